@@ -1,0 +1,25 @@
+// One open printer panel; its address is the panel handle.
+#pragma once
+
+#include <cstdint>
+
+struct PrinterPanel
+{
+    char* Name;                  // owned text (DuplicateText)
+    int32_t SavedViewMode;
+    uint32_t Flags;
+};
+
+enum PrinterPanelFlags : uint32_t
+{
+    ApplyViewMode = 1,
+    MonitorRefresh = 2,
+    InsidePrinter = 4,
+};
+
+// Allocates a zero-filled panel named by message 7; released by
+// FreePrinterPanel.
+PrinterPanel* NewPrinterPanel();
+void FreePrinterPanel(PrinterPanel* panel);
+// Replaces the panel's Name by a copy of text.
+void SetPanelName(PrinterPanel* panel, const char* text);

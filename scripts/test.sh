@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Builds both targets, checks the DLL's exports and runs every test.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/setup.sh
+
+cmake --preset linux32 >/dev/null
+cmake --build --preset linux32
+cmake --preset win32 >/dev/null
+cmake --build --preset win32
+
+scripts/check-exports.sh build/win32/Quillet.dll
+
+ctest --preset linux32
