@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Builds the Linux target, creates a demo spooler in a private folder and
+# shows what the plug-in's panel shows: the printers, then a queue.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/setup.sh
+cmake --preset linux32 >/dev/null
+cmake --build --preset linux32 --target quillet-host Quillet
+
+demo=${QUILLET_DEMO_DIR:-build/demo}
+export QUILLET_SPOOLER_DIR="$demo/spooler"
+export QUILLET_REGISTRY="$demo/registry.txt"
+export QUILLET_TEMP="$demo/tmp"
+mkdir -p "$QUILLET_TEMP"
+
+build/linux32/host/quillet-host "$@"
