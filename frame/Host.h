@@ -30,6 +30,11 @@ int32_t HostShowMessageBox(uint32_t flags, const char* const* lines, int32_t lin
 int32_t HostShowMenu(uint32_t flags, const char* title, const char* bottom, const char* helpTopic,
                      const int32_t* breakKeys, int32_t* breakCode, const MenuEntry* items, int32_t count);
 int32_t HostRunDialog(int32_t width, int32_t height, const char* helpTopic, DialogItem* items, int32_t count);
+// The dialog with a handler, and the two calls a handler makes.
+int32_t HostRunDialogEx(int32_t width, int32_t height, const char* helpTopic, DialogItem* items, int32_t count,
+                        DialogHandler handler);
+intptr_t HostDialogSendMessage(HANDLE dialog, int32_t message, int32_t param1, intptr_t param2);
+intptr_t HostDialogDefaultHandler(HANDLE dialog, int32_t message, int32_t param1, intptr_t param2);
 int32_t HostPanelCommand(HANDLE panel, int32_t command, void* parameter);
 int32_t HostOpenViewer(const char* fileName, const char* title);
 // Table query: non-negative when table exists and record was filled.
@@ -41,6 +46,7 @@ int32_t HostEditorCommand(int32_t command, void* parameter);
 int32_t HostViewerCommand(int32_t command, void* parameter);
 bool HostHasEditor();
 bool HostHasViewer();
+bool HostHasDialogHandlers();
 
 // The active panel, as panel commands name it.
 inline HANDLE const ActivePanel = reinterpret_cast<HANDLE>(static_cast<intptr_t>(-1));

@@ -1,1 +1,1275 @@
-// (being written)
+// The embedded spooler: the default print system behind the winspool calls
+// on Linux, a spooler of its own rather than a stand-in answering canned
+// values.
+//
+// Its state lives in a directory (SpoolerStateFile.h) that every process
+// using the spooler shares; each request is one transaction on it: take
+// the lock, read the state if another process changed it, bring every
+// printer's device up to the platform clock (SpoolerDrain.h), do the
+// request, write the state back when it changed. Documents are files of
+// the exact bytes written, kept after printing.
+//
+// Costs: a request that changes nothing reads nothing and writes nothing
+// unless another process wrote in between; printers are found by name or
+// id through indexes, and only printers whose running job is due are
+// looked at, so listing N printers with N opens stays linear. Writes of a
+// document go through a 256 KB buffer and reach the state only at page and
+// document ends.
+
+#include "SpoolerBackend.h"
+#include "SpoolerControl.h"
+#include "SpoolerDrain.h"
+#include "SpoolerNetwork.h"
+#include "SpoolerState.h"
+#include "SpoolerStateFile.h"
+
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+
+namespace {
+
+const char* const BuiltInDrivers[] = {"Generic / Text Only", "Generic PCL Laser", "Generic PostScript Printer"};
+const char* const BuiltInPrintProcessors[] = {"WinPrint", "Passthrough"};
+const char* const KnownDatatypes[] = {"RAW", "RAW [FF appended]", "RAW [FF auto]", "TEXT", "NT EMF 1.008"};
+
+// Bytes a document collects before they go to its file: large enough that
+// a document of small writes costs a write(2) per 256 KB, small enough to
+// stay in the processor's cache between the copy in and the copy out.
+constexpr size_t DocumentBufferSize = 256 * 1024;
+
+// The most a document can hold: a job's size is a DWORD.
+constexpr uint64_t DocumentSizeLimit = 0xFFFFFFFFu;
+
+uint64_t ClockNow()
+{
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    return (static_cast<uint64_t>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
+}
+
+SYSTEMTIME SystemTimeOf(uint64_t ticks)
+{
+    FILETIME time;
+    time.dwLowDateTime = static_cast<DWORD>(ticks);
+    time.dwHighDateTime = static_cast<DWORD>(ticks >> 32);
+    SYSTEMTIME result = {};
+    FileTimeToSystemTime(&time, &result);
+    return result;
+}
+
+bool IsEmptyTime(const SYSTEMTIME& time)
+{
+    static const SYSTEMTIME zero = {};
+    return std::memcmp(&time, &zero, sizeof time) == 0;
+}
+
+bool InList(const char* name, const char* const* names, size_t count)
+{
+    for (size_t index = 0; index < count; ++index)
+        if (SameName(name, names[index]))
+            return true;
+    return false;
+}
+
+bool IsKnownDatatype(const char* datatype)
+{
+    return InList(datatype, KnownDatatypes, std::size(KnownDatatypes));
+}
+
+// "\\server\share", both parts present and without further backslashes.
+bool SplitConnectionName(const std::string& name, std::string& server, std::string& share)
+{
+    if (name.size() < 5 || name[0] != '\\' || name[1] != '\\')
+        return false;
+    size_t slash = name.find('\\', 2);
+    if (slash == std::string::npos || slash == 2 || slash + 1 == name.size())
+        return false;
+    if (name.find('\\', slash + 1) != std::string::npos)
+        return false;
+    server = name.substr(0, slash);
+    share = name.substr(slash + 1);
+    return true;
+}
+
+class EmbeddedSpooler;
+
+// A document being spooled into jobs/<id>.prn.
+class EmbeddedDocument final : public SpoolerDocument
+{
+public:
+    EmbeddedDocument(EmbeddedSpooler& spooler, SpoolerPrinterId printer, DWORD jobId, FileDescriptor file)
+        : m_spooler(spooler), m_printer(printer), m_jobId(jobId), m_file(std::move(file)),
+          m_buffer(new BYTE[DocumentBufferSize])
+    {
+    }
+
+    DWORD JobId() const override { return m_jobId; }
+    DWORD StartPage() override { return m_error; }
+
+    // The path of every piece: a copy into the buffer while it has room
+    // (m_room is 0 once the document failed, so a failure sticks).
+    DWORD Write(const BYTE* bytes, DWORD count) override
+    {
+        if (__builtin_expect(count < m_room, 1)) {
+            BYTE* target = m_buffer.get() + m_used;
+            if (count <= 8) {
+                for (DWORD i = 0; i < count; ++i) target[i] = bytes[i];
+            } else
+            std::memcpy(target, bytes, count);
+            m_used += count;
+            m_room -= count;
+            return ERROR_SUCCESS;
+        }
+        return WriteBeyondRoom(bytes, count);
+    }
+
+    DWORD EndPage() override;
+    DWORD End() override;
+
+private:
+    DWORD WriteBeyondRoom(const BYTE* bytes, DWORD count);
+    DWORD Flush();
+    void UpdateRoom()
+    {
+        const uint64_t left = DocumentSizeLimit - m_stored - m_used;
+        m_room = m_error ? 0 : static_cast<size_t>(std::min<uint64_t>(DocumentBufferSize - m_used, left));
+    }
+    DWORD Fail(DWORD error)
+    {
+        m_error = error;
+        m_room = 0;
+        return error;
+    }
+
+    EmbeddedSpooler& m_spooler;
+    SpoolerPrinterId m_printer;
+    DWORD m_jobId;
+    FileDescriptor m_file;
+    std::unique_ptr<BYTE[]> m_buffer;   // DocumentBufferSize bytes
+    size_t m_used = 0;                  // bytes in the buffer
+    size_t m_room = DocumentBufferSize; // bytes the buffer takes before a flush or the size limit
+    uint64_t m_stored = 0;              // bytes in the file
+    DWORD m_pages = 0;
+    DWORD m_error = ERROR_SUCCESS;      // once a write failed, the document stays failed
+};
+
+class EmbeddedSpooler final : public SpoolerBackend
+{
+public:
+    // --- SpoolerBackend ---
+
+    DWORD ListPrinters(DWORD flags, const PrinterRecordSink& sink) override
+    {
+        return Transact([&] {
+            std::vector<PRINTER_INFO_2A> records;
+            auto add = [&](const SpoolPrinter& printer) {
+                if (!(flags & PRINTER_ENUM_SHARED) || (printer.Attributes & PRINTER_ATTRIBUTE_SHARED))
+                    records.push_back(PrinterRecord(printer));
+            };
+            if (flags & PRINTER_ENUM_DEFAULT) {
+                if (const SpoolPrinter* printer = DefaultPrinter())
+                    add(*printer);
+            } else {
+                records.reserve(m_state.Printers.size());
+                if (flags & PRINTER_ENUM_LOCAL)
+                    for (const SpoolPrinter& printer : m_state.Printers)
+                        if (!printer.Connection)
+                            add(printer);
+                if (flags & PRINTER_ENUM_CONNECTIONS)
+                    for (const SpoolPrinter& printer : m_state.Printers)
+                        if (printer.Connection)
+                            add(printer);
+            }
+            return sink(records.data(), records.size());
+        });
+    }
+
+    DWORD OpenPrinter(const char* name, ACCESS_MASK access, const char* datatype, SpoolerPrinterId& id) override
+    {
+        return Transact([&]() -> DWORD {
+            SpoolPrinter* printer = FindPrinterByName(name);
+            if (!printer)
+                return ERROR_INVALID_PRINTER_NAME;
+            if (access & ~printer->GrantedAccess)
+                return ERROR_ACCESS_DENIED;
+            if (datatype && datatype[0] && !IsKnownDatatype(datatype))
+                return ERROR_INVALID_DATATYPE;
+            id = printer->Id;
+            return ERROR_SUCCESS;
+        });
+    }
+
+    DWORD GetPrinter(SpoolerPrinterId id, const PrinterRecordSink& sink) override
+    {
+        return Transact([&]() -> DWORD {
+            SpoolPrinter* printer = FindPrinter(id);
+            if (!printer)
+                return ERROR_PRINTER_DELETED;
+            PRINTER_INFO_2A record = PrinterRecord(*printer);
+            return sink(&record, 1);
+        });
+    }
+
+    DWORD ControlPrinter(SpoolerPrinterId id, DWORD command, DWORD status) override
+    {
+        return Transact([&]() -> DWORD {
+            SpoolPrinter* printer = FindPrinter(id);
+            if (!printer)
+                return ERROR_PRINTER_DELETED;
+            switch (command) {
+            case PRINTER_CONTROL_PAUSE:
+                printer->Status |= PRINTER_STATUS_PAUSED;
+                break;
+            case PRINTER_CONTROL_RESUME:
+                printer->Status &= ~PRINTER_STATUS_PAUSED;
+                break;
+            case PRINTER_CONTROL_PURGE:
+                for (const SpoolJob& job : printer->Jobs)
+                    DiscardDocument(job.Id);
+                printer->Jobs.clear();
+                break;
+            case PRINTER_CONTROL_SET_STATUS:
+                printer->Status = status | (printer->Status & PRINTER_STATUS_PENDING_DELETION);
+                break;
+            default:
+                return ERROR_INVALID_PRINTER_COMMAND;
+            }
+            Touch(*printer);
+            return ERROR_SUCCESS;
+        });
+    }
+
+    DWORD AddPrinter(const PRINTER_INFO_2A& info, SpoolerPrinterId& id) override
+    {
+        return Transact([&]() -> DWORD {
+            const char* name = info.pPrinterName;
+            if (!name || !name[0] || std::strpbrk(name, ",\\"))
+                return ERROR_INVALID_PRINTER_NAME;
+            if (FindPrinterByName(name))
+                return ERROR_PRINTER_ALREADY_EXISTS;
+            if (!info.pPortName || !info.pPortName[0])
+                return ERROR_UNKNOWN_PORT;
+            if (!info.pDriverName || !IsInstalled(info.pDriverName, m_state.Drivers, BuiltInDrivers))
+                return ERROR_UNKNOWN_PRINTER_DRIVER;
+            if (!info.pPrintProcessor ||
+                !IsInstalled(info.pPrintProcessor, m_state.PrintProcessors, BuiltInPrintProcessors))
+                return ERROR_UNKNOWN_PRINTPROCESSOR;
+            if (info.pDatatype && info.pDatatype[0] && !IsKnownDatatype(info.pDatatype))
+                return ERROR_INVALID_DATATYPE;
+
+            SpoolPrinter printer;
+            TakeRecordFields(printer, &info, PrinterTextFields, PrinterNumberFields);
+            printer.ServerName.reset();
+            if (!printer.Datatype || printer.Datatype->empty())
+                printer.Datatype = "RAW";
+            printer.Attributes = (info.Attributes & ~PRINTER_ATTRIBUTE_NETWORK) | PRINTER_ATTRIBUTE_LOCAL;
+            printer.Status = 0;
+            id = InsertPrinter(std::move(printer));
+            return ERROR_SUCCESS;
+        });
+    }
+
+    DWORD DeletePrinter(SpoolerPrinterId id) override
+    {
+        return Transact([&]() -> DWORD {
+            SpoolPrinter* printer = FindPrinter(id);
+            if (!printer)
+                return ERROR_PRINTER_DELETED;
+            // A printer with jobs goes when its queue is empty, as the jobs
+            // already given to it are still printed.
+            printer->Status |= PRINTER_STATUS_PENDING_DELETION;
+            Touch(*printer);
+            return ERROR_SUCCESS;
+        });
+    }
+
+    DWORD AddConnection(const char* name) override
+    {
+        return Transact([&]() -> DWORD {
+            std::string server, share;
+            if (!SplitConnectionName(name, server, share))
+                return ERROR_INVALID_PRINTER_NAME;
+            if (SpoolPrinter* existing = FindPrinterByName(name))
+                return existing->Connection ? ERROR_SUCCESS : ERROR_PRINTER_ALREADY_EXISTS;
+            std::string spelled, comment;
+            if (!FindNetworkPrintShare(name, spelled, comment))
+                return ERROR_INVALID_PRINTER_NAME;
+            SplitConnectionName(spelled, server, share);
+
+            SpoolPrinter printer;
+            printer.ServerName = server;
+            printer.PrinterName = spelled;
+            printer.ShareName = share;
+            printer.PortName = spelled;
+            printer.DriverName = FirstInstalled(m_state.Drivers, BuiltInDrivers);
+            printer.Comment = comment;
+            printer.PrintProcessor = FirstInstalled(m_state.PrintProcessors, BuiltInPrintProcessors);
+            printer.Datatype = "RAW";
+            printer.Attributes = PRINTER_ATTRIBUTE_NETWORK;
+            printer.Priority = 1;
+            printer.Connection = true;
+            InsertPrinter(std::move(printer));
+            return ERROR_SUCCESS;
+        });
+    }
+
+    DWORD DeleteConnection(const char* name) override
+    {
+        return Transact([&]() -> DWORD {
+            SpoolPrinter* printer = FindPrinterByName(name);
+            if (!printer || !printer->Connection)
+                return ERROR_INVALID_PRINTER_NAME;
+            // The queue of a connection is the server's; what this machine
+            // had spooled for it goes with the connection.
+            RemovePrinter(printer->Id);
+            return ERROR_SUCCESS;
+        });
+    }
+
+    DWORD ListJobs(SpoolerPrinterId id, DWORD first, DWORD count, const JobRecordSink& sink) override
+    {
+        return Transact([&]() -> DWORD {
+            SpoolPrinter* printer = FindPrinter(id);
+            if (!printer)
+                return ERROR_PRINTER_DELETED;
+            size_t size = printer->Jobs.size();
+            size_t begin = first < size ? first : size;
+            size_t end = count < size - begin ? begin + count : size;
+            std::vector<JOB_INFO_2A> records;
+            records.reserve(end - begin);
+            for (size_t index = begin; index < end; ++index)
+                records.push_back(JobRecord(*printer, index));
+            return sink(records.data(), records.size());
+        });
+    }
+
+    DWORD GetJob(SpoolerPrinterId id, DWORD jobId, const JobRecordSink& sink) override
+    {
+        return Transact([&]() -> DWORD {
+            SpoolPrinter* printer = FindPrinter(id);
+            if (!printer)
+                return ERROR_PRINTER_DELETED;
+            size_t index = FindJob(*printer, jobId);
+            if (index == printer->Jobs.size())
+                return ERROR_INVALID_PARAMETER;
+            JOB_INFO_2A record = JobRecord(*printer, index);
+            return sink(&record, 1);
+        });
+    }
+
+    DWORD ControlJob(SpoolerPrinterId id, DWORD jobId, DWORD command, const SpoolerCaller& caller) override
+    {
+        return Transact([&]() -> DWORD {
+            SpoolPrinter* printer = FindPrinter(id);
+            if (!printer)
+                return ERROR_PRINTER_DELETED;
+            size_t index = FindJob(*printer, jobId);
+            if (index == printer->Jobs.size())
+                return ERROR_INVALID_PARAMETER;
+            SpoolJob& job = printer->Jobs[index];
+            // Administering the printer covers every job; using it covers
+            // the caller's own.
+            if (!(caller.Access & PRINTER_ACCESS_ADMINISTER)) {
+                bool own = job.UserName && SameName(*job.UserName, caller.UserName);
+                if (!(caller.Access & PRINTER_ACCESS_USE) || !own)
+                    return ERROR_ACCESS_DENIED;
+            }
+            switch (command) {
+            case JOB_CONTROL_PAUSE:
+                job.Status |= JOB_STATUS_PAUSED;
+                break;
+            case JOB_CONTROL_RESUME:
+                job.Status &= ~JOB_STATUS_PAUSED;
+                break;
+            case JOB_CONTROL_CANCEL:
+            case JOB_CONTROL_DELETE:
+                DiscardDocument(job.Id);
+                printer->Jobs.erase(printer->Jobs.begin() + static_cast<std::ptrdiff_t>(index));
+                break;
+            case JOB_CONTROL_RESTART:
+                job.ElapsedMs = 0;
+                job.PagesPrinted = 0;
+                if (job.PrintingSince != 0)
+                    job.PrintingSince = m_now;
+                break;
+            default:
+                return ERROR_INVALID_PARAMETER;
+            }
+            Touch(*printer);
+            return ERROR_SUCCESS;
+        });
+    }
+
+    DWORD StartDocument(SpoolerPrinterId id, const SpoolerDocumentRequest& request,
+                        std::unique_ptr<SpoolerDocument>& document) override
+    {
+        return Transact([&]() -> DWORD {
+            SpoolPrinter* printer = FindPrinter(id);
+            if (!printer || (printer->Status & PRINTER_STATUS_PENDING_DELETION))
+                return ERROR_PRINTER_DELETED;
+            std::string datatype = request.Datatype && request.Datatype[0] ? request.Datatype
+                                   : printer->Datatype && !printer->Datatype->empty() ? *printer->Datatype
+                                                                                       : "RAW";
+            if (!IsKnownDatatype(datatype.c_str()))
+                return ERROR_INVALID_DATATYPE;
+
+            DWORD jobId = NextFreeJobId();
+            FileDescriptor file(::open(m_file.JobDocumentPath(jobId).c_str(),
+                                       O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+            if (!file.Valid())
+                return FileError(errno);
+            m_state.NextJobId = jobId + 1;
+
+            SpoolJob job;
+            job.Id = jobId;
+            job.MachineName = request.MachineName;
+            job.UserName = request.UserName;
+            if (request.DocumentName)
+                job.Document = request.DocumentName;
+            job.NotifyName = request.UserName;
+            job.Datatype = datatype;
+            job.PrintProcessor = printer->PrintProcessor;
+            job.Parameters = printer->Parameters;
+            job.DriverName = printer->DriverName;
+            job.Status = JOB_STATUS_SPOOLING;
+            job.Priority = printer->DefaultPriority ? printer->DefaultPriority : 1;
+            job.Submitted = SystemTimeOf(m_now);
+            printer->Jobs.push_back(std::move(job));
+            Touch(*printer);
+            document = std::make_unique<EmbeddedDocument>(*this, id, jobId, std::move(file));
+            return ERROR_SUCCESS;
+        });
+    }
+
+    DWORD ListDrivers(const NameListSink& sink) override
+    {
+        return Transact([&] { return SinkNames(m_state.Drivers, BuiltInDrivers, sink); });
+    }
+
+    DWORD ListPrintProcessors(const NameListSink& sink) override
+    {
+        return Transact([&] { return SinkNames(m_state.PrintProcessors, BuiltInPrintProcessors, sink); });
+    }
+
+    DWORD GetDefaultPrinter(std::string& name, std::string& port) override
+    {
+        return Transact([&]() -> DWORD {
+            const SpoolPrinter* printer = DefaultPrinter();
+            if (!printer)
+                return ERROR_FILE_NOT_FOUND;
+            name = *printer->PrinterName;
+            port = printer->PortName.value_or("");
+            return ERROR_SUCCESS;
+        });
+    }
+
+    // --- Documents ---
+
+    // Records what a document being spooled has stored so far; final ends
+    // its spooling (failed: with an error status, the job kept for a look).
+    // A job cancelled meanwhile gives ERROR_PRINT_CANCELLED.
+    DWORD UpdateSpooledJob(SpoolerPrinterId id, DWORD jobId, uint64_t size, DWORD pages, bool final, bool failed)
+    {
+        return Transact([&]() -> DWORD {
+            SpoolPrinter* printer = FindPrinter(id);
+            size_t index = printer ? FindJob(*printer, jobId) : 0;
+            if (!printer || index == printer->Jobs.size())
+                return ERROR_PRINT_CANCELLED;
+            SpoolJob& job = printer->Jobs[index];
+            job.Size = static_cast<DWORD>(size);
+            job.TotalPages = pages;
+            if (final) {
+                job.Status &= ~JOB_STATUS_SPOOLING;
+                if (failed)
+                    job.Status |= JOB_STATUS_ERROR;
+            }
+            Touch(*printer);
+            return ERROR_SUCCESS;
+        });
+    }
+
+    // --- Controls ---
+
+    DWORD SetDirectory(const char* directory)
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        m_file.SetDirectory(directory);
+        m_state = SpoolState();
+        RebuildIndexes();
+        m_events.clear();
+        m_eventOf.clear();
+        return ERROR_SUCCESS;
+    }
+
+    DWORD Reset()
+    {
+        return Transact(Start::Empty, [] { return ERROR_SUCCESS; });
+    }
+
+    DWORD CreateDemo()
+    {
+        return Transact(Start::Empty, [&] { return AddDemoState(); });
+    }
+
+    DWORD AddPrinters(const PRINTER_INFO_2A* records, DWORD count)
+    {
+        if (records == nullptr && count != 0)
+            return ERROR_INVALID_PARAMETER;
+        return Transact([&]() -> DWORD {
+            std::unordered_set<std::string> names;
+            for (DWORD index = 0; index < count; ++index) {
+                const char* name = records[index].pPrinterName;
+                if (!name || !name[0])
+                    return ERROR_INVALID_PRINTER_NAME;
+                if (FindPrinterByName(name) || !names.insert(FoldName(name)).second)
+                    return ERROR_PRINTER_ALREADY_EXISTS;
+            }
+            for (DWORD index = 0; index < count; ++index) {
+                SpoolPrinter printer;
+                TakeRecordFields(printer, &records[index], PrinterTextFields, PrinterNumberFields);
+                printer.Connection = printer.PrinterName->compare(0, 2, "\\\\") == 0;
+                InsertPrinter(std::move(printer), false);
+            }
+            return ERROR_SUCCESS;
+        });
+    }
+
+    // documents: null, or one {bytes, size} per job.
+    DWORD AddJobs(const char* printerName, const JOB_INFO_2A* records, DWORD count,
+                  const std::pair<const void*, DWORD>* documents, LPDWORD ids)
+    {
+        if ((records == nullptr && count != 0) || printerName == nullptr)
+            return ERROR_INVALID_PARAMETER;
+        return Transact([&]() -> DWORD {
+            SpoolPrinter* printer = FindPrinterByName(printerName);
+            if (!printer)
+                return ERROR_INVALID_PRINTER_NAME;
+            std::unordered_set<DWORD> used = JobIdsInUse();
+            for (DWORD index = 0; index < count; ++index)
+                if (records[index].JobId != 0 && !used.insert(records[index].JobId).second)
+                    return ERROR_ALREADY_EXISTS;
+
+            for (DWORD index = 0; index < count; ++index) {
+                SpoolJob job;
+                TakeRecordFields(job, &records[index], JobTextFields, JobNumberFields);
+                job.Submitted = IsEmptyTime(records[index].Submitted) ? SystemTimeOf(m_now) : records[index].Submitted;
+                if (job.Id == 0) {
+                    job.Id = m_state.NextJobId;
+                    while (used.count(job.Id) || job.Id == 0)
+                        ++job.Id;
+                    used.insert(job.Id);
+                }
+                if (job.Id >= m_state.NextJobId)
+                    m_state.NextJobId = job.Id + 1;
+                if (documents) {
+                    const auto& [bytes, size] = documents[index];
+                    FileDescriptor file(::open(m_file.JobDocumentPath(job.Id).c_str(),
+                                               O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+                    if (!file.Valid())
+                        return Abandon(FileError(errno));
+                    if (DWORD error = WriteAll(file.Get(), bytes, size))
+                        return Abandon(error);
+                    if (job.Size == 0)
+                        job.Size = size;
+                }
+                if (ids)
+                    ids[index] = job.Id;
+                DWORD position = records[index].Position;
+                if (position == 0 || position > printer->Jobs.size())
+                    printer->Jobs.push_back(std::move(job));
+                else
+                    printer->Jobs.insert(printer->Jobs.begin() + (position - 1), std::move(job));
+            }
+            Touch(*printer);
+            return ERROR_SUCCESS;
+        });
+    }
+
+    DWORD ReadDocument(DWORD jobId, LPBYTE buffer, DWORD size, LPDWORD needed)
+    {
+        if (needed == nullptr)
+            return RPC_X_NULL_REF_POINTER;
+        *needed = 0;
+        std::lock_guard<std::mutex> guard(m_mutex);
+        SpoolerDirectoryLock lock;
+        if (DWORD error = m_file.Lock(lock))
+            return error;
+        FileDescriptor file(::open(m_file.JobDocumentPath(jobId).c_str(), O_RDONLY | O_CLOEXEC));
+        if (!file.Valid())
+            file.Reset(::open(m_file.PrintedDocumentPath(jobId).c_str(), O_RDONLY | O_CLOEXEC));
+        if (!file.Valid())
+            return ERROR_FILE_NOT_FOUND;
+        std::string contents;
+        if (DWORD error = ReadAll(file.Get(), contents))
+            return error;
+        *needed = static_cast<DWORD>(contents.size());
+        if (contents.size() > size || (buffer == nullptr && !contents.empty()))
+            return ERROR_INSUFFICIENT_BUFFER;
+        if (!contents.empty())
+            std::memcpy(buffer, contents.data(), contents.size());
+        return ERROR_SUCCESS;
+    }
+
+    DWORD SetDefault(const char* name)
+    {
+        return Transact([&]() -> DWORD {
+            if (name == nullptr) {
+                m_state.DefaultPrinter.reset();
+            } else {
+                SpoolPrinter* printer = FindPrinterByName(name);
+                if (!printer)
+                    return ERROR_INVALID_PRINTER_NAME;
+                m_state.DefaultPrinter = printer->PrinterName;
+            }
+            m_dirty = true;
+            return ERROR_SUCCESS;
+        });
+    }
+
+    DWORD SetPrinterAccess(const char* name, ACCESS_MASK granted)
+    {
+        return Transact([&]() -> DWORD {
+            SpoolPrinter* printer = name ? FindPrinterByName(name) : nullptr;
+            if (!printer)
+                return ERROR_INVALID_PRINTER_NAME;
+            printer->GrantedAccess = granted;
+            m_dirty = true;
+            return ERROR_SUCCESS;
+        });
+    }
+
+    DWORD SetDrainRate(DWORD rate)
+    {
+        return Transact([&]() -> DWORD {
+            // Runs end at the old speed and go on at the new one from now.
+            for (SpoolPrinter& printer : m_state.Printers)
+                for (SpoolJob& job : printer.Jobs)
+                    if (job.PrintingSince != 0) {
+                        StopRun(job, m_now, Rate());
+                        Touch(printer);
+                    }
+            m_state.DrainRate = rate;
+            m_dirty = true;
+            return ERROR_SUCCESS;
+        });
+    }
+
+    DWORD HoldDevices(bool hold)
+    {
+        return Transact([&]() -> DWORD {
+            if (hold == m_state.DevicesHeld)
+                return ERROR_SUCCESS;
+            if (hold) {
+                // Runs end here, the jobs keeping their status.
+                for (SpoolPrinter& printer : m_state.Printers)
+                    for (SpoolJob& job : printer.Jobs)
+                        if (job.PrintingSince != 0)
+                            FreezeRun(job, m_now, Rate());
+                m_events.clear();
+                m_eventOf.clear();
+            }
+            m_state.DevicesHeld = hold;
+            for (SpoolPrinter& printer : m_state.Printers)
+                Touch(printer);
+            m_dirty = true;
+            return ERROR_SUCCESS;
+        });
+    }
+
+    DWORD SetNames(bool drivers, const LPCSTR* names, DWORD count)
+    {
+        if (names == nullptr && count != 0)
+            return ERROR_INVALID_PARAMETER;
+        return Transact([&]() -> DWORD {
+            auto& list = drivers ? m_state.Drivers : m_state.PrintProcessors;
+            if (names == nullptr) {
+                list.reset();
+            } else {
+                list.emplace();
+                for (DWORD index = 0; index < count; ++index) {
+                    if (names[index] == nullptr)
+                        return ERROR_INVALID_PARAMETER;
+                    list->push_back(names[index]);
+                }
+            }
+            m_dirty = true;
+            return ERROR_SUCCESS;
+        });
+    }
+
+    void CrashDuringNextSave()
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        m_file.CrashDuringNextSave();
+    }
+
+private:
+    enum class Start { FromFile, Empty };
+
+    // One request: lock, state up to date, devices up to the clock, the
+    // body, devices of what the body touched, state written if changed.
+    template <class Body>
+    DWORD Transact(Body&& body)
+    {
+        return Transact(Start::FromFile, std::forward<Body>(body));
+    }
+
+    template <class Body>
+    DWORD Transact(Start start, Body&& body)
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        SpoolerDirectoryLock lock;
+        if (DWORD error = m_file.Lock(lock))
+            return error;
+        m_now = ClockNow();
+        m_dirty = false;
+        m_touched.clear();
+        m_doomed.clear();
+
+        bool reloaded = false;
+        if (start == Start::Empty) {
+            // Also the way out of a state file that does not load.
+            m_file.RemoveAll();
+            m_state = SpoolState();
+            reloaded = true;
+        } else if (DWORD error = m_file.Load(m_state, reloaded)) {
+            return error;
+        }
+        if (reloaded) {
+            RebuildIndexes();
+            m_events.clear();
+            m_eventOf.clear();
+            for (SpoolPrinter& printer : m_state.Printers)
+                AdvancePrinter(printer);
+        } else {
+            AdvanceDue();
+        }
+
+        DWORD error = body();
+
+        for (SpoolerPrinterId id : m_touched)
+            if (SpoolPrinter* printer = FindPrinter(id))
+                AdvancePrinter(*printer);
+        for (SpoolerPrinterId id : m_doomed)
+            if (SpoolPrinter* printer = FindPrinter(id);
+                printer && printer->Jobs.empty() && (printer->Status & PRINTER_STATUS_PENDING_DELETION))
+                RemovePrinter(id);
+
+        if (m_dirty)
+            if (DWORD saveError = m_file.Save(m_state))
+                return error ? error : saveError;
+        return error;
+    }
+
+    DWORD Rate() const { return m_state.DrainRate ? m_state.DrainRate : PLATFORM_SPOOLER_DEFAULT_DRAIN_RATE; }
+
+    // For a body that fails after it changed the state in memory: the
+    // change is not written, and the next request reads the file again.
+    DWORD Abandon(DWORD error)
+    {
+        m_dirty = false;
+        m_touched.clear();
+        m_file.Forget();
+        return error;
+    }
+
+    // Marks a printer changed; its device is brought up to date after the body.
+    void Touch(const SpoolPrinter& printer)
+    {
+        m_touched.push_back(printer.Id);
+        m_dirty = true;
+    }
+
+    void AdvancePrinter(SpoolPrinter& printer)
+    {
+        if (m_state.DevicesHeld) {
+            if ((printer.Status & PRINTER_STATUS_PENDING_DELETION) && printer.Jobs.empty())
+                m_doomed.push_back(printer.Id);
+            return;
+        }
+        DrainResult result = DrainPrinter(printer, m_now, Rate(), [&](const SpoolJob& job) {
+            ::rename(m_file.JobDocumentPath(job.Id).c_str(), m_file.PrintedDocumentPath(job.Id).c_str());
+        });
+        if (result.Changed)
+            m_dirty = true;
+        SetEvent(printer.Id, result.NextEvent);
+        if ((printer.Status & PRINTER_STATUS_PENDING_DELETION) && printer.Jobs.empty())
+            m_doomed.push_back(printer.Id);
+    }
+
+    // Advances the printers whose running job has ended by now.
+    void AdvanceDue()
+    {
+        while (!m_events.empty() && m_events.begin()->first <= m_now) {
+            SpoolerPrinterId id = m_events.begin()->second;
+            SetEvent(id, 0);
+            if (SpoolPrinter* printer = FindPrinter(id))
+                AdvancePrinter(*printer);
+        }
+    }
+
+    void SetEvent(SpoolerPrinterId id, uint64_t time)
+    {
+        auto known = m_eventOf.find(id);
+        if (known != m_eventOf.end()) {
+            m_events.erase({known->second, id});
+            m_eventOf.erase(known);
+        }
+        if (time != 0) {
+            m_events.insert({time, id});
+            m_eventOf[id] = time;
+        }
+    }
+
+    void RebuildIndexes()
+    {
+        m_byName.clear();
+        m_byId.clear();
+        m_byName.reserve(m_state.Printers.size());
+        m_byId.reserve(m_state.Printers.size());
+        for (size_t index = 0; index < m_state.Printers.size(); ++index) {
+            const SpoolPrinter& printer = m_state.Printers[index];
+            m_byName.emplace(FoldName(*printer.PrinterName), index);
+            m_byId.emplace(printer.Id, index);
+        }
+    }
+
+    SpoolPrinter* FindPrinter(SpoolerPrinterId id)
+    {
+        auto found = m_byId.find(id);
+        return found == m_byId.end() ? nullptr : &m_state.Printers[found->second];
+    }
+
+    SpoolPrinter* FindPrinterByName(const char* name)
+    {
+        auto found = m_byName.find(FoldName(name));
+        return found == m_byName.end() ? nullptr : &m_state.Printers[found->second];
+    }
+
+    const SpoolPrinter* DefaultPrinter()
+    {
+        return m_state.DefaultPrinter ? FindPrinterByName(m_state.DefaultPrinter->c_str()) : nullptr;
+    }
+
+    // The queue index of a job; the queue's size when it is not there.
+    static size_t FindJob(const SpoolPrinter& printer, DWORD jobId)
+    {
+        size_t index = 0;
+        while (index < printer.Jobs.size() && printer.Jobs[index].Id != jobId)
+            ++index;
+        return index;
+    }
+
+    std::unordered_set<DWORD> JobIdsInUse() const
+    {
+        std::unordered_set<DWORD> used;
+        for (const SpoolPrinter& printer : m_state.Printers)
+            for (const SpoolJob& job : printer.Jobs)
+                used.insert(job.Id);
+        return used;
+    }
+
+    // The next job id: ids set up by hand may already hold the counter's.
+    DWORD NextFreeJobId()
+    {
+        DWORD id = m_state.NextJobId ? m_state.NextJobId : 1;
+        bool taken = true;
+        while (taken) {
+            taken = false;
+            for (const SpoolPrinter& printer : m_state.Printers)
+                if (FindJob(printer, id) != printer.Jobs.size()) {
+                    taken = true;
+                    ++id;
+                    break;
+                }
+        }
+        return id;
+    }
+
+    // Adds a printer with a new id; the first printer added by the spooler
+    // calls becomes the default when there is none.
+    SpoolerPrinterId InsertPrinter(SpoolPrinter printer, bool mayBecomeDefault = true)
+    {
+        printer.Id = m_state.NextPrinterId++;
+        if (mayBecomeDefault && !DefaultPrinter())
+            m_state.DefaultPrinter = printer.PrinterName;
+        m_byName.emplace(FoldName(*printer.PrinterName), m_state.Printers.size());
+        m_byId.emplace(printer.Id, m_state.Printers.size());
+        m_state.Printers.push_back(std::move(printer));
+        Touch(m_state.Printers.back());
+        return m_state.Printers.back().Id;
+    }
+
+    void RemovePrinter(SpoolerPrinterId id)
+    {
+        auto found = m_byId.find(id);
+        if (found == m_byId.end())
+            return;
+        size_t index = found->second;
+        SpoolPrinter& printer = m_state.Printers[index];
+        for (const SpoolJob& job : printer.Jobs)
+            DiscardDocument(job.Id);
+        if (m_state.DefaultPrinter && SameName(*m_state.DefaultPrinter, *printer.PrinterName))
+            m_state.DefaultPrinter.reset();
+        SetEvent(id, 0);
+        m_state.Printers.erase(m_state.Printers.begin() + static_cast<std::ptrdiff_t>(index));
+        RebuildIndexes();
+        m_dirty = true;
+    }
+
+    void DiscardDocument(DWORD jobId) { ::unlink(m_file.JobDocumentPath(jobId).c_str()); }
+
+    template <size_t Count>
+    static bool IsInstalled(const char* name, const std::optional<std::vector<std::string>>& list,
+                            const char* const (&builtIn)[Count])
+    {
+        if (!list)
+            return InList(name, builtIn, Count);
+        for (const std::string& entry : *list)
+            if (SameName(name, entry))
+                return true;
+        return false;
+    }
+
+    template <size_t Count>
+    static SpoolerText FirstInstalled(const std::optional<std::vector<std::string>>& list,
+                                      const char* const (&builtIn)[Count])
+    {
+        if (!list)
+            return std::string(builtIn[0]);
+        return list->empty() ? SpoolerText() : SpoolerText(list->front());
+    }
+
+    template <size_t Count>
+    static DWORD SinkNames(const std::optional<std::vector<std::string>>& list, const char* const (&builtIn)[Count],
+                           const NameListSink& sink)
+    {
+        if (!list)
+            return sink(builtIn, Count);
+        std::vector<const char*> names;
+        names.reserve(list->size());
+        for (const std::string& name : *list)
+            names.push_back(name.c_str());
+        return sink(names.data(), names.size());
+    }
+
+    PRINTER_INFO_2A PrinterRecord(const SpoolPrinter& printer) const
+    {
+        PRINTER_INFO_2A record = {};
+        GiveRecordFields(printer, &record, PrinterTextFields, PrinterNumberFields);
+        record.cJobs = static_cast<DWORD>(printer.Jobs.size());
+        return record;
+    }
+
+    JOB_INFO_2A JobRecord(const SpoolPrinter& printer, size_t index) const
+    {
+        const SpoolJob& job = printer.Jobs[index];
+        JOB_INFO_2A record = {};
+        GiveRecordFields(job, &record, JobTextFields, JobNumberFields);
+        record.pPrinterName = const_cast<char*>(printer.PrinterName->c_str());
+        record.Position = static_cast<DWORD>(index + 1);
+        record.Submitted = job.Submitted;
+        record.PagesPrinted = PagesPrintedBy(job, m_now, Rate());
+        record.Time = static_cast<DWORD>(PrintedMilliseconds(job, m_now, Rate()));
+        return record;
+    }
+
+    DWORD AddDemoState();
+
+    std::mutex m_mutex;
+    SpoolerStateFile m_file;
+    SpoolState m_state;
+    std::unordered_map<std::string, size_t> m_byName;     // folded name -> index in m_state.Printers
+    std::unordered_map<SpoolerPrinterId, size_t> m_byId;
+    std::set<std::pair<uint64_t, SpoolerPrinterId>> m_events;   // when a running job ends
+    std::unordered_map<SpoolerPrinterId, uint64_t> m_eventOf;
+    std::vector<SpoolerPrinterId> m_touched;
+    std::vector<SpoolerPrinterId> m_doomed;   // pending deletion, queue empty
+    bool m_dirty = false;
+    uint64_t m_now = 0;
+};
+
+// --- The demo ----------------------------------------------------------------
+
+DWORD EmbeddedSpooler::AddDemoState()
+{
+    auto text = [](const char* value) { return const_cast<char*>(value); };
+
+    PRINTER_INFO_2A printers[3] = {};
+    printers[0].pPrinterName = text("Office Laser");
+    printers[0].pPortName = text("LPT1:");
+    printers[0].pDriverName = text("Generic PCL Laser");
+    printers[0].pComment = text("Duplex, A4 and letter");
+    printers[0].pLocation = text("Second floor, room 204");
+    printers[0].pPrintProcessor = text("WinPrint");
+    printers[0].pDatatype = text("RAW");
+    printers[0].pParameters = text("");
+    printers[0].Attributes = PRINTER_ATTRIBUTE_QUEUED | PRINTER_ATTRIBUTE_LOCAL;
+    printers[0].Priority = 1;
+    printers[0].DefaultPriority = 1;
+    printers[0].AveragePPM = 24;
+
+    printers[1].pPrinterName = text("Draft Printer");
+    printers[1].pPortName = text("COM1:");
+    printers[1].pDriverName = text("Generic / Text Only");
+    printers[1].pComment = text("Paused until the new paper arrives");
+    printers[1].pLocation = text("Basement");
+    printers[1].pSepFile = text("");
+    printers[1].pPrintProcessor = text("WinPrint");
+    printers[1].pDatatype = text("RAW");
+    printers[1].Attributes = PRINTER_ATTRIBUTE_LOCAL;
+    printers[1].Priority = 1;
+    printers[1].Status = PRINTER_STATUS_PAUSED;
+    printers[1].AveragePPM = 6;
+
+    printers[2].pServerName = text("\\\\PRINTSERVER");
+    printers[2].pPrinterName = text("\\\\PRINTSERVER\\Plotter");
+    printers[2].pShareName = text("Plotter");
+    printers[2].pPortName = text("\\\\PRINTSERVER\\Plotter");
+    printers[2].pDriverName = text("Generic PostScript Printer");
+    printers[2].pComment = text("Large format, A0");
+    printers[2].pLocation = text("Drawing office");
+    printers[2].pPrintProcessor = text("WinPrint");
+    printers[2].pDatatype = text("RAW");
+    printers[2].Attributes = PRINTER_ATTRIBUTE_NETWORK;
+    printers[2].Priority = 1;
+    printers[2].AveragePPM = 2;
+
+    for (const PRINTER_INFO_2A& record : printers) {
+        SpoolPrinter printer;
+        TakeRecordFields(printer, &record, PrinterTextFields, PrinterNumberFields);
+        printer.Connection = record.pServerName != nullptr;
+        InsertPrinter(std::move(printer), false);
+    }
+    m_state.DefaultPrinter = "Office Laser";
+
+    struct DemoJob
+    {
+        const char* Document;
+        bool OwnJob;
+        DWORD Status;
+        DWORD Pages;
+        const char* Contents;
+    };
+    const DemoJob jobs[] = {
+        {"Quarterly report.txt", true, 0, 2,
+         "Quarterly report\r\n\r\nSales rose in every region.\r\n\fPage two: the figures.\r\n"},
+        {"Letter to the editor.txt", false, 0, 1, "Dear editor,\r\n\r\nThe paper is late again.\r\n"},
+        {"Inventory.csv", true, JOB_STATUS_PAUSED, 1, "item;count\r\npaper;0\r\ntoner;3\r\n"},
+    };
+    SpoolPrinter& draft = *FindPrinterByName("Draft Printer");
+    std::string user = SpoolerUserName();
+    std::string machine = SpoolerMachineName();
+    for (const DemoJob& demo : jobs) {
+        SpoolJob job;
+        job.Id = m_state.NextJobId++;
+        job.MachineName = machine;
+        job.UserName = demo.OwnJob ? user : "guest";
+        job.Document = demo.Document;
+        job.NotifyName = job.UserName;
+        job.Datatype = "RAW";
+        job.PrintProcessor = "WinPrint";
+        job.Parameters = "";
+        job.DriverName = draft.DriverName;
+        job.Status = demo.Status;
+        job.Priority = 1;
+        job.TotalPages = demo.Pages;
+        job.Size = static_cast<DWORD>(std::strlen(demo.Contents));
+        job.Submitted = SystemTimeOf(m_now);
+        FileDescriptor file(::open(m_file.JobDocumentPath(job.Id).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC,
+                                   0644));
+        if (!file.Valid())
+            return Abandon(FileError(errno));
+        if (DWORD error = WriteAll(file.Get(), demo.Contents, job.Size))
+            return Abandon(error);
+        draft.Jobs.push_back(std::move(job));
+    }
+    Touch(draft);
+    return ERROR_SUCCESS;
+}
+
+// --- Documents ------------------------------------------------------------------
+
+// A piece the buffer has no room for: the buffer goes to the file first,
+// and a piece as large as the buffer goes straight after it. Also where a
+// failed document answers its error, and the size limit is met.
+DWORD EmbeddedDocument::WriteBeyondRoom(const BYTE* bytes, DWORD count)
+{
+    if (m_error)
+        return m_error;
+    if (m_stored + m_used + count > DocumentSizeLimit)
+        return Fail(ERROR_DISK_FULL);
+    if (count > DocumentBufferSize - m_used)
+        if (DWORD error = Flush())
+            return error;
+    if (count >= DocumentBufferSize) {
+        size_t done = 0;
+        DWORD error = WriteAll(m_file.Get(), bytes, count, &done);
+        m_stored += done;
+        if (error)
+            return Fail(error);
+    } else {
+        std::memcpy(m_buffer.get() + m_used, bytes, count);
+        m_used += count;
+    }
+    UpdateRoom();
+    return ERROR_SUCCESS;
+}
+
+DWORD EmbeddedDocument::Flush()
+{
+    if (m_used == 0)
+        return ERROR_SUCCESS;
+    // What a failing write did store still counts: the job's size is
+    // always its file's.
+    size_t done = 0;
+    DWORD error = WriteAll(m_file.Get(), m_buffer.get(), m_used, &done);
+    m_stored += done;
+    m_used = 0;
+    if (error)
+        return Fail(error);
+    UpdateRoom();
+    return ERROR_SUCCESS;
+}
+
+DWORD EmbeddedDocument::EndPage()
+{
+    if (m_error)
+        return m_error;
+    if (DWORD error = Flush())
+        return error;
+    ++m_pages;
+    if (DWORD error = m_spooler.UpdateSpooledJob(m_printer, m_jobId, m_stored, m_pages, false, false))
+        return Fail(error);
+    return ERROR_SUCCESS;
+}
+
+DWORD EmbeddedDocument::End()
+{
+    // A job cancelled while it was spooled is simply over.
+    if (m_error == ERROR_PRINT_CANCELLED)
+        return ERROR_SUCCESS;
+    DWORD error = m_error ? m_error : Flush();
+    // The document is not fsync'ed. Its bytes are in the kernel (write(2)
+    // took them) before the record that ends its spooling is saved, so a
+    // crash of any process, this one included, loses nothing a caller was
+    // told is stored; the state file itself stays crash-safe (written
+    // anew, fsync'ed, renamed). Only a power cut within the kernel's few
+    // seconds of write-back can leave a job whose file is short, as with
+    // the spool file of any spooler that does not sync each one; waiting
+    // for the disk at every EndDocPrinter would instead make every print
+    // of a large document cost its full disk write (a 100 MB document:
+    // most of its printing time). close() is still checked, as some file
+    // systems report late write errors there.
+    if (::close(m_file.Release()) != 0 && error == ERROR_SUCCESS)
+        error = Fail(FileError(errno));
+    DWORD finish = m_spooler.UpdateSpooledJob(m_printer, m_jobId, m_stored, m_pages, true, error != ERROR_SUCCESS);
+    if (finish == ERROR_PRINT_CANCELLED)
+        finish = ERROR_SUCCESS;
+    return error ? error : finish;
+}
+
+EmbeddedSpooler& Instance()
+{
+    static EmbeddedSpooler spooler;
+    return spooler;
+}
+
+BOOL Finish(DWORD error)
+{
+    if (error != ERROR_SUCCESS) {
+        SetLastError(error);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+} // namespace
+
+SpoolerBackend& EmbeddedSpoolerBackend()
+{
+    return Instance();
+}
+
+// --- Controls ------------------------------------------------------------------
+
+WINBASEAPI BOOL WINAPI PlatformSpoolerSetDirectory(LPCSTR directory)
+{
+    return Finish(Instance().SetDirectory(directory));
+}
+
+WINBASEAPI BOOL WINAPI PlatformSpoolerReset(void)
+{
+    return Finish(Instance().Reset());
+}
+
+WINBASEAPI BOOL WINAPI PlatformSpoolerCreateDemo(void)
+{
+    return Finish(Instance().CreateDemo());
+}
+
+WINBASEAPI BOOL WINAPI PlatformSpoolerAddPrinters(const PRINTER_INFO_2A* printers, DWORD count)
+{
+    return Finish(Instance().AddPrinters(printers, count));
+}
+
+WINBASEAPI BOOL WINAPI PlatformSpoolerAddJobs(LPCSTR printer, const JOB_INFO_2A* jobs, DWORD count, LPDWORD ids)
+{
+    return Finish(Instance().AddJobs(printer, jobs, count, nullptr, ids));
+}
+
+WINBASEAPI BOOL WINAPI PlatformSpoolerAddJobWithDocument(LPCSTR printer, const JOB_INFO_2A* job,
+                                                         LPCVOID document, DWORD documentSize, LPDWORD id)
+{
+    if (job == nullptr || (document == nullptr && documentSize != 0))
+        return Finish(ERROR_INVALID_PARAMETER);
+    std::pair<const void*, DWORD> bytes{document, documentSize};
+    return Finish(Instance().AddJobs(printer, job, 1, &bytes, id));
+}
+
+WINBASEAPI BOOL WINAPI PlatformSpoolerReadDocument(DWORD jobId, LPBYTE buffer, DWORD size, LPDWORD needed)
+{
+    return Finish(Instance().ReadDocument(jobId, buffer, size, needed));
+}
+
+WINBASEAPI BOOL WINAPI PlatformSpoolerSetDefaultPrinter(LPCSTR name)
+{
+    return Finish(Instance().SetDefault(name));
+}
+
+WINBASEAPI BOOL WINAPI PlatformSpoolerSetPrinterAccess(LPCSTR name, ACCESS_MASK granted)
+{
+    return Finish(Instance().SetPrinterAccess(name, granted));
+}
+
+WINBASEAPI BOOL WINAPI PlatformSpoolerSetDrainRate(DWORD bytesPerSecond)
+{
+    return Finish(Instance().SetDrainRate(bytesPerSecond));
+}
+
+WINBASEAPI BOOL WINAPI PlatformSpoolerHoldDevices(BOOL hold)
+{
+    return Finish(Instance().HoldDevices(hold != FALSE));
+}
+
+WINBASEAPI BOOL WINAPI PlatformSpoolerSetDrivers(const LPCSTR* names, DWORD count)
+{
+    return Finish(Instance().SetNames(true, names, count));
+}
+
+WINBASEAPI BOOL WINAPI PlatformSpoolerSetPrintProcessors(const LPCSTR* names, DWORD count)
+{
+    return Finish(Instance().SetNames(false, names, count));
+}
+
+WINBASEAPI void WINAPI PlatformSpoolerCrashDuringNextSave(void)
+{
+    Instance().CrashDuringNextSave();
+}

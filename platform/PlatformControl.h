@@ -26,6 +26,11 @@ WINBASEAPI void WINAPI PlatformFailHeapAllocation(DWORD nth);
 
 // Files: handles opened by CreateFileA and not yet closed.
 WINBASEAPI DWORD WINAPI PlatformOpenFileHandles(void);
+// Makes the Nth next ReadFile (or WriteFile) on any file handle fail with
+// the given error, without reading or writing anything; 0 disarms. For
+// tests of failures midway through a file.
+WINBASEAPI void WINAPI PlatformFailNextRead(DWORD nth, DWORD error);
+WINBASEAPI void WINAPI PlatformFailNextWrite(DWORD nth, DWORD error);
 
 // Registry: keys opened or created and not yet closed; the backing file.
 WINBASEAPI DWORD WINAPI PlatformOpenRegistryKeys(void);
@@ -36,28 +41,43 @@ WINBASEAPI BOOL WINAPI PlatformSetRegistryFile(LPCSTR path);
 WINBASEAPI DWORD WINAPI PlatformGetRegistryFile(LPSTR buffer, DWORD size);
 
 // Clock: a fixed UTC time (null: the real clock again), and the local
-// zone's offset from UTC in minutes (local = UTC + bias).
+// zone's offset from UTC in minutes (local = UTC + bias; note that this is
+// the opposite sign of the Bias in a Windows TIME_ZONE_INFORMATION).
+// PLATFORM_REAL_TIME_ZONE goes back to the process's own zone (the default),
+// whose offset, summer time included, localtime_r gives.
+#define PLATFORM_REAL_TIME_ZONE ((LONG)0x80000000)
 WINBASEAPI void WINAPI PlatformSetSystemTime(const SYSTEMTIME* utc);
 WINBASEAPI void WINAPI PlatformSetTimeZoneBias(LONG minutes);
-// Moves a fixed clock forward.
+// Moves a fixed clock forward; the real clock is not affected.
 WINBASEAPI void WINAPI PlatformAdvanceClock(DWORD milliseconds);
 
-// Locale values answered by GetLocaleInfoA (null value: the built-in one,
-// empty value: the locale gives none).
+// Locale values answered by GetLocaleInfoA for LOCALE_SDATE and
+// LOCALE_SSHORTDATE (null value: the built-in one, "/" and "M/d/yyyy";
+// empty value: the locale gives none, GetLocaleInfoA answers an empty
+// text). Other types fail with ERROR_INVALID_FLAGS.
 WINBASEAPI BOOL WINAPI PlatformSetLocaleInfo(LCTYPE type, LPCSTR value);
 
 // Platform identifier reported by GetVersionExA (VER_PLATFORM_WIN32_NT by
 // default).
 WINBASEAPI void WINAPI PlatformSetPlatformId(DWORD platformId);
 
-// Code pages: switches the OEM/ANSI pair; tables come from iconv. Fails
-// with ERROR_INVALID_PARAMETER for a page iconv does not know.
+// Code pages: switches the OEM/ANSI pair (at start the pair comes from
+// QUILLET_CODEPAGES, else 437/1252); tables come from glibc's iconv. Fails
+// with ERROR_INVALID_PARAMETER for a page iconv does not know or one that is
+// not a single-byte page; the pair in force is then kept.
 WINBASEAPI BOOL WINAPI PlatformSetCodePages(UINT oemCodePage, UINT ansiCodePage);
-// Maps one byte of a code page to Unicode and back through the same tables
-// (0xFFFF when the byte has no character); for hosts building tables.
+// Fills table with the Unicode character of each byte of a single-byte code
+// page (CP_ACP and CP_OEMCP allowed), as MultiByteToWideChar maps it: a byte
+// the page leaves undefined maps to the control character of the same value
+// (0x80-0x9F, as Windows does for the holes of 1252), or to U+F000 + byte
+// above that, so no byte lacks a character. For hosts building their own
+// tables.
+// Fails with ERROR_INVALID_PARAMETER for an unknown page or a null table.
 WINBASEAPI BOOL WINAPI PlatformCodePageToUnicode(UINT codePage, WCHAR table[256]);
 
-// Console input: the host queues events for the plug-in to read.
+// Console input: the host queues events for the plug-in to read, behind
+// those already waiting. Fails with ERROR_INVALID_PARAMETER for null events
+// with a non-zero count.
 WINBASEAPI BOOL WINAPI PlatformQueueConsoleInput(const INPUT_RECORD* events, DWORD count);
 
 #endif // !_WIN32

@@ -11,5 +11,6 @@ cmake --preset win32 >/dev/null
 cmake --build --preset win32
 
 scripts/check-exports.sh build/win32/Quillet.dll
+scripts/check-exports.sh build/linux32/Quillet.so
 
 ctest --preset linux32

@@ -44,12 +44,15 @@ struct FormatArg
     uint32_t RawValue() const;
 };
 
-// Formats text: %[-][width|*](D|d|x|p|s|%), see the conversion rules.
+// Formats text: %[-][width|*](D|d|x|p|s|%), see the conversion rules at
+// the definition. A negative "*" width left-justifies with its magnitude; a
+// format that ends inside a conversion ends the output there.
 std::string FormatText(const char* format, const FormatArg* args, int count);
 std::string FormatText(const char* format, std::initializer_list<FormatArg> args = {});
 
 // Reads the date separator and short date format from the thread locale;
-// called once when the library loads.
+// called when the library loads, and again whenever the locale may have
+// changed.
 void LoadDateLocale();
 
 // The date part of a time in the locale's short date order, numbers of two

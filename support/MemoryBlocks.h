@@ -17,33 +17,43 @@ void AllocBlock(void*& holder, size_t size);
 void FreeBlock(void*& holder);
 void ResizeBlock(void*& holder, size_t size);
 
+// Typed forms: the typed holder is kept current on every way out, failures
+// included (a failed allocation leaves it null, a failed free or resize
+// leaves it as it was).
+template <typename T>
+class TypedHolderView
+{
+public:
+    explicit TypedHolderView(T*& holder) : m_holder(holder), m_raw(holder) { }
+    ~TypedHolderView() { m_holder = static_cast<T*>(m_raw); }
+    TypedHolderView(const TypedHolderView&) = delete;
+    TypedHolderView& operator=(const TypedHolderView&) = delete;
+    void*& Raw() { return m_raw; }
+
+private:
+    T*& m_holder;
+    void* m_raw;
+};
+
 template <typename T>
 void AllocBlock(T*& holder, size_t size)
 {
-    void* raw = holder;
-    AllocBlock(raw, size);
-    holder = static_cast<T*>(raw);
+    TypedHolderView<T> view(holder);
+    AllocBlock(view.Raw(), size);
 }
 
 template <typename T>
 void FreeBlock(T*& holder)
 {
-    void* raw = holder;
-    try {
-        FreeBlock(raw);
-    } catch (...) {
-        holder = static_cast<T*>(raw);
-        throw;
-    }
-    holder = static_cast<T*>(raw);
+    TypedHolderView<T> view(holder);
+    FreeBlock(view.Raw());
 }
 
 template <typename T>
 void ResizeBlock(T*& holder, size_t size)
 {
-    void* raw = holder;
-    ResizeBlock(raw, size);
-    holder = static_cast<T*>(raw);
+    TypedHolderView<T> view(holder);
+    ResizeBlock(view.Raw(), size);
 }
 
 // Text buffers: a 32-bit size word (count + 4) before the characters.
@@ -51,7 +61,9 @@ char* AllocText(size_t count);
 char* DuplicateText(const char* text);
 void FreeText(char* text);
 
-// Owns one block and frees it on every way out unless released.
+// Owns one block and frees it on every way out unless released. A failed
+// free in the destructor is swallowed: it can only mean a damaged heap, and
+// a destructor that throws would end the host's process.
 template <typename T>
 class BlockHolder
 {
@@ -84,7 +96,13 @@ class TextHolder
 public:
     TextHolder() = default;
     explicit TextHolder(char* text) : m_text(text) { }
-    ~TextHolder() { FreeText(m_text); }
+    ~TextHolder()
+    {
+        try {
+            FreeText(m_text);
+        } catch (...) {
+        }
+    }
     TextHolder(const TextHolder&) = delete;
     TextHolder& operator=(const TextHolder&) = delete;
 

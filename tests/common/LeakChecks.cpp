@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "PlatformControl.h"
+#include "SpoolerControl.h"
 
 namespace {
 
@@ -75,6 +76,8 @@ void InstallLeakListener()
 {
     AddLeakCheck("file handles", [] { return CountCheck(PlatformOpenFileHandles()); });
     AddLeakCheck("registry keys", [] { return CountCheck(PlatformOpenRegistryKeys()); });
+    AddLeakCheck("printer handles", [] { return CountCheck(PlatformOpenPrinterHandles()); });
+    AddLeakCheck("network enumerations", [] { return CountCheck(PlatformOpenNetworkEnumerations()); });
     AddLeakCheck("heap blocks", [] {
         DWORD live = PlatformAllHeapsLiveBlocks();
         return live > g_heapBaseline ? std::to_string(live - g_heapBaseline) : std::string();

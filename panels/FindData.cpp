@@ -1,0 +1,94 @@
+// The panel's list: reading it for the host and releasing it.
+#include <utility>
+
+#include "Host.h"
+#include "Messages.h"
+#include "MemoryBlocks.h"
+#include "Panels.h"
+
+namespace {
+
+// While a list is read the panel's Name is the reading title; this puts
+// the saved Name back on every way out and frees the title's copy.
+class ReadingTitle
+{
+public:
+    explicit ReadingTitle(PrinterPanel* panel) : m_panel(panel), m_saved(panel->Name)
+    {
+        m_panel->Name = DuplicateText(LangString(14));
+    }
+    ~ReadingTitle()
+    {
+        char* title = std::exchange(m_panel->Name, m_saved);
+        try {
+            FreeText(title);
+        } catch (...) {
+        }
+    }
+    ReadingTitle(const ReadingTitle&) = delete;
+    ReadingTitle& operator=(const ReadingTitle&) = delete;
+
+    // The panel's own Name while the title is shown.
+    const char* SavedName() const { return m_saved; }
+
+private:
+    PrinterPanel* m_panel;
+    char* m_saved;
+};
+
+} // namespace
+
+// PanelFindData - the list grows in the host's holders in place, so a
+// failure halfway leaves a partial list; it is released here and the host
+// gets no list with the 0, as the host does not free a list it was refused.
+int32_t PanelFindData(PrinterPanel* panel, PanelItem** items, int32_t* count, int32_t operationMode)
+{
+    *items = nullptr;
+    *count = 0;
+    try {
+        ReadingTitle title(panel);
+
+        // A monitor refresh reads the list every idle moment; showing the
+        // reading title each time would make the panel flicker.
+        if (!(panel->Flags & MonitorRefresh)) {
+            HostPanelCommand(panel, PanelRedraw, nullptr);
+            if (HostLevel() >= HostLevelCodeTables)
+                HostFlushScreen();
+        }
+
+        if (panel->Flags & InsidePrinter)
+            return ListJobs(title.SavedName(), *items, *count);
+        return ListPrinters(*items, *count);
+    } catch (...) {
+        ReportException("GetFindData");
+        PanelFreeFindData(panel, std::exchange(*items, nullptr), std::exchange(*count, 0));
+        return 0;
+    }
+}
+
+// PanelFreeFindData - every text an item owns was made by DuplicateText;
+// column texts are never made by this program but are released the same
+// way should an item carry them. A damaged heap makes a free fail; the
+// rest of the list is still released and nothing reaches the host.
+void PanelFreeFindData(PrinterPanel* panel, PanelItem* items, int32_t count)
+{
+    if (!items || count <= 0)
+        return;
+    for (int32_t index = 0; index < count; ++index) {
+        PanelItem& item = items[index];
+        try {
+            if (item.CustomColumnCount > 0 && item.CustomColumnData) {
+                for (int32_t column = 0; column < item.CustomColumnCount; ++column)
+                    FreeText(item.CustomColumnData[column]);
+                FreeBlock(item.CustomColumnData);
+            }
+            FreeText(std::exchange(item.Description, nullptr));
+            FreeText(std::exchange(item.Owner, nullptr));
+        } catch (...) {
+        }
+    }
+    try {
+        FreeBlock(items);
+    } catch (...) {
+    }
+}

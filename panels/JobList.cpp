@@ -1,0 +1,93 @@
+// The job level's list: one printer's queue in queue order.
+#include "Host.h"
+#include "MemoryBlocks.h"
+#include "PanelText.h"
+#include "Panels.h"
+#include "PreparePrinter.h"
+#include "TextRoutines.h"
+
+namespace {
+
+// The host's sort by the description column, which the panel starts in.
+constexpr uint32_t SortByDescription = 8;
+
+} // namespace
+
+// ListJobs - the spooler first says how many bytes the whole queue needs;
+// jobs that arrive before the second call make it fail, and the panel then
+// shows an empty queue until the next read rather than a report.
+int32_t ListJobs(const char* printerName, PanelItem*& items, int32_t& count)
+{
+    PrinterHandle printer;
+    if (!PreparePrinter(printerName, printer.Holder()))
+        return 1;
+
+    DWORD needed = 0;
+    DWORD returned = 0;
+    EnumJobsA(printer.Get(), 0, 0x7FFFFFFF, 2, nullptr, 0, &needed, &returned);
+    if (needed == 0)
+        return 1;
+
+    BlockHolder<BYTE> buffer(needed);
+    returned = 0;
+    if (EnumJobsA(printer.Get(), 0, 0x7FFFFFFF, 2, buffer.Get(), needed, &needed, &returned)) {
+        const auto* records = reinterpret_cast<const JOB_INFO_2A*>(buffer.Get());
+        for (DWORD index = 0; index < returned; ++index)
+            AddJobItem(records[index], items, count);
+    }
+    return 1;
+}
+
+// AddJobItem - a status text the spooler gives (a port monitor's "Toner
+// low", say) says more than the status bits, so it wins; a null or empty
+// text is no text.
+void AddJobItem(const JOB_INFO_2A& record, PanelItem*& items, int32_t& count)
+{
+    ResizeBlock(items, (static_cast<size_t>(count) + 1) * sizeof(PanelItem));
+    PanelItem& item = items[count++];
+
+    FILETIME submitted = {};
+    if (SystemTimeToFileTime(&record.Submitted, &submitted)) {
+        item.CreationTime = submitted;
+        item.LastAccessTime = submitted;
+        item.LastWriteTime = submitted;
+    }
+    item.SizeLow = record.Size;
+    item.NumberOfLinks = record.Position;
+
+    CopyToField(item.Name, sizeof item.Name, ConsoleText(record.pDocument));
+    item.Owner = DuplicateText(ConsoleText(record.pUserName).c_str());
+    if (record.pStatus && *record.pStatus)
+        item.Description = DuplicateText(ConsoleText(record.pStatus).c_str());
+    else
+        item.Description = DuplicateText(LangString(JobStatusMessage(record.Status)));
+    item.UserData = record.JobId;
+}
+
+// JobStatusMessage - the whole word is matched: a job in two states at once
+// shows no text unless the spooler gives one.
+int32_t JobStatusMessage(DWORD status)
+{
+    switch (status) {
+    case JOB_STATUS_PAUSED: return 25;
+    case JOB_STATUS_ERROR: return 26;
+    case JOB_STATUS_DELETING: return 27;
+    case JOB_STATUS_SPOOLING: return 28;
+    case JOB_STATUS_PRINTING: return 29;
+    case JOB_STATUS_OFFLINE: return 30;
+    case JOB_STATUS_PAPEROUT: return 31;
+    case JOB_STATUS_PRINTED: return 32;
+    default: return 0;
+    }
+}
+
+// PanelCompare - the queue position is the only order that means anything
+// for jobs; printers, and other sort modes, are the host's to order.
+int32_t PanelCompare(const PrinterPanel* panel, const PanelItem* first, const PanelItem* second, uint32_t sortMode)
+{
+    if (!(panel->Flags & InsidePrinter) || sortMode != SortByDescription)
+        return -2;
+    if (first->NumberOfLinks < second->NumberOfLinks)
+        return -1;
+    return first->NumberOfLinks > second->NumberOfLinks ? 1 : 0;
+}

@@ -1,0 +1,224 @@
+// The panel's key table and what each key does.
+#include <string>
+
+#include "FormatText.h"
+#include "Host.h"
+#include "Messages.h"
+#include "PanelText.h"
+#include "Panels.h"
+
+namespace {
+
+enum class KeyAction
+{
+    None,
+    Properties,
+    Reread,
+    Resume,
+    Pause,
+    Restart,
+    PurgeOrCancel,
+    EnterPrinter,
+    AddLocalPrinter,
+    RemovePrinters,
+    AddNetworkConnection,
+};
+
+enum class KeyLevel
+{
+    Both,
+    Printer,
+    Job,
+};
+
+// What a key needs besides key, control state and level.
+enum class KeyCondition
+{
+    None,
+    HostGate,      // host 1.70 or later
+    HostGateNT,    // and the Windows NT family
+};
+
+struct KeyRow
+{
+    int32_t Key;
+    uint32_t ControlState;
+    KeyLevel Level;
+    KeyAction Action;
+    KeyCondition Condition;
+};
+
+// The control state is compared whole: Ctrl+Shift+F8 is not Shift+F8.
+// The conditions on the current item (not "..") are checked by the actions.
+const KeyRow KeyTable[] = {
+    {KeyF3, ControlNone, KeyLevel::Both, KeyAction::Properties, KeyCondition::None},
+    {KeyR, ControlCtrl, KeyLevel::Both, KeyAction::Reread, KeyCondition::None},
+    {KeyF5, ControlNone, KeyLevel::Both, KeyAction::Resume, KeyCondition::None},
+    {KeyF6, ControlNone, KeyLevel::Both, KeyAction::Pause, KeyCondition::None},
+    {KeyF7, ControlNone, KeyLevel::Job, KeyAction::Restart, KeyCondition::None},
+    {KeyF8, ControlNone, KeyLevel::Both, KeyAction::PurgeOrCancel, KeyCondition::None},
+    {KeyEnter, ControlNone, KeyLevel::Printer, KeyAction::EnterPrinter, KeyCondition::None},
+    {KeyF7, ControlShift, KeyLevel::Printer, KeyAction::AddLocalPrinter, KeyCondition::HostGate},
+    {KeyF8, ControlShift, KeyLevel::Printer, KeyAction::RemovePrinters, KeyCondition::HostGate},
+    {KeyF7, ControlAltShift, KeyLevel::Printer, KeyAction::AddNetworkConnection, KeyCondition::HostGateNT},
+};
+
+// The refresh set one key builds, applied when the key is done.
+enum RefreshFlags : uint32_t
+{
+    RefreshUpdate = 1,
+    RefreshRedrawTop = 2,
+    RefreshRedraw = 4,
+};
+
+// Printer and job control codes shared by both levels.
+constexpr DWORD ControlPause = 1;
+constexpr DWORD ControlResume = 2;
+constexpr DWORD ControlPurgeOrCancel = 3;
+constexpr DWORD JobControlRestart = 4;
+
+// ChooseAction - the row for the key at this level. The host gate asks the
+// host for its version, so it is asked only for the rows that need it.
+KeyAction ChooseAction(int32_t key, uint32_t controlState, bool jobLevel)
+{
+    for (const KeyRow& row : KeyTable) {
+        if (row.Key != key || row.ControlState != controlState)
+            continue;
+        if ((row.Level == KeyLevel::Printer && jobLevel) || (row.Level == KeyLevel::Job && !jobLevel))
+            continue;
+        if (row.Condition != KeyCondition::None && HostLevel() <= HostLevelModern)
+            return KeyAction::None;
+        if (row.Condition == KeyCondition::HostGateNT && !PlatformIsWindowsNT())
+            return KeyAction::None;
+        return row.Action;
+    }
+    return KeyAction::None;
+}
+
+// The administration operations (adding a local printer, removing printers,
+// connecting a network printer) are not part of this program yet. Their keys
+// are still taken, as the key table says, so that the host does not run its
+// own file command on the printer list; each reports that it changed
+// nothing, which asks for no refresh.
+int32_t AddLocalPrinterPending() { return 0; }
+int32_t RemovePrintersPending(const PanelSnapshot&) { return 0; }
+int32_t AddNetworkConnectionPending() { return 0; }
+
+// ControlSelection - one control code on the selection, as a printer or a
+// job command by the level.
+void ControlSelection(const PrinterPanel* panel, const PanelSnapshot& snapshot, DWORD command)
+{
+    if (panel->Flags & InsidePrinter)
+        JobCommand(panel->Name, snapshot.SelectedItems, snapshot.SelectedCount, command);
+    else
+        PrinterCommand(snapshot.SelectedItems, snapshot.SelectedCount, command);
+}
+
+// ApplyRefresh - update first, so that the redraw shows the new list.
+void ApplyRefresh(PrinterPanel* panel, uint32_t refresh)
+{
+    if (refresh & RefreshUpdate)
+        HostPanelCommand(panel, PanelUpdate, nullptr);
+    if (refresh & RefreshRedraw)
+        HostPanelCommand(panel, PanelRedraw, nullptr);
+    if (refresh & RefreshRedrawTop) {
+        int32_t top[2] = {0, 0};
+        HostPanelCommand(panel, PanelRedraw, top);
+    }
+}
+
+} // namespace
+
+// PanelProcessKey - the snapshot is asked for every key, handled or not;
+// each action asks for its refresh only once its work is done, so after a
+// failure the panel is refreshed only as far as the work went.
+int32_t PanelProcessKey(PrinterPanel* panel, int32_t key, uint32_t controlState)
+{
+    int32_t result = 1;
+    uint32_t refresh = 0;
+    try {
+        const bool jobLevel = (panel->Flags & InsidePrinter) != 0;
+        const KeyAction action = ChooseAction(key, controlState, jobLevel);
+
+        PanelSnapshot snapshot = {};
+        HostPanelCommand(panel, PanelGetSnapshot, &snapshot);
+
+        // Index 0 is the host's ".." entry, never a printer or a job.
+        const int32_t current = snapshot.CurrentItem;
+        switch (action) {
+        case KeyAction::EnterPrinter:
+            if (current <= 0) {
+                result = 0;
+                break;
+            }
+            SetPanelName(panel, FieldText(snapshot.Items[current].Name, sizeof snapshot.Items[current].Name).c_str());
+            panel->Flags |= InsidePrinter;
+            refresh |= RefreshUpdate | RefreshRedrawTop;
+            break;
+        case KeyAction::Properties:
+            if (current > 0)
+                ShowProperties(panel, snapshot.Items[current]);
+            break;
+        case KeyAction::Resume:
+            ControlSelection(panel, snapshot, ControlResume);
+            refresh |= RefreshUpdate | RefreshRedraw;
+            break;
+        case KeyAction::Pause:
+            ControlSelection(panel, snapshot, ControlPause);
+            refresh |= RefreshUpdate | RefreshRedraw;
+            break;
+        case KeyAction::Restart:
+            ControlSelection(panel, snapshot, JobControlRestart);
+            refresh |= RefreshUpdate | RefreshRedraw;
+            break;
+        case KeyAction::PurgeOrCancel: {
+            const std::string title = FieldText(snapshot.CurrentDirectory, sizeof snapshot.CurrentDirectory);
+            if (ConfirmPurgeOrCancel(jobLevel, title.c_str(), snapshot.SelectedItems, snapshot.SelectedCount)) {
+                ControlSelection(panel, snapshot, ControlPurgeOrCancel);
+                refresh |= RefreshUpdate | RefreshRedraw;
+            }
+            break;
+        }
+        case KeyAction::Reread:
+            refresh |= RefreshUpdate | RefreshRedraw;
+            break;
+        case KeyAction::AddLocalPrinter:
+            if (AddLocalPrinterPending())
+                refresh |= RefreshUpdate | RefreshRedrawTop;
+            break;
+        case KeyAction::RemovePrinters:
+            if (RemovePrintersPending(snapshot))
+                refresh |= RefreshUpdate | RefreshRedrawTop;
+            break;
+        case KeyAction::AddNetworkConnection:
+            if (AddNetworkConnectionPending())
+                refresh |= RefreshUpdate | RefreshRedrawTop;
+            break;
+        case KeyAction::None:
+            result = 0;
+            break;
+        }
+    } catch (...) {
+        ReportException("ProcessKey");
+    }
+    ApplyRefresh(panel, refresh);
+    return result;
+}
+
+// ConfirmPurgeOrCancel - one item is named in the box; several are
+// counted. Only the first button confirms: the second, Esc or a box the
+// host could not show all decline.
+bool ConfirmPurgeOrCancel(bool jobLevel, const char* title, const PanelItem* selection, int32_t selectedCount)
+{
+    if (selectedCount <= 0)
+        return false;
+    int32_t answer;
+    if (selectedCount == 1) {
+        const std::string name = FieldText(selection[0].Name, sizeof selection[0].Name);
+        answer = ComposeMessage(MessageWarning, {title, LangString(jobLevel ? 8 : 10), name.c_str()}, {3, 4});
+    } else {
+        const std::string text = FormatText(LangString(jobLevel ? 9 : 11), {selectedCount});
+        answer = ComposeMessage(MessageWarning, {title, text.c_str()}, {3, 4});
+    }
+    return answer == 0;
+}

@@ -1,0 +1,130 @@
+// How the panel looks (description, columns, key bar) and how it follows
+// the spooler (leaving a printer, the idle-time refresh).
+#include <cstring>
+
+#include "Host.h"
+#include "Messages.h"
+#include "PanelText.h"
+#include "Panels.h"
+#include "SettingsStore.h"
+
+namespace {
+
+// Host panel flags: the host adds "..", shows names in their own case and
+// compares item times at two-second precision.
+constexpr uint32_t PanelFlagsShown = 8 | 256 | 1024;
+constexpr int32_t SortByDescription = 8;
+
+// Everything the host reads after GetOpenPluginInfo returns lives here;
+// the titles and labels are fetched again at every call.
+const char* PrinterTitles[3];
+const char* JobTitles[3];
+ColumnLayout PrinterLayout = {"N,S,Z", "0,4,10", PrinterTitles, 0, 0, 0, 0, "O", "0", {0, 0}};
+ColumnLayout JobLayout = {"N,S,Z", "0,8,10", JobTitles, 0, 0, 0, 0, "O,LN", "0,4", {0, 0}};
+KeyBarLabels KeyBar;
+
+// Clears the refresh flag on every way out of a monitor refresh.
+class MonitorRefreshScope
+{
+public:
+    explicit MonitorRefreshScope(PrinterPanel* panel) : m_panel(panel) { m_panel->Flags |= MonitorRefresh; }
+    ~MonitorRefreshScope() { m_panel->Flags &= ~static_cast<uint32_t>(MonitorRefresh); }
+    MonitorRefreshScope(const MonitorRefreshScope&) = delete;
+    MonitorRefreshScope& operator=(const MonitorRefreshScope&) = delete;
+
+private:
+    PrinterPanel* m_panel;
+};
+
+} // namespace
+
+// PanelOpenPluginInfo - the view mode setting is applied once per panel, so
+// a mode the user picks afterwards sticks; ClosePlugin gives the panel its
+// former mode back.
+void PanelOpenPluginInfo(PrinterPanel* panel, PanelDescription* description)
+{
+    try {
+        if (panel->Flags & ApplyViewMode) {
+            panel->Flags &= ~static_cast<uint32_t>(ApplyViewMode);
+            HostPanelCommand(panel, PanelSetViewMode, &InterfaceSettings.ViewMode);
+        }
+
+        description->StructSize = sizeof(PanelDescription);
+        description->Flags = PanelFlagsShown;
+        const bool jobLevel = (panel->Flags & InsidePrinter) != 0;
+        description->KeyBar = BuildKeyBar(panel->Flags);
+        description->PanelModesArray = jobLevel ? &JobLayout : &PrinterLayout;
+        description->PanelModesNumber = 1;
+        description->CurDir = panel->Name;
+        description->PanelTitle = panel->Name;
+        description->Format = "prn";
+        description->StartSortMode = SortByDescription;
+
+        // The job level's size column keeps the host's own title.
+        if (jobLevel) {
+            JobTitles[0] = LangString(57);
+            JobTitles[2] = LangString(58);
+        } else {
+            PrinterTitles[0] = LangString(59);
+            PrinterTitles[1] = LangString(60);
+            PrinterTitles[2] = LangString(58);
+        }
+    } catch (...) {
+        ReportException("GetOpenPluginInfo");
+    }
+}
+
+// BuildKeyBar - the blank labels hide host keys that mean nothing on a
+// printer panel (edit, copy, move, make folder, the Alt and Shift file
+// commands); keys left unset keep the host's labels, F3 among them.
+const KeyBarLabels* BuildKeyBar(uint32_t panelFlags)
+{
+    KeyBar = KeyBarLabels();
+    const char* blank = LangString(0);
+    for (int key = 4; key <= 7; ++key)
+        KeyBar.Titles[key - 1] = blank;
+    for (int key = 3; key <= 6; ++key)
+        KeyBar.AltTitles[key - 1] = blank;
+    for (int key = 1; key <= 8; ++key)
+        KeyBar.ShiftTitles[key - 1] = blank;
+
+    if (panelFlags & InsidePrinter) {
+        KeyBar.Titles[7 - 1] = LangString(17);
+        KeyBar.Titles[8 - 1] = LangString(21);
+    } else {
+        KeyBar.Titles[8 - 1] = LangString(20);
+        KeyBar.ShiftTitles[7 - 1] = LangString(22);
+        KeyBar.ShiftTitles[8 - 1] = LangString(23);
+    }
+    KeyBar.Titles[6 - 1] = LangString(18);
+    KeyBar.Titles[5 - 1] = LangString(19);
+
+    if (HostLevel() > HostLevelModern && PlatformIsWindowsNT())
+        KeyBar.AltShiftTitles[7 - 1] = LangString(24);
+    return &KeyBar;
+}
+
+// PanelSetDirectory - whatever directory the host names, ".." inside a
+// printer leads back to the printers and ".." at the top leaves the panel.
+int32_t PanelSetDirectory(PrinterPanel* panel, const char* directory, int32_t operationMode)
+{
+    if (panel->Flags & InsidePrinter) {
+        SetPanelName(panel, LangString(7));
+        panel->Flags &= ~static_cast<uint32_t>(InsidePrinter);
+    } else {
+        HostPanelCommand(panel, PanelClose, nullptr);
+    }
+    return 1;
+}
+
+// PanelProcessEvent - the refresh flag tells PanelFindData not to show the
+// reading title, so the periodic refresh does not flicker.
+int32_t PanelProcessEvent(PrinterPanel* panel, int32_t event, void* parameter)
+{
+    if (event != HostIdleEvent || InterfaceSettings.Monitor == 0)
+        return 0;
+    MonitorRefreshScope refresh(panel);
+    HostPanelCommand(panel, PanelUpdate, nullptr);
+    HostPanelCommand(panel, PanelRedraw, nullptr);
+    return 0;
+}

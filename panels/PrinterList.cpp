@@ -1,0 +1,145 @@
+// The printer level's list: local printers and connections.
+#include <cstring>
+#include <string>
+
+#include "Host.h"
+#include "MemoryBlocks.h"
+#include "NameCompare.h"
+#include "PanelText.h"
+#include "Panels.h"
+#include "PreparePrinter.h"
+#include "SpoolerInfo.h"
+#include "TextRoutines.h"
+
+namespace {
+
+constexpr uint32_t LocalPrinterData = 2;
+constexpr uint32_t ConnectionData = 4;
+
+// AppendPrinters - one item per record of one enumeration, in the order
+// the spooler returned them; a failed enumeration adds nothing.
+void AppendPrinters(DWORD kind, uint32_t userData, BlockHolder<BYTE>& buffer, DWORD& size, PanelItem*& items,
+                    int32_t& count)
+{
+    DWORD returned = 0;
+    if (!EnumeratePrinters(kind, buffer, size, returned))
+        return;
+    const auto* records = reinterpret_cast<const PRINTER_INFO_2A*>(buffer.Get());
+    for (DWORD index = 0; index < returned; ++index)
+        AddPrinterItem(records[index], items, count, userData);
+}
+
+// GrowList - makes room for one more zero item at the end and counts it.
+PanelItem& GrowList(PanelItem*& items, int32_t& count)
+{
+    ResizeBlock(items, (static_cast<size_t>(count) + 1) * sizeof(PanelItem));
+    return items[count++];
+}
+
+} // namespace
+
+// ListPrinters - connections exist only on the Windows NT family; one
+// enumeration buffer serves both enumerations.
+int32_t ListPrinters(PanelItem*& items, int32_t& count)
+{
+    BlockHolder<BYTE> buffer;
+    DWORD size = 0;
+    AppendPrinters(PRINTER_ENUM_LOCAL, LocalPrinterData, buffer, size, items, count);
+    if (PlatformIsWindowsNT())
+        AppendPrinters(PRINTER_ENUM_CONNECTIONS, ConnectionData, buffer, size, items, count);
+
+    // A local printer and a connection may share the default's name; only
+    // the first of them is the one the system prints to.
+    const std::string defaultName = DefaultPrinterName();
+    if (!defaultName.empty()) {
+        for (int32_t index = 0; index < count; ++index) {
+            if (CompareNamesNoCase(items[index].Name, defaultName.c_str()) == 0) {
+                items[index].Attributes = FileAttributeReadOnly;
+                break;
+            }
+        }
+    }
+    return 1;
+}
+
+// AddPrinterItem - the enumeration's status and job count may be stale
+// (connections report what the server said at connect time), so the
+// printer itself is asked; a printer that does not open, or whose record
+// cannot be read, keeps the enumeration's values and is not reported.
+void AddPrinterItem(const PRINTER_INFO_2A& record, PanelItem*& items, int32_t& count, uint32_t userData)
+{
+    PanelItem& item = GrowList(items, count);
+
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    item.CreationTime = now;
+    item.LastAccessTime = now;
+    item.LastWriteTime = now;
+    item.UserData = userData;
+
+    DWORD status = record.Status;
+    DWORD jobs = record.cJobs;
+    if (record.pPrinterName && *record.pPrinterName) {
+        PrinterHandle printer;
+        if (OpenPrinterA(record.pPrinterName, &printer.Holder(), nullptr)) {
+            BlockHolder<BYTE> info;
+            if (ReadPrinterInfo(printer.Get(), info)) {
+                const auto* current = reinterpret_cast<const PRINTER_INFO_2A*>(info.Get());
+                status = current->Status;
+                jobs = current->cJobs;
+            }
+        } else {
+            printer.Holder() = nullptr;
+        }
+    }
+    item.SizeLow = jobs;
+
+    CopyToField(item.Name, sizeof item.Name, ConsoleText(record.pPrinterName));
+    item.Description = DuplicateText(LangString(PrinterStatusMessage(status)));
+    item.Owner = DuplicateText(ConsoleText(record.pDriverName).c_str());
+    item.NumberOfLinks = status;
+}
+
+// PrinterStatusMessage - the whole word is matched, so a printer in two
+// states at once (paused and offline) shows the general status text.
+int32_t PrinterStatusMessage(DWORD status)
+{
+    switch (status) {
+    case PRINTER_STATUS_PAUSED: return 33;
+    case PRINTER_STATUS_ERROR: return 37;
+    case PRINTER_STATUS_PENDING_DELETION: return 34;
+    case PRINTER_STATUS_PAPER_JAM: return 47;
+    case PRINTER_STATUS_PAPER_OUT: return 48;
+    case PRINTER_STATUS_MANUAL_FEED: return 40;
+    case PRINTER_STATUS_PAPER_PROBLEM: return 49;
+    case PRINTER_STATUS_OFFLINE: return 43;
+    case PRINTER_STATUS_IO_ACTIVE: return 39;
+    case PRINTER_STATUS_BUSY: return 35;
+    case PRINTER_STATUS_PRINTING: return 50;
+    case PRINTER_STATUS_OUTPUT_BIN_FULL: return 45;
+    case PRINTER_STATUS_NOT_AVAILABLE: return 42;
+    case PRINTER_STATUS_WAITING: return 54;
+    case PRINTER_STATUS_PROCESSING: return 51;
+    case PRINTER_STATUS_INITIALIZING: return 38;
+    case PRINTER_STATUS_WARMING_UP: return 55;
+    case PRINTER_STATUS_TONER_LOW: return 52;
+    case PRINTER_STATUS_NO_TONER: return 41;
+    case PRINTER_STATUS_PAGE_PUNT: return 46;
+    case PRINTER_STATUS_USER_INTERVENTION: return 53;
+    case PRINTER_STATUS_OUT_OF_MEMORY: return 44;
+    case PRINTER_STATUS_DOOR_OPEN: return 36;
+    default: return 56;
+    }
+}
+
+// DefaultPrinterName - WIN.INI's "device" entry reads "name,driver,port";
+// an entry without a comma names no printer.
+std::string DefaultPrinterName()
+{
+    char entry[2048] = "";
+    GetProfileStringA("windows", "device", "", entry, sizeof entry);
+    const char* comma = std::strchr(entry, ',');
+    if (!comma)
+        return std::string();
+    return ConsoleText(std::string(entry, comma - entry).c_str());
+}

@@ -1,0 +1,33 @@
+// Printer and job control commands on the panel's selection.
+#include "Messages.h"
+#include "PanelText.h"
+#include "Panels.h"
+#include "PreparePrinter.h"
+
+// JobCommand - every job gets its command even when an earlier one was
+// refused; each refusal is reported at once, while its error is current.
+void JobCommand(const char* printerName, const PanelItem* items, int32_t count, DWORD command)
+{
+    PrinterHandle printer;
+    if (!PreparePrinter(printerName, printer.Holder()))
+        return;
+    for (int32_t index = 0; index < count; ++index) {
+        if (!SetJobA(printer.Get(), items[index].UserData, 0, nullptr, command))
+            ReportWin32Error("JobCommand");
+    }
+}
+
+// PrinterCommand - a printer that cannot be opened (removed since the list
+// was read, say) is reported once by PreparePrinter and skipped; the others
+// still get the command.
+void PrinterCommand(const PanelItem* items, int32_t count, DWORD command)
+{
+    for (int32_t index = 0; index < count; ++index) {
+        PrinterHandle printer;
+        const std::string name = FieldText(items[index].Name, sizeof items[index].Name);
+        if (!PreparePrinter(name.c_str(), printer.Holder()))
+            continue;
+        if (!SetPrinterA(printer.Get(), 0, nullptr, command))
+            ReportWin32Error("PrinterCommand");
+    }
+}

@@ -1,0 +1,98 @@
+// The print output stream: raw spooler documents, line ends, page breaks,
+// wrapping, tab expansion and code-page conversion of the text written.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "SettingsStore.h"
+#include "Win32.h"
+
+// The print context of one print run: one printer, one or more documents.
+// The caller owns it for the length of the run and closes Printer at its end.
+struct TPrinterData
+{
+    HANDLE Printer = nullptr;     // set by PreparePrinter
+    TDefaultOptions Options;      // in force for the run; tables may be resolved in place
+    uint32_t LineCount = 0;       // line ends on the current page
+    uint32_t Column = 0;          // bytes on the current line
+    uint32_t SpareCount = 0;      // cleared when a document starts, used by nobody
+    std::string FileName;         // what the banner names
+};
+
+// Fixed bytes of the stream.
+constexpr char LineEndBytes[] = {13, 10};
+constexpr char PageBreakByte = 12;
+constexpr uint32_t TabExpansion = 8;
+
+// Starts a raw spooler document named documentName and its one page, and
+// clears the counters. Returns true only when both started; when the
+// document started but the page did not, the document is left open (the
+// spooler drops it when the printer closes). Reports nothing: the last error
+// is that of the failed call.
+bool StartDocument(TPrinterData& data, const char* documentName);
+
+// Ends the page and the document after a final form feed when FormFeed is
+// on and the current page holds a line end. Returns true only when page and
+// document ended; the form feed's own result is not part of it.
+bool EndDocument(TPrinterData& data);
+
+// Writes CR LF and counts the line; ejects the page when it reaches
+// LinesPerPage (compared unsigned, 0 = no limit). Returns whether the line
+// end was written whole; the page break's result is not included.
+bool NewLine(TPrinterData& data);
+
+// Writes a form feed and restarts line and column counting. Returns whether
+// the byte was written.
+bool EjectPage(TPrinterData& data);
+
+// Writes one line of text: tabs become eight spaces, the text is converted
+// from SourceTable to PrinterTable when ConvertData is on, and it is wrapped
+// at CharsPerLine (unsigned, 0 = no limit) with a line end at every wrap.
+// Unless continues is set, a line end follows text that left the column
+// nonzero. A count of 0 writes a bare line end and returns true. Lines of any
+// length are handled in bounded memory. Returns false at the first failed or
+// short write; the line ends and page breaks added here do not count.
+bool WriteText(TPrinterData& data, const char* bytes, uint32_t count, bool continues);
+
+// Writes a buffer of text lines ended by CR, LF, CR LF or LF CR (pairs are
+// recognised only inside the buffer); a last line without an end is left
+// open for the next buffer. Returns false as soon as a line failed, true for
+// an empty buffer.
+bool WriteBuffer(TPrinterData& data, const char* bytes, uint32_t count);
+
+// Writes the bytes as they are, in one spooler write: no expansion,
+// conversion, counting, wrapping or paging. Returns whether every byte was
+// written.
+bool WriteRaw(TPrinterData& data, const void* bytes, uint32_t count);
+
+// Owns a started document: starts it on construction and ends it on every
+// way out, unless it did not start or was ended already.
+class PrintDocument
+{
+public:
+    PrintDocument(TPrinterData& data, const char* documentName)
+        : m_data(data), m_started(StartDocument(data, documentName))
+    {
+    }
+    ~PrintDocument() { End(); }
+    PrintDocument(const PrintDocument&) = delete;
+    PrintDocument& operator=(const PrintDocument&) = delete;
+
+    // Whether document and page started (check at once: the last error is
+    // that of the failed call).
+    bool Started() const { return m_started; }
+
+    // Ends the document now; false when it was not open or did not end.
+    bool End()
+    {
+        if (!m_started)
+            return false;
+        m_started = false;
+        return EndDocument(m_data);
+    }
+
+private:
+    TPrinterData& m_data;
+    bool m_started;
+};

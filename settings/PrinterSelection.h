@@ -1,0 +1,21 @@
+// The printer menu: which printer a print or a printer's defaults are for.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Language messages of the menu titles the callers pass.
+constexpr int32_t ChoosePrinterForPrint = 64;
+constexpr int32_t ChoosePrinterForDefaults = 65;
+
+// Lets the user choose one of the machine's printers: the local printers
+// and, on the Windows NT family, the printer connections, in the spooler's
+// order, under the given title. The menu opens on the printer chosen last
+// ("Last printer" below the settings root's "DEFAULT" key), or without one
+// on the system's default printer, or on the first entry. A single printer
+// is taken without a menu. Returns the chosen name in the console code page
+// and remembers it as "Last printer"; returns an empty text, remembering
+// nothing, when the user cancelled or there is no printer (a warning then
+// says so). An enumeration that fails lists nothing, silently. Raises
+// SystemError when the menu cannot grow; its block is freed.
+std::string ChoosePrinter(const char* title);

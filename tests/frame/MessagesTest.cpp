@@ -1,0 +1,225 @@
+// Message boxes and the two error reports, shown through the stand-in
+// host's services (no plug-in loaded: the frame under test is linked into
+// this program).
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "Exceptions.h"
+#include "FormatText.h"
+#include "Host.h"
+#include "MemoryBlocks.h"
+#include "Messages.h"
+#include "PlatformControl.h"
+#include "ScriptedHost.h"
+
+namespace {
+
+// The frame's blocks live on the private heap, which the library's load
+// hook would create.
+class PrivateHeap : public testing::Environment
+{
+    void SetUp() override { CreatePrivateHeap(); }
+    void TearDown() override { DestroyPrivateHeap(); }
+};
+testing::Environment* const g_heap = testing::AddGlobalTestEnvironment(new PrivateHeap);
+
+const std::string EmptyText = "Unknow error occured. (Empty error message)";
+
+class MessagesTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        HostOptions options;
+        options.LoadPlugin = false;
+        m_host = std::make_unique<ScriptedHost>(options);
+        TakeHostInfo(&m_host->StartupRecord());
+    }
+    void TearDown() override
+    {
+        EXPECT_TRUE(m_host->Violations().empty());
+        EXPECT_EQ(m_host->PendingAnswers(), 0u);
+        FlushConsoleInput();
+        m_host.reset();
+    }
+
+    ScriptedHost& Host() { return *m_host; }
+
+    // The lines of the only box shown so far.
+    std::vector<std::string> OnlyBoxLines()
+    {
+        EXPECT_EQ(Host().MessageBoxes().size(), 1u);
+        return Host().MessageBoxes().empty() ? std::vector<std::string>() : Host().MessageBoxes()[0].Lines;
+    }
+
+    DWORD PendingInput()
+    {
+        DWORD count = 0;
+        GetNumberOfConsoleInputEvents(GetStdHandle(STD_INPUT_HANDLE), &count);
+        return count;
+    }
+
+    void QueueKey()
+    {
+        INPUT_RECORD event = {};
+        event.EventType = KEY_EVENT;
+        event.Event.KeyEvent.bKeyDown = TRUE;
+        event.Event.KeyEvent.wVirtualKeyCode = 'A';
+        PlatformQueueConsoleInput(&event, 1);
+    }
+
+private:
+    std::unique_ptr<ScriptedHost> m_host;
+};
+
+template <typename Exception>
+void ReportThrown(const Exception& exception, const char* entryPoint)
+{
+    try {
+        throw exception;
+    } catch (...) {
+        ReportException(entryPoint);
+    }
+}
+
+TEST_F(MessagesTest, exception_report_splits_the_message_at_a_line_feed_or_a_sentence_end)
+{
+    struct Case
+    {
+        std::string Message;
+        std::vector<std::string> Lines;   // between title and button
+    };
+    const Case cases[] = {
+        {"", {EmptyText}},
+        {"One line without a break", {"One line without a break"}},
+        {"First sentence. Second one. Third", {"First sentence", " Second one. Third"}},
+        {"\nafter a leading line feed", {EmptyText, "after a leading line feed"}},
+        {"Line one. still\nline two", {"Line one. still", "line two"}},
+        {"Version 1.70 failed.", {"Version 1.70 failed."}},
+        {"Ends in a break\n", {"Ends in a break", ""}},
+        {". Starts with a sentence end", {EmptyText, " Starts with a sentence end"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("message \"" + c.Message + "\"");
+        Host().ClearRecords();
+        ReportThrown(PluginException(c.Message), "GetFindData");
+
+        ASSERT_EQ(Host().MessageBoxes().size(), 1u);
+        const MessageBoxRecord& box = Host().MessageBoxes()[0];
+        EXPECT_EQ(box.Flags, MessageWarning);
+        EXPECT_FALSE(box.HelpTopic.has_value());
+        EXPECT_EQ(box.ButtonCount, 1);
+        EXPECT_EQ(box.Title(), FormatText(Host().Text(12).c_str(), {"PluginException", "GetFindData"}));
+        EXPECT_EQ(box.Text(), c.Lines);
+        EXPECT_EQ(box.Buttons(), std::vector<std::string>{Host().Text(1)});
+        EXPECT_TRUE(box.Answered == false);
+    }
+    EXPECT_EQ(Host().UnansweredPrompts().size(), std::size(cases));
+}
+
+TEST_F(MessagesTest, exception_report_names_the_class_of_what_was_thrown)
+{
+    struct Case
+    {
+        const char* Name;
+        void (*Throw)();
+        std::string ClassName;
+        std::string FirstLine;
+    };
+    const Case cases[] = {
+        {"system error", [] { throw SystemError(ERROR_NOT_ENOUGH_MEMORY); }, "SystemError",
+         "Win32 Error.  Code: 8."},
+        {"standard exception", [] { throw std::runtime_error("Broken. Badly"); }, "std::runtime_error", "Broken"},
+        {"anything else", [] { throw 42; }, "UnknownException", EmptyText},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Host().ClearRecords();
+        Host().AnswerMessageBox(0);
+        try {
+            c.Throw();
+        } catch (...) {
+            ReportException("ProcessKey");
+        }
+        const std::vector<std::string> lines = OnlyBoxLines();
+        ASSERT_GE(lines.size(), 3u);
+        EXPECT_EQ(lines[0], FormatText(Host().Text(12).c_str(), {c.ClassName, "ProcessKey"}));
+        EXPECT_EQ(lines[1], c.FirstLine);
+    }
+}
+
+TEST_F(MessagesTest, exception_report_discards_keys_typed_ahead_and_stays_silent_for_the_abort)
+{
+    QueueKey();
+    ReportThrown(AbortRequest(), "OpenPlugin");
+    EXPECT_TRUE(Host().MessageBoxes().empty());
+    EXPECT_EQ(PendingInput(), 0u);
+
+    QueueKey();
+    Host().AnswerMessageBox(0);
+    ReportThrown(PluginException("Typed ahead"), "PutFiles");
+    EXPECT_EQ(Host().MessageBoxes().size(), 1u);
+    EXPECT_EQ(PendingInput(), 0u);
+}
+
+TEST_F(MessagesTest, win32_report_shows_the_code_and_the_system_message_without_its_period)
+{
+    Host().AnswerMessageBox(0);
+    QueueKey();
+    SetLastError(ERROR_ACCESS_DENIED);
+    ReportWin32Error("PreparePrinter");
+
+    const std::vector<std::string> lines = OnlyBoxLines();
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0], FormatText(Host().Text(13).c_str(), {"PreparePrinter"}));
+    EXPECT_EQ(lines[1], "Win32 Error.  Code: 5.");
+    EXPECT_FALSE(lines[2].empty());
+    const char last = lines[2].back();
+    EXPECT_TRUE(last != '.' && static_cast<unsigned char>(last) > ' ') << "\"" << lines[2] << "\"";
+    EXPECT_EQ(lines[3], Host().Text(1));
+    EXPECT_EQ(Host().MessageBoxes()[0].Flags, MessageWarning);
+    EXPECT_EQ(Host().MessageBoxes()[0].ButtonCount, 1);
+    EXPECT_EQ(PendingInput(), 1u) << "the Win32 report must not flush the console input";
+}
+
+TEST_F(MessagesTest, win32_report_of_code_0_is_one_fixed_line)
+{
+    Host().AnswerMessageBox(0);
+    SetLastError(0);
+    ReportWin32Error("WritePrinter");
+    EXPECT_EQ(OnlyBoxLines(), (std::vector<std::string>{FormatText(Host().Text(13).c_str(), {"WritePrinter"}),
+                                                          "A Win32 API function failed", Host().Text(1)}));
+}
+
+TEST_F(MessagesTest, compose_message_puts_the_button_texts_after_the_lines)
+{
+    Host().AnswerMessageBox(1);
+    EXPECT_EQ(ComposeMessage(MessageWarning, {"Title", "Text"}, {3, 4}), 1);
+    const MessageBoxRecord& box = Host().MessageBoxes().at(0);
+    EXPECT_EQ(box.Lines, (std::vector<std::string>{"Title", "Text", Host().Text(3), Host().Text(4)}));
+    EXPECT_EQ(box.ButtonCount, 2);
+    EXPECT_EQ(box.Flags, MessageWarning);
+}
+
+TEST_F(MessagesTest, compose_message_without_buttons_draws_a_notice_and_returns_at_once)
+{
+    ComposeMessage(MessagePlain, {"Printing", "File 'a.txt'", "Laser 4"}, {});
+    const MessageBoxRecord& box = Host().MessageBoxes().at(0);
+    EXPECT_TRUE(box.IsNotice());
+    EXPECT_EQ(box.Flags, MessagePlain);
+    EXPECT_EQ(box.Lines, (std::vector<std::string>{"Printing", "File 'a.txt'", "Laser 4"}));
+    EXPECT_TRUE(Host().UnansweredPrompts().empty());
+}
+
+TEST_F(MessagesTest, compose_message_fails_without_a_box_when_no_memory_is_left)
+{
+    PlatformFailHeapAllocation(1);
+    EXPECT_THROW(ComposeMessage(MessagePlain, {"Title"}, {1}), SystemError);
+    PlatformFailHeapAllocation(0);
+    EXPECT_TRUE(Host().MessageBoxes().empty());
+}
+
+} // namespace

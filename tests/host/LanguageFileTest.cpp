@@ -1,0 +1,126 @@
+// The host's language file reader, and the English file the plug-in ships.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "LanguageFile.h"
+#include "LeakChecks.h"
+#include "PluginLibrary.h"
+#include "ScriptedHost.h"
+
+namespace {
+
+std::string ErrorOf(const std::string& contents, size_t required = 0)
+{
+    try {
+        ParseLanguageText(contents, "test.lng", required);
+    } catch (const LanguageFileError& error) {
+        return error.what();
+    }
+    return "(no error)";
+}
+
+TEST(LanguageFile, reads_numbered_texts_with_escapes_comments_and_blank_lines)
+{
+    const std::vector<std::string> texts = ParseLanguageText("# heading\n"
+                                                             "0 \"\"\n"
+                                                             "\n"
+                                                             "  1 \"OK\"   # the button\r\n"
+                                                             "2 \"say \\\"hi\\\" \\\\ \\t \\x41\\xc4 100%%\"\n",
+                                                             "test.lng");
+    EXPECT_EQ(texts, (std::vector<std::string>{"", "OK", "say \"hi\" \\ \t A\xc4 100%%"}));
+}
+
+TEST(LanguageFile, names_the_file_and_line_of_every_fault)
+{
+    struct Case
+    {
+        std::string Contents;
+        size_t Required;
+        std::string Error;
+    };
+    const Case cases[] = {
+        {"0 \"a\"\n2 \"c\"\n", 0, "test.lng:2: expected message 1, found 2"},
+        {"0 \"a\"\n0 \"again\"\n", 0, "test.lng:2: expected message 1, found 0"},
+        {"1 \"a\"\n", 0, "test.lng:1: expected message 0, found 1"},
+        {"0 \"a\"\n# gap\n\nx \"b\"\n", 0, "test.lng:4: expected a message number"},
+        {"0\"a\"\n", 0, "test.lng:1: expected a blank after the message number"},
+        {"0 a\n", 0, "test.lng:1: expected a text in double quotes"},
+        {"0 \"open\n", 0, "test.lng:1: unterminated text"},
+        {"0 \"a\" b\n", 0, "test.lng:1: unexpected characters after the text"},
+        {"0 \"\\q\"\n", 0, "test.lng:1: unknown escape \\q"},
+        {"0 \"\\x4\"\n", 0, "test.lng:1: \\x needs two hexadecimal digits"},
+        {"# nothing\n", 0, "test.lng: no message line"},
+        {"0 \"a\"\n1 \"b\"\n", 3, "test.lng:2: message 2 missing: the file ends after message 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Contents);
+        EXPECT_EQ(ErrorOf(c.Contents, c.Required), c.Error);
+    }
+}
+
+TEST(LanguageFile, a_missing_file_is_named)
+{
+    try {
+        ReadLanguageFile("/nonexistent/Quillet.en.lng");
+        FAIL() << "no error";
+    } catch (const LanguageFileError& error) {
+        EXPECT_EQ(std::string(error.what()), "/nonexistent/Quillet.en.lng: cannot be opened");
+        EXPECT_EQ(error.Line(), 0);
+    }
+}
+
+TEST(LanguageFile, the_host_refuses_to_start_on_a_faulty_file_before_loading_the_plugin)
+{
+    const std::string path = TestScratchDirectory() + "/faulty.lng";
+    {
+        std::ofstream file(path);
+        file << "0 \"\"\n1 \"OK\"\n3 \"gap\"\n";
+    }
+    HostOptions options;
+    options.LanguagePath = path;
+    try {
+        ScriptedHost host(options);
+        FAIL() << "the host started";
+    } catch (const LanguageFileError& error) {
+        EXPECT_EQ(std::string(error.what()), path + ":3: expected message 2, found 3");
+    }
+    EXPECT_FALSE(PluginLibrary::IsLoaded(ScriptedHost::DefaultPluginPath()));
+    EXPECT_EQ(ScriptedHost::Current(), nullptr);
+}
+
+// What the shipped English texts must be: every message of the catalogue,
+// the placeholders each one's role needs and no others.
+TEST(EnglishTexts, hold_every_message_with_exactly_the_placeholders_of_its_role)
+{
+    const std::vector<std::string> texts = ReadLanguageFile(ScriptedHost::DefaultLanguagePath());
+    ASSERT_EQ(texts.size(), 148u);
+    EXPECT_EQ(texts[0], "");
+
+    const std::map<int, std::string> placeholders = {
+        {9, "%d"}, {11, "%d"}, {12, "%s%s"}, {13, "%s"}, {61, "%s"}, {62, "%d"}, {98, "%s"}, {99, "%d"},
+    };
+    for (int number = 0; number < 148; ++number) {
+        SCOPED_TRACE("message " + std::to_string(number) + " \"" + texts[number] + "\"");
+        const std::string& text = texts[number];
+        std::string found;
+        for (size_t at = text.find('%'); at != std::string::npos; at = text.find('%', at + 2))
+            found += text.substr(at, 2);
+        const auto expected = placeholders.find(number);
+        EXPECT_EQ(found, expected == placeholders.end() ? std::string() : expected->second);
+
+        for (char c : text)
+            EXPECT_TRUE(std::isprint(static_cast<unsigned char>(c))) << "byte " << int(static_cast<unsigned char>(c));
+        if (number != 0 && number != 80) {
+            EXPECT_FALSE(text.empty());
+        }
+    }
+    for (int label = 17; label <= 24; ++label)
+        EXPECT_LE(texts[label].size(), 6u) << "key-bar label " << label << " \"" << texts[label] << "\"";
+}
+
+} // namespace

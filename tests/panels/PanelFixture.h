@@ -1,0 +1,298 @@
+// The fixture of the panel tests: a fresh plug-in behind the scripted host,
+// an empty embedded spooler on a fixed clock, and helpers to fill the
+// spooler and walk the panel. The shared leak checks (printer handles,
+// files, keys, blocks) and the host's (screens, plug-in blocks) end each
+// test.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "LeakChecks.h"
+#include "PlatformControl.h"
+#include "PluginFixture.h"
+#include "SpoolerControl.h"
+
+// The user the spooler records for new jobs and checks ownership against.
+inline const char* const TestUser = "tester";
+
+// A printer as a test describes it; fields left empty stay null.
+struct PrinterSpec
+{
+    std::string Name;
+    std::string Driver = "Generic / Text Only";
+    DWORD Status = 0;
+    std::optional<std::string> Comment = std::nullopt;
+    std::optional<std::string> Location = std::nullopt;
+};
+
+// A job as a test describes it.
+struct JobSpec
+{
+    std::string Document;
+    std::string User = TestUser;
+    DWORD Status = 0;
+    DWORD Size = 100;
+    std::optional<std::string> StatusText = std::nullopt;
+    DWORD Position = 0;                    // 0: at the end
+    DWORD TotalPages = 0;
+    DWORD PagesPrinted = 0;
+};
+
+// The UTC time the platform clock stands at in every panel test.
+inline SYSTEMTIME PanelTestTime()
+{
+    SYSTEMTIME time = {};
+    time.wYear = 2024;
+    time.wMonth = 3;
+    time.wDay = 14;
+    time.wHour = 9;
+    time.wMinute = 30;
+    time.wSecond = 12;
+    return time;
+}
+
+class PanelTest : public PluginTest
+{
+protected:
+    void SetUp() override
+    {
+        const SYSTEMTIME now = PanelTestTime();
+        PlatformSetSystemTime(&now);
+        PlatformSetPlatformId(VER_PLATFORM_WIN32_NT);
+        PlatformSpoolerSetUserName(TestUser);
+        ASSERT_TRUE(PlatformSpoolerReset());
+        ClearInterfaceSettings();
+        PluginTest::SetUp();
+    }
+
+    void TearDown() override
+    {
+        PluginTest::TearDown();
+        PlatformSpoolerFailCall(nullptr, 0, 0);
+        PlatformSetPlatformId(VER_PLATFORM_WIN32_NT);
+        PlatformSetSystemTime(nullptr);
+    }
+
+    // The registry key of the interface settings under the host's root key.
+    static std::string InterfaceKeyPath() { return HostOptions().RootKey + "\\Quillet\\INTERFACE"; }
+
+    static void ClearInterfaceSettings() { RegDeleteKeyA(HKEY_CURRENT_USER, InterfaceKeyPath().c_str()); }
+
+    // Stores one interface setting; the plug-in reads it at its start.
+    static void WriteInterfaceSetting(const char* name, const std::string& value)
+    {
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, InterfaceKeyPath().c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                                  nullptr, &key, nullptr),
+                  ERROR_SUCCESS);
+        RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                       static_cast<DWORD>(value.size() + 1));
+        RegCloseKey(key);
+    }
+
+    // Removes a printer from the spooler behind the plug-in's back.
+    static void RemovePrinter(const std::string& name)
+    {
+        std::string printerName = name;
+        HANDLE printer = nullptr;
+        PRINTER_DEFAULTSA administer = {nullptr, nullptr, PRINTER_ALL_ACCESS};
+        ASSERT_TRUE(OpenPrinterA(&printerName[0], &printer, &administer)) << name;
+        // A printer with jobs would stay until its queue has printed.
+        EXPECT_TRUE(SetPrinterA(printer, 0, nullptr, PRINTER_CONTROL_PURGE));
+        EXPECT_TRUE(DeletePrinter(printer));
+        ClosePrinter(printer);
+        ASSERT_FALSE(PrinterState(name)) << name << " is still there";
+    }
+
+    // Sets a printer's whole status word, as a port monitor would.
+    static void SetPrinterStatus(const std::string& name, DWORD status)
+    {
+        std::string printerName = name;
+        HANDLE printer = nullptr;
+        PRINTER_DEFAULTSA administer = {nullptr, nullptr, PRINTER_ALL_ACCESS};
+        ASSERT_TRUE(OpenPrinterA(&printerName[0], &printer, &administer)) << name;
+        EXPECT_TRUE(SetPrinterA(printer, 0, reinterpret_cast<LPBYTE>(&status), PRINTER_CONTROL_SET_STATUS));
+        ClosePrinter(printer);
+    }
+
+    static void AddPrinter(const PrinterSpec& spec)
+    {
+        std::string name = spec.Name, driver = spec.Driver;
+        std::string comment = spec.Comment.value_or(""), location = spec.Location.value_or("");
+        PRINTER_INFO_2A record = {};
+        record.pPrinterName = &name[0];
+        record.pDriverName = spec.Driver.empty() ? nullptr : &driver[0];
+        record.pComment = spec.Comment ? &comment[0] : nullptr;
+        record.pLocation = spec.Location ? &location[0] : nullptr;
+        record.Status = spec.Status;
+        ASSERT_TRUE(PlatformSpoolerAddPrinters(&record, 1)) << spec.Name << ": error " << GetLastError();
+    }
+
+    static void AddPrinters(const std::vector<std::string>& names)
+    {
+        for (const std::string& name : names)
+            AddPrinter({name});
+    }
+
+    // Adds the jobs in order; their ids.
+    static std::vector<DWORD> AddJobs(const std::string& printer, const std::vector<JobSpec>& specs)
+    {
+        std::vector<DWORD> ids;
+        for (const JobSpec& spec : specs) {
+            std::string document = spec.Document, user = spec.User, status = spec.StatusText.value_or("");
+            JOB_INFO_2A record = {};
+            record.pDocument = &document[0];
+            record.pUserName = &user[0];
+            record.pStatus = spec.StatusText ? &status[0] : nullptr;
+            record.Status = spec.Status;
+            record.Size = spec.Size;
+            record.Position = spec.Position;
+            record.TotalPages = spec.TotalPages;
+            record.PagesPrinted = spec.PagesPrinted;
+            DWORD id = 0;
+            EXPECT_TRUE(PlatformSpoolerAddJobs(printer.c_str(), &record, 1, &id))
+                << spec.Document << ": error " << GetLastError();
+            ids.push_back(id);
+        }
+        return ids;
+    }
+
+    // Opens the panel from the disks menu: the printer list.
+    void OpenPanel()
+    {
+        ASSERT_NE(Host().OpenPlugin(0), INVALID_HANDLE_VALUE);
+    }
+
+    PanelModel& Panel() { return Host().ActivePanel(); }
+
+    // The names the panel shows, ".." included.
+    std::vector<std::string> ItemNames()
+    {
+        std::vector<std::string> names;
+        for (int32_t index = 0; index < Panel().ItemCount(); ++index)
+            names.push_back(Panel().ItemName(index));
+        return names;
+    }
+
+    // The names in the plug-in's own order: the host's sort turned off.
+    std::vector<std::string> UnsortedNames()
+    {
+        const int32_t mode = Panel().SortMode();
+        Panel().SetSortMode(0);
+        Host().RefreshPanel();
+        std::vector<std::string> names = ItemNames();
+        Panel().SetSortMode(mode);
+        Host().RefreshPanel();
+        return names;
+    }
+
+    // The index of the item of that name; -1 when the panel has none.
+    int32_t IndexOf(const std::string& name)
+    {
+        for (int32_t index = 0; index < Panel().ItemCount(); ++index)
+            if (Panel().ItemName(index) == name)
+                return index;
+        return -1;
+    }
+
+    const PanelItem& ItemNamed(const std::string& name)
+    {
+        const int32_t index = IndexOf(name);
+        EXPECT_GE(index, 0) << "no item " << name;
+        return Panel().Item(index < 0 ? 0 : index);
+    }
+
+    // Moves the cursor to the printer and presses Enter.
+    void EnterPrinter(const std::string& name)
+    {
+        const int32_t index = IndexOf(name);
+        ASSERT_GT(index, 0) << "no printer " << name;
+        Panel().SetCurrent(index);
+        ASSERT_EQ(Host().PressKey(HostKey::Enter), 1);
+    }
+
+    // The spooler's record of one printer (status, job count); nullopt when
+    // it has no such printer.
+    static std::optional<PRINTER_INFO_2A> PrinterState(const std::string& name)
+    {
+        std::string printerName = name;
+        HANDLE printer = nullptr;
+        if (!OpenPrinterA(&printerName[0], &printer, nullptr))
+            return std::nullopt;
+        std::vector<BYTE> buffer(65536);
+        DWORD needed = 0;
+        std::optional<PRINTER_INFO_2A> info;
+        if (GetPrinterA(printer, 2, buffer.data(), static_cast<DWORD>(buffer.size()), &needed))
+            info = *reinterpret_cast<const PRINTER_INFO_2A*>(buffer.data());
+        ClosePrinter(printer);
+        return info;
+    }
+
+    // The spooler's queue of one printer: id and status of each job.
+    struct QueuedJob
+    {
+        DWORD Id;
+        DWORD Status;
+        std::string Document;
+        DWORD PagesPrinted;
+    };
+    static std::vector<QueuedJob> Queue(const std::string& name)
+    {
+        std::vector<QueuedJob> jobs;
+        std::string printerName = name;
+        HANDLE printer = nullptr;
+        if (!OpenPrinterA(&printerName[0], &printer, nullptr))
+            return jobs;
+        DWORD needed = 0, returned = 0;
+        EnumJobsA(printer, 0, 1000, 2, nullptr, 0, &needed, &returned);
+        std::vector<BYTE> buffer(needed + 1);
+        if (EnumJobsA(printer, 0, 1000, 2, buffer.data(), needed, &needed, &returned)) {
+            const auto* records = reinterpret_cast<const JOB_INFO_2A*>(buffer.data());
+            for (DWORD index = 0; index < returned; ++index)
+                jobs.push_back({records[index].JobId, records[index].Status,
+                                records[index].pDocument ? records[index].pDocument : "",
+                                records[index].PagesPrinted});
+        }
+        ClosePrinter(printer);
+        return jobs;
+    }
+
+    // The titles of the boxes shown so far.
+    std::vector<std::string> BoxTitles()
+    {
+        std::vector<std::string> titles;
+        for (const MessageBoxRecord& box : Host().MessageBoxes())
+            titles.push_back(box.Title());
+        return titles;
+    }
+
+    // The Win32 report title for an operation, as message 13 makes it.
+    std::string ReportTitle(const std::string& operation)
+    {
+        std::string format = Host().Text(13);
+        const size_t at = format.find("%s");
+        return format.replace(at, 2, operation);
+    }
+
+    // The panel commands one export sent itself since the records were
+    // cleared (not those of the calls the host made meanwhile), as numbers:
+    // "5@0,0" is a redraw with a position.
+    std::vector<std::string> PanelCommandsOf(const std::string& exportName)
+    {
+        std::vector<std::string> commands;
+        for (const PanelCommandRecord& record : Host().PanelCommands()) {
+            if (record.Caller != exportName)
+                continue;
+            std::string text = std::to_string(record.Command);
+            if (record.HasPosition)
+                text += "@" + std::to_string(record.Current) + "," + std::to_string(record.Top);
+            commands.push_back(text);
+        }
+        return commands;
+    }
+};

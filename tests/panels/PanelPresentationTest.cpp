@@ -1,0 +1,249 @@
+// How the panel describes itself to the host, how it leaves a printer and
+// how it follows the spooler on the host's idle event.
+#include <gmock/gmock.h>
+
+#include <map>
+
+#include "PanelFixture.h"
+
+namespace {
+
+class PanelPresentationTest : public PanelTest
+{
+protected:
+    void SetUp() override
+    {
+        PanelTest::SetUp();
+        AddPrinter({"Laser"});
+        AddJobs("Laser", {{"Report.txt"}});
+    }
+};
+
+TEST_F(PanelPresentationTest, DescriptionOfBothLevels)
+{
+    struct Level
+    {
+        bool Inside;
+        std::string Title;
+        std::string Widths;
+        std::vector<std::optional<std::string>> Titles;
+        std::string StatusTypes, StatusWidths;
+    };
+    OpenPanel();
+    const Level levels[] = {
+        {false, Host().Text(7), "0,4,10", {Host().Text(59), Host().Text(60), Host().Text(58)}, "O", "0"},
+        {true, "Laser", "0,8,10", {Host().Text(57), std::nullopt, Host().Text(58)}, "O,LN", "0,4"},
+    };
+    for (const Level& level : levels) {
+        SCOPED_TRACE(level.Title);
+        if (level.Inside)
+            EnterPrinter("Laser");
+        const PanelInfoRecord& info = Panel().Info;
+        EXPECT_EQ(info.StructSize, 72);
+        EXPECT_EQ(info.Flags, 1288u);
+        EXPECT_EQ(info.CurDir, level.Title);
+        EXPECT_EQ(info.PanelTitle, level.Title);
+        EXPECT_EQ(info.Format, "prn");
+        EXPECT_EQ(info.StartSortMode, 8);
+        // What the panel does not describe keeps the host's zeros.
+        EXPECT_EQ(info.HostFile, std::nullopt);
+        EXPECT_EQ(info.InfoLinesNumber, 0);
+        EXPECT_EQ(info.DescrFilesNumber, 0);
+        EXPECT_EQ(info.StartPanelMode, 0);
+        EXPECT_EQ(info.StartSortOrder, 0);
+        EXPECT_EQ(info.ShortcutData, std::nullopt);
+        ASSERT_EQ(info.PanelModes.size(), 1u);
+        const ColumnLayoutRecord& layout = info.PanelModes[0];
+        EXPECT_EQ(layout.Types, "N,S,Z");
+        EXPECT_EQ(layout.Widths, level.Widths);
+        EXPECT_EQ(layout.Titles, level.Titles);
+        EXPECT_EQ(layout.StatusTypes, level.StatusTypes);
+        EXPECT_EQ(layout.StatusWidths, level.StatusWidths);
+        EXPECT_EQ(layout.FullScreen, 0);
+        EXPECT_EQ(layout.DetailedStatus, 0);
+        EXPECT_EQ(layout.AlignExtensions, 0);
+        EXPECT_EQ(layout.CaseConversion, 0);
+    }
+}
+
+// Every one of the 84 labels: set, blank (message 0) or left to the host.
+TEST_F(PanelPresentationTest, KeyBarOfBothLevels)
+{
+    enum Group { Plain = 0, Ctrl = 1, Alt = 2, Shift = 3, CtrlShift = 4, AltShift = 5, CtrlAlt = 6 };
+    using Labels = std::map<std::pair<int, int>, int32_t>;   // (group, F-key) -> message
+    Labels common = {
+        {{Plain, 4}, 0},     {{Plain, 5}, 19},    {{Plain, 6}, 18},    {{Alt, 3}, 0},       {{Alt, 4}, 0},
+        {{Alt, 5}, 0},       {{Alt, 6}, 0},       {{Shift, 1}, 0},     {{Shift, 2}, 0},     {{Shift, 3}, 0},
+        {{Shift, 4}, 0},     {{Shift, 5}, 0},     {{Shift, 6}, 0},     {{AltShift, 7}, 24},
+    };
+    Labels printerLevel = common, jobLevel = common;
+    printerLevel.insert({{{Plain, 7}, 0}, {{Plain, 8}, 20}, {{Shift, 7}, 22}, {{Shift, 8}, 23}});
+    jobLevel.insert({{{Plain, 7}, 17}, {{Plain, 8}, 21}, {{Shift, 7}, 0}, {{Shift, 8}, 0}});
+
+    OpenPanel();
+    for (const bool inside : {false, true}) {
+        if (inside)
+            EnterPrinter("Laser");
+        const Labels& expected = inside ? jobLevel : printerLevel;
+        ASSERT_TRUE(Panel().Info.HasKeyBar);
+        for (int group = 0; group < 7; ++group) {
+            for (int key = 1; key <= 12; ++key) {
+                SCOPED_TRACE(std::string(inside ? "job" : "printer") + " level, group " + std::to_string(group) +
+                             ", F" + std::to_string(key));
+                const auto found = expected.find({group, key});
+                const std::optional<std::string>& label = Panel().Info.KeyBar[group][key - 1];
+                if (found == expected.end())
+                    EXPECT_EQ(label, std::nullopt);
+                else
+                    EXPECT_EQ(label, Host().Text(found->second));
+            }
+        }
+    }
+}
+
+// The network label needs host 1.70 or later and the Windows NT family.
+TEST_F(PanelPresentationTest, NetworkLabelNeedsAModernHostOnWindowsNT)
+{
+    struct Case
+    {
+        int32_t RecordSize;
+        uint32_t Version;
+        DWORD Platform;
+        bool Shown;
+    };
+    const Case cases[] = {
+        {372, HostVersionWord(1, 70, 1069), VER_PLATFORM_WIN32_NT, true},
+        {364, HostVersionWord(1, 70, 0), VER_PLATFORM_WIN32_NT, true},
+        {372, HostVersionWord(1, 69, 9999), VER_PLATFORM_WIN32_NT, false},
+        {336, HostVersionWord(1, 70, 1069), VER_PLATFORM_WIN32_NT, false},
+        {372, HostVersionWord(1, 70, 1069), VER_PLATFORM_WIN32_WINDOWS, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("record " + std::to_string(c.RecordSize) + ", version " + std::to_string(c.Version) +
+                     ", platform " + std::to_string(c.Platform));
+        HostOptions options;
+        options.RecordSize = c.RecordSize;
+        options.Version = c.Version;
+        PlatformSetPlatformId(c.Platform);
+        Restart(options);
+        OpenPanel();
+        EXPECT_EQ(Panel().Info.KeyBar[5][6].has_value(), c.Shown);
+    }
+}
+
+// The stored view mode is applied once, when the panel first describes
+// itself; a mode the user picks afterwards stays.
+TEST_F(PanelPresentationTest, ViewModeSettingIsAppliedOnce)
+{
+    WriteInterfaceSetting("View mode", "3");
+    Restart(HostOptions());
+    Panel().SetViewMode(2);
+    OpenPanel();
+    EXPECT_EQ(Panel().ViewMode(), 3);
+
+    Panel().SetViewMode(1);
+    Host().ClearRecords();
+    Host().RefreshPanel();
+    EnterPrinter("Laser");
+    for (const PanelCommandRecord& record : Host().PanelCommands())
+        EXPECT_NE(record.Command, PanelSetViewMode);
+    EXPECT_EQ(Panel().ViewMode(), 1);
+}
+
+TEST_F(PanelPresentationTest, UpLevelLeavesThePrinterThenThePanel)
+{
+    OpenPanel();
+    EnterPrinter("Laser");
+    ASSERT_EQ(Panel().Info.PanelTitle, "Laser");
+
+    // The name the host passes does not matter.
+    Host().ClearRecords();
+    EXPECT_EQ(Host().Plugin().SetDirectory(Panel().Plugin(), "anything", 0), 1);
+    Host().RefreshPanel();
+    EXPECT_EQ(Panel().Info.PanelTitle, Host().Text(7));
+    EXPECT_EQ(ItemNames(), (std::vector<std::string>{"..", "Laser"}));
+    EXPECT_TRUE(PanelCommandsOf("SetDirectory").empty());
+
+    // ".." inside a printer leads back to the printer list ...
+    EnterPrinter("Laser");
+    Panel().SetCurrent(0);
+    EXPECT_EQ(Host().PressKey(HostKey::Enter), 0);
+    EXPECT_EQ(Panel().Info.PanelTitle, Host().Text(7));
+    EXPECT_TRUE(Panel().IsPlugin());
+
+    // ... and at the top it leaves the panel.
+    Panel().SetCurrent(0);
+    EXPECT_EQ(Host().PressKey(HostKey::Enter), 0);
+    EXPECT_FALSE(Panel().IsPlugin());
+}
+
+TEST_F(PanelPresentationTest, IdleEventRefreshesOnlyWithMonitorOn)
+{
+    struct Case
+    {
+        const char* Monitor;   // null: not stored
+        int32_t Event;
+        bool Refreshes;
+    };
+    const Case cases[] = {
+        {nullptr, 2, false},
+        {"0", 2, false},
+        {"1", 2, true},
+        {"5", 2, true},
+        {"1", 1, false},
+        {"1", 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("Monitor ") + (c.Monitor ? c.Monitor : "unset") + ", event " +
+                     std::to_string(c.Event));
+        ASSERT_TRUE(PlatformSpoolerReset());
+        AddPrinter({"Laser"});
+        AddJobs("Laser", {{"Report.txt"}});
+        ClearInterfaceSettings();
+        if (c.Monitor)
+            WriteInterfaceSetting("Monitor", c.Monitor);
+        Restart(HostOptions());
+        OpenPanel();
+        EnterPrinter("Laser");
+        AddJobs("Laser", {{"Arrived later"}});
+        Host().ClearRecords();
+
+        EXPECT_EQ(Host().Plugin().ProcessEvent(Panel().Plugin(), c.Event, nullptr), 0);
+        if (c.Refreshes) {
+            EXPECT_EQ(PanelCommandsOf("ProcessEvent"), (std::vector<std::string>{"3", "5"}));
+            EXPECT_EQ(ItemNames(), (std::vector<std::string>{"..", "Report.txt", "Arrived later"}));
+        } else {
+            EXPECT_TRUE(Host().PanelCommands().empty());
+            EXPECT_EQ(ItemNames(), (std::vector<std::string>{"..", "Report.txt"}));
+        }
+        // A refresh never shows the reading title nor flushes the screen.
+        EXPECT_THAT(Host().ShownTitles(), testing::Not(testing::Contains(Host().Text(14))));
+        EXPECT_EQ(Host().ScreenFlushes(), 0);
+    }
+}
+
+// An ordinary read redraws the panel with the reading title first and, on
+// hosts with the screen-text service, flushes the screen.
+TEST_F(PanelPresentationTest, OrdinaryReadShowsTheReadingTitle)
+{
+    struct Case
+    {
+        int32_t RecordSize;
+        int32_t Flushes;
+    };
+    const Case cases[] = {{372, 1}, {332, 1}, {324, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("record " + std::to_string(c.RecordSize));
+        HostOptions options;
+        options.RecordSize = c.RecordSize;
+        Restart(options);
+        OpenPanel();
+        Host().ClearRecords();
+        Host().RefreshPanel();
+        EXPECT_EQ(Host().ShownTitles(), std::vector<std::string>{Host().Text(14)});
+        EXPECT_EQ(Host().ScreenFlushes(), c.Flushes);
+        EXPECT_EQ(Panel().Info.PanelTitle, Host().Text(7));
+    }
+}
+
+} // namespace

@@ -1,0 +1,274 @@
+// The printer level's list, read by the host through GetFindData.
+#include <cstring>
+
+#include "PanelFixture.h"
+
+namespace {
+
+FILETIME TestFileTime()
+{
+    const SYSTEMTIME time = PanelTestTime();
+    FILETIME fileTime = {};
+    SystemTimeToFileTime(&time, &fileTime);
+    return fileTime;
+}
+
+bool SameTime(const FILETIME& a, const FILETIME& b)
+{
+    return a.dwLowDateTime == b.dwLowDateTime && a.dwHighDateTime == b.dwHighDateTime;
+}
+
+class PrinterListTest : public PanelTest
+{
+};
+
+TEST_F(PrinterListTest, ItemsCarryNameDriverStatusJobCountAndKind)
+{
+    struct Case
+    {
+        PrinterSpec Printer;
+        int Jobs;
+        uint32_t UserData;
+        int32_t StatusMessage;
+    };
+    // The connection is added first: connections still follow the locals.
+    // Printers with jobs are halted, so that they do not start printing.
+    const Case cases[] = {
+        {{"\\\\SERVER\\Plotter", "Generic PostScript Printer", PRINTER_STATUS_OFFLINE}, 1, 4, 43},
+        {{"Office Laser", "Generic PCL Laser", PRINTER_STATUS_DOOR_OPEN}, 2, 2, 36},
+        {{"Draft", "Generic / Text Only", 0}, 0, 2, 56},
+    };
+    for (const Case& c : cases) {
+        AddPrinter(c.Printer);
+        for (int job = 0; job < c.Jobs; ++job)
+            AddJobs(c.Printer.Name, {{"Document " + std::to_string(job)}});
+    }
+    OpenPanel();
+
+    EXPECT_EQ(UnsortedNames(), (std::vector<std::string>{"..", "Office Laser", "Draft", "\\\\SERVER\\Plotter"}));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Printer.Name);
+        const PanelItem& item = ItemNamed(c.Printer.Name);
+        EXPECT_STREQ(item.Owner, c.Printer.Driver.c_str());
+        EXPECT_STREQ(item.Description, Host().Text(c.StatusMessage).c_str());
+        EXPECT_EQ(item.NumberOfLinks, c.Printer.Status);
+        EXPECT_EQ(item.SizeLow, static_cast<uint32_t>(c.Jobs));
+        EXPECT_EQ(item.SizeHigh, 0u);
+        EXPECT_EQ(item.UserData, c.UserData);
+        EXPECT_EQ(item.Attributes, 0u);
+        EXPECT_TRUE(SameTime(item.CreationTime, TestFileTime()));
+        EXPECT_TRUE(SameTime(item.LastAccessTime, TestFileTime()));
+        EXPECT_TRUE(SameTime(item.LastWriteTime, TestFileTime()));
+        EXPECT_EQ(item.CustomColumnCount, 0);
+        EXPECT_EQ(item.CustomColumnData, nullptr);
+        EXPECT_STREQ(item.ShortName, "");
+    }
+    EXPECT_TRUE(Host().MessageBoxes().empty());
+}
+
+TEST_F(PrinterListTest, WholeStatusWordChoosesTheStatusText)
+{
+    struct Case
+    {
+        DWORD Status;
+        int32_t Message;
+    };
+    const Case cases[] = {
+        {PRINTER_STATUS_PAUSED, 33},          {PRINTER_STATUS_ERROR, 37},
+        {PRINTER_STATUS_PENDING_DELETION, 34}, {PRINTER_STATUS_PAPER_JAM, 47},
+        {PRINTER_STATUS_PAPER_OUT, 48},        {PRINTER_STATUS_MANUAL_FEED, 40},
+        {PRINTER_STATUS_PAPER_PROBLEM, 49},    {PRINTER_STATUS_OFFLINE, 43},
+        {PRINTER_STATUS_IO_ACTIVE, 39},        {PRINTER_STATUS_BUSY, 35},
+        {PRINTER_STATUS_PRINTING, 50},         {PRINTER_STATUS_OUTPUT_BIN_FULL, 45},
+        {PRINTER_STATUS_NOT_AVAILABLE, 42},    {PRINTER_STATUS_WAITING, 54},
+        {PRINTER_STATUS_PROCESSING, 51},       {PRINTER_STATUS_INITIALIZING, 38},
+        {PRINTER_STATUS_WARMING_UP, 55},       {PRINTER_STATUS_TONER_LOW, 52},
+        {PRINTER_STATUS_NO_TONER, 41},         {PRINTER_STATUS_PAGE_PUNT, 46},
+        {PRINTER_STATUS_USER_INTERVENTION, 53}, {PRINTER_STATUS_OUT_OF_MEMORY, 44},
+        {PRINTER_STATUS_DOOR_OPEN, 36},
+        {0, 56},                                                     // no bit
+        {PRINTER_STATUS_PAUSED | PRINTER_STATUS_OFFLINE, 56},        // two bits
+        {0x00800000, 56},                                            // a bit of no name
+    };
+    // A printer pending deletion goes as soon as its queue is empty; a
+    // paused job keeps it, and does not make it print.
+    JobSpec waiting{"Waiting"};
+    waiting.Status = JOB_STATUS_PAUSED;
+    for (const Case& c : cases) {
+        const std::string name = "Status " + std::to_string(c.Status);
+        AddPrinter({name});
+        AddJobs(name, {waiting});
+        SetPrinterStatus(name, c.Status);
+    }
+    OpenPanel();
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE("status " + std::to_string(c.Status));
+        const PanelItem& item = ItemNamed("Status " + std::to_string(c.Status));
+        EXPECT_STREQ(item.Description, Host().Text(c.Message).c_str());
+        EXPECT_EQ(item.NumberOfLinks, c.Status);
+    }
+}
+
+TEST_F(PrinterListTest, DefaultPrinterAloneIsMarkedReadOnly)
+{
+    struct Case
+    {
+        const char* Default;   // null: no default printer
+        const char* Marked;    // null: no item marked
+    };
+    const Case cases[] = {
+        {"Beta", "Beta"},
+        {"\\\\SERVER\\Gamma", "\\\\SERVER\\Gamma"},
+        {nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Default ? c.Default : "no default");
+        ASSERT_TRUE(PlatformSpoolerReset());
+        AddPrinters({"Alpha", "Beta", "\\\\SERVER\\Gamma"});
+        ASSERT_TRUE(PlatformSpoolerSetDefaultPrinter(c.Default));
+        Host().CloseAllPanels();
+        OpenPanel();
+        for (int32_t index = 1; index < Panel().ItemCount(); ++index) {
+            const bool marked = c.Marked && Panel().ItemName(index) == c.Marked;
+            EXPECT_EQ(Panel().Item(index).Attributes, marked ? FileAttributeReadOnly : 0u) << Panel().ItemName(index);
+        }
+    }
+}
+
+TEST_F(PrinterListTest, ConnectionsAreListedOnlyOnWindowsNT)
+{
+    struct Case
+    {
+        DWORD Platform;
+        std::vector<std::string> Names;
+    };
+    const Case cases[] = {
+        {VER_PLATFORM_WIN32_NT, {"..", "Local", "\\\\SERVER\\Shared"}},
+        {VER_PLATFORM_WIN32_WINDOWS, {"..", "Local"}},
+    };
+    AddPrinters({"\\\\SERVER\\Shared", "Local"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE("platform " + std::to_string(c.Platform));
+        PlatformSetPlatformId(c.Platform);
+        Host().CloseAllPanels();
+        OpenPanel();
+        EXPECT_EQ(UnsortedNames(), c.Names);
+    }
+}
+
+// A print server with hundreds of queues outgrows the first enumeration
+// buffer; every printer is still listed, in the spooler's order.
+TEST_F(PrinterListTest, ManyPrintersAreAllListed)
+{
+    std::vector<std::string> names;
+    for (int index = 0; index < 700; ++index) {
+        char name[80];
+        std::snprintf(name, sizeof name, "Queue %04d of the print server in building seven", index);
+        names.push_back(name);
+    }
+    AddPrinters(names);
+    OpenPanel();
+
+    std::vector<std::string> expected = {".."};
+    expected.insert(expected.end(), names.begin(), names.end());
+    EXPECT_EQ(UnsortedNames(), expected);
+}
+
+TEST_F(PrinterListTest, LongNamesAreCutToTheFieldAndMissingTextsReadEmpty)
+{
+    const std::string longName(300, 'N');
+    const std::string longDriver(5000, 'D');
+    AddPrinter({longName, longDriver});
+    AddPrinter({"No Driver", ""});
+    OpenPanel();
+
+    ASSERT_EQ(Panel().ItemCount(), 3);
+    const PanelItem& cut = Panel().Item(1);
+    EXPECT_EQ(std::string(cut.Name, strnlen(cut.Name, sizeof cut.Name)), longName.substr(0, 259));
+    EXPECT_STREQ(cut.Owner, longDriver.c_str());
+
+    const PanelItem& bare = ItemNamed("No Driver");
+    ASSERT_NE(bare.Owner, nullptr);
+    EXPECT_STREQ(bare.Owner, "");
+}
+
+// The item's status and job count come from the printer itself; when it
+// does not answer, the enumeration's values stand and nothing is reported.
+TEST_F(PrinterListTest, PrinterThatDoesNotAnswerKeepsTheEnumerationValues)
+{
+    const char* const failing[] = {"OpenPrinterA", "GetPrinterA"};
+    for (const char* function : failing) {
+        SCOPED_TRACE(function);
+        ASSERT_TRUE(PlatformSpoolerReset());
+        AddPrinter({"Busy One", "Driver", PRINTER_STATUS_OFFLINE});
+        AddJobs("Busy One", {{"a"}, {"b"}, {"c"}});
+        Host().CloseAllPanels();
+        Host().ClearRecords();
+        PlatformSpoolerFailCall(function, 1, ERROR_ACCESS_DENIED);
+        OpenPanel();
+        PlatformSpoolerFailCall(nullptr, 0, 0);
+
+        const PanelItem& item = ItemNamed("Busy One");
+        EXPECT_EQ(item.SizeLow, 3u);
+        EXPECT_EQ(item.NumberOfLinks, static_cast<uint32_t>(PRINTER_STATUS_OFFLINE));
+        EXPECT_STREQ(item.Description, Host().Text(43).c_str());
+        EXPECT_TRUE(Host().MessageBoxes().empty());
+    }
+}
+
+TEST_F(PrinterListTest, FailedEnumerationListsNothingOfItsKind)
+{
+    struct Case
+    {
+        DWORD Nth;     // which EnumPrintersA call fails: 1 local, 2 connections
+        std::vector<std::string> Names;
+    };
+    const Case cases[] = {
+        {1, {"..", "\\\\SERVER\\Shared"}},
+        {2, {"..", "Local"}},
+    };
+    AddPrinters({"Local", "\\\\SERVER\\Shared"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE("call " + std::to_string(c.Nth));
+        Host().CloseAllPanels();
+        Host().ClearRecords();
+        PlatformSpoolerFailCall("EnumPrintersA", c.Nth, ERROR_NOT_ENOUGH_MEMORY);
+        OpenPanel();
+        PlatformSpoolerFailCall(nullptr, 0, 0);
+        EXPECT_EQ(ItemNames(), c.Names);
+        EXPECT_TRUE(Host().MessageBoxes().empty());
+    }
+}
+
+TEST_F(PrinterListTest, NoPrintersGiveAnEmptyList)
+{
+    OpenPanel();
+    EXPECT_EQ(ItemNames(), std::vector<std::string>{".."});
+    EXPECT_TRUE(Host().MessageBoxes().empty());
+}
+
+// A list that cannot be built whole is reported and none of it is kept:
+// the host, refused the list, never gives it back.
+TEST_F(PrinterListTest, ListThatRunsOutOfMemoryIsReportedAndReleased)
+{
+    AddPrinters({"Alpha", "Beta", "Gamma"});
+    OpenPanel();
+    Host().ClearRecords();
+    // The first allocations of a read are the reading title, the first
+    // enumeration buffer and the first item's texts; a later one fails.
+    PlatformFailHeapAllocation(6);
+    Host().RefreshPanel();
+    PlatformFailHeapAllocation(0);
+
+    ASSERT_EQ(Host().MessageBoxes().size(), 1u);
+    EXPECT_NE(Host().MessageBoxes()[0].Title().find("GetFindData"), std::string::npos)
+        << Host().MessageBoxes()[0].Title();
+    EXPECT_EQ(ItemNames(), std::vector<std::string>{".."});
+    // The panel's name came back: the title is the plug-in's again.
+    Host().RefreshPanel();
+    EXPECT_EQ(Panel().Info.PanelTitle, Host().Text(7));
+    EXPECT_EQ(ItemNames(), (std::vector<std::string>{"..", "Alpha", "Beta", "Gamma"}));
+}
+
+} // namespace

@@ -1,0 +1,280 @@
+// F3: every property of a printer or a job as a text in the host viewer,
+// written to a temporary file that is gone when the viewer has returned.
+#include <cstdlib>
+#include <filesystem>
+
+#include "PanelFixture.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+char* Text(std::string& text)
+{
+    return &text[0];
+}
+
+class PropertiesTest : public PanelTest
+{
+protected:
+    // The files in the temporary folder.
+    static std::vector<std::string> TemporaryFiles()
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(TestScratchDirectory() + "/tmp"))
+            names.push_back(entry.path().filename().string());
+        return names;
+    }
+
+    // F3 on the named item; the viewer's text split into lines (CR LF).
+    Lines ShowProperties(const std::string& name)
+    {
+        const int32_t index = IndexOf(name);
+        EXPECT_GT(index, 0) << name;
+        Panel().SetCurrent(index);
+        Host().ClearRecords();
+        EXPECT_EQ(Host().PressKey(HostKey::F3), 1);
+        if (Host().Viewers().size() != 1) {
+            ADD_FAILURE() << "viewers shown: " << Host().Viewers().size();
+            return {};
+        }
+        const ViewerRecord& viewer = Host().Viewers()[0];
+        EXPECT_EQ(viewer.Title, name);
+        EXPECT_TRUE(viewer.FileExisted);
+        EXPECT_EQ(viewer.X1, 0);
+        EXPECT_EQ(viewer.Y1, 0);
+        EXPECT_EQ(viewer.X2, -1);
+        EXPECT_EQ(viewer.Y2, -1);
+        EXPECT_EQ(viewer.Flags, 1u);
+        EXPECT_TRUE(TemporaryFiles().empty()) << JoinLines(TemporaryFiles());
+        EXPECT_TRUE(Host().MessageBoxes().empty());
+
+        Lines lines;
+        const std::string& contents = viewer.Contents;
+        size_t start = 0;
+        while (start < contents.size()) {
+            const size_t end = contents.find("\r\n", start);
+            if (end == std::string::npos) {
+                ADD_FAILURE() << "last line without CR LF: " << contents.substr(start);
+                break;
+            }
+            lines.push_back(contents.substr(start, end - start));
+            start = end + 2;
+        }
+        return lines;
+    }
+
+    // The label of a message followed by its value.
+    std::string Line(int32_t label, const std::string& value = "") { return Host().Text(label) + value; }
+};
+
+TEST_F(PropertiesTest, PrinterLinesInTableOrder)
+{
+    struct Case
+    {
+        const char* Name;
+        bool NullTexts;          // every text field left null
+        size_t LongFields;       // 0, or the length of comment, location and parameters
+    };
+    const Case cases[] = {
+        {"Full", false, 0},
+        {"Bare", true, 0},
+        // Larger than the first buffer the information is read into.
+        {"Verbose", false, 6000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ASSERT_TRUE(PlatformSpoolerReset());
+        std::string name = c.Name, share = "share", port = "LPT1:", driver = "Generic PCL Laser";
+        std::string comment = c.LongFields ? std::string(c.LongFields, 'c') : "Duplex";
+        std::string location = c.LongFields ? std::string(c.LongFields, 'l') : "Room 204";
+        std::string separator = "sep.txt", processor = "WinPrint", datatype = "RAW";
+        std::string parameters = c.LongFields ? std::string(c.LongFields, 'p') : "-x";
+        PRINTER_INFO_2A record = {};
+        record.pPrinterName = Text(name);
+        if (!c.NullTexts) {
+            record.pShareName = Text(share);
+            record.pPortName = Text(port);
+            record.pDriverName = Text(driver);
+            record.pComment = Text(comment);
+            record.pLocation = Text(location);
+            record.pSepFile = Text(separator);
+            record.pPrintProcessor = Text(processor);
+            record.pDatatype = Text(datatype);
+            record.pParameters = Text(parameters);
+        }
+        record.Priority = 7;
+        record.DefaultPriority = static_cast<DWORD>(-3);
+        record.Status = PRINTER_STATUS_PAUSED;
+        record.AveragePPM = 24;
+        ASSERT_TRUE(PlatformSpoolerAddPrinters(&record, 1));
+        AddJobs(c.Name, {{"a"}, {"b"}});
+        Host().CloseAllPanels();
+        OpenPanel();
+
+        const auto text = [&](const std::string& value) { return c.NullTexts ? std::string() : value; };
+        const Lines expected = {
+            Line(108),
+            Line(109, c.Name),
+            Line(110, text(share)),
+            Line(111, text(port)),
+            Line(112, text(driver)),
+            Line(113, text(comment)),
+            Line(114, text(location)),
+            Line(115, text(separator)),
+            Line(116, text(processor)),
+            Line(117, text(datatype)),
+            Line(118, text(parameters)),
+            Line(119, "7"),
+            Line(120, "-3"),
+            Line(121, Host().Text(33)),
+            Line(122, "2"),
+            Line(123, "24"),
+        };
+        EXPECT_EQ(ShowProperties(c.Name), expected);
+    }
+}
+
+TEST_F(PropertiesTest, JobLinesInTableOrder)
+{
+    struct Case
+    {
+        const char* Document;
+        DWORD Status;
+        std::optional<std::string> StatusText;
+        std::string StatusLine;      // empty: the status message of the word
+        int32_t StatusMessage;
+        DWORD TotalPages, PagesPrinted;
+        std::string PagesLine;
+    };
+    const Case cases[] = {
+        {"Plain.txt", JOB_STATUS_PAUSED, std::nullopt, "", 25, 3, 1, "4"},
+        {"Told.txt", JOB_STATUS_PAUSED, std::string("Toner low"), "Toner low", 0, 0, 0, "0"},
+        {"Mixed.txt", JOB_STATUS_PAUSED | JOB_STATUS_PRINTING, std::nullopt, "", 0, 10, 10, "20"},
+        {"Long.txt", 0, std::string(9000, 's'), std::string(9000, 's'), 0, 1, 0, "1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Document);
+        ASSERT_TRUE(PlatformSpoolerReset());
+        AddPrinter({"Laser"});
+        AddJobs("Laser", {{"Ahead of it"}});
+        std::string machine = "\\\\DESK", user = "tester", document = c.Document, notify = "tester";
+        std::string datatype = "RAW", processor = "WinPrint", parameters = "", driver = "Generic PCL Laser";
+        std::string status = c.StatusText.value_or("");
+        JOB_INFO_2A record = {};
+        record.JobId = 4711;
+        record.pMachineName = Text(machine);
+        record.pUserName = Text(user);
+        record.pDocument = Text(document);
+        record.pNotifyName = Text(notify);
+        record.pDatatype = Text(datatype);
+        record.pPrintProcessor = Text(processor);
+        record.pParameters = Text(parameters);
+        record.pDriverName = Text(driver);
+        record.pStatus = c.StatusText ? Text(status) : nullptr;
+        record.Status = c.Status;
+        record.Priority = 1;
+        record.Size = 123456;
+        record.TotalPages = c.TotalPages;
+        record.PagesPrinted = c.PagesPrinted;
+        ASSERT_TRUE(PlatformSpoolerAddJobs("Laser", &record, 1, nullptr));
+        Host().CloseAllPanels();
+        OpenPanel();
+        EnterPrinter("Laser");
+
+        const Lines expected = {
+            Line(124, "4711"),
+            Line(125, "Laser"),
+            Line(126, machine),
+            Line(127, user),
+            Line(128, c.Document),
+            Line(129, notify),
+            Line(130, datatype),
+            Line(131, processor),
+            Line(132, parameters),
+            Line(133, driver),
+            Line(134, c.StatusLine.empty() ? Host().Text(c.StatusMessage) : c.StatusLine),
+            Line(135, "1"),
+            Line(136, "123456"),
+            Line(137, "2"),
+            Line(138, c.PagesLine),
+            Line(139, std::to_string(c.PagesPrinted)),
+        };
+        EXPECT_EQ(ShowProperties(c.Document), expected);
+    }
+}
+
+TEST_F(PropertiesTest, NullJobTextsGiveTheLabelAlone)
+{
+    AddPrinter({"Laser"});
+    JOB_INFO_2A record = {};
+    std::string document = "Anonymous";
+    record.pDocument = Text(document);
+    record.Size = 100;
+    ASSERT_TRUE(PlatformSpoolerAddJobs("Laser", &record, 1, nullptr));
+    OpenPanel();
+    EnterPrinter("Laser");
+
+    const Lines lines = ShowProperties("Anonymous");
+    ASSERT_EQ(lines.size(), 16u);
+    for (const int32_t label : {126, 127, 129, 131, 132, 133})
+        EXPECT_EQ(lines[label - 124], Line(label)) << "label " << label;
+}
+
+// What has gone from the spooler since the list was read shows an empty
+// view, without a message.
+TEST_F(PropertiesTest, ItemGoneFromTheSpoolerShowsAnEmptyView)
+{
+    AddPrinters({"Stays", "Goes"});
+    AddJobs("Stays", {{"Cancelled meanwhile"}});
+    OpenPanel();
+    RemovePrinter("Goes");
+    EXPECT_EQ(ShowProperties("Goes"), Lines{});
+
+    EnterPrinter("Stays");
+    const std::vector<QueuedJob> queue = Queue("Stays");
+    ASSERT_EQ(queue.size(), 1u);
+    HANDLE printer = nullptr;
+    std::string name = "Stays";
+    ASSERT_TRUE(OpenPrinterA(Text(name), &printer, nullptr));
+    EXPECT_TRUE(SetJobA(printer, queue[0].Id, 0, nullptr, JOB_CONTROL_CANCEL));
+    ClosePrinter(printer);
+    EXPECT_EQ(ShowProperties("Cancelled meanwhile"), Lines{});
+}
+
+// Without a temporary name there is nothing to show and nothing to report.
+TEST_F(PropertiesTest, NoTemporaryFolderShowsNothing)
+{
+    AddPrinter({"Laser"});
+    OpenPanel();
+    const std::string saved = std::getenv("QUILLET_TEMP");
+    setenv("QUILLET_TEMP", (TestScratchDirectory() + "/no such folder").c_str(), 1);
+    Panel().SetCurrent(IndexOf("Laser"));
+    Host().ClearRecords();
+    EXPECT_EQ(Host().PressKey(HostKey::F3), 1);
+    setenv("QUILLET_TEMP", saved.c_str(), 1);
+
+    EXPECT_TRUE(Host().Viewers().empty());
+    EXPECT_TRUE(Host().MessageBoxes().empty());
+}
+
+// A failure while the file is written is reported under "ProcessKey" once
+// the file has been closed and deleted; no viewer opens.
+TEST_F(PropertiesTest, FailureWhileWritingLeavesNoFile)
+{
+    AddPrinter({"Laser"});
+    OpenPanel();
+    Panel().SetCurrent(IndexOf("Laser"));
+    Host().ClearRecords();
+    // The one allocation of the view is the printer information's block.
+    PlatformFailHeapAllocation(1);
+    EXPECT_EQ(Host().PressKey(HostKey::F3), 1);
+    PlatformFailHeapAllocation(0);
+
+    EXPECT_TRUE(Host().Viewers().empty());
+    ASSERT_EQ(Host().MessageBoxes().size(), 1u);
+    EXPECT_NE(Host().MessageBoxes()[0].Title().find("ProcessKey"), std::string::npos);
+    EXPECT_TRUE(TemporaryFiles().empty()) << JoinLines(TemporaryFiles());
+}
+
+} // namespace

@@ -1,0 +1,1317 @@
+// Conformance tests of the registry calls and of the file that keeps them.
+//
+// As in the usual registry conformance suites: every test works below one
+// scratch key of HKEY_CURRENT_USER, deleted before and after it; checks that
+// read a value take the caller's line; buffers are filled with a poison byte
+// so that a write of one byte too many shows. Cases that differ from
+// Windows NT say so where they are.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "LeakChecks.h"
+#include "PlatformControl.h"
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Scratch key and helpers
+// ---------------------------------------------------------------------------
+
+const char ScratchKey[] = "Software\\QuilletRegistryTest";
+constexpr BYTE Poison = 0xBD;
+constexpr LSTATUS ErrorBadPathname = 161;
+constexpr LSTATUS ErrorNoAccess = 998;
+
+// A key name holding every byte but zero and the backslash.
+std::string AllByteKeyName()
+{
+    std::string name;
+    for (int byte = 1; byte < 256; ++byte)
+        if (byte != '\\')
+            name += static_cast<char>(byte);
+    return name;
+}
+
+// Every subkey (below the scratch key) that some test creates, parents
+// first, so that deleting them in reverse order empties the scratch key.
+std::vector<std::string> ScratchSubkeys()
+{
+    std::vector<std::string> keys = {"A", "B", "B\\C", "B\\C\\D", "MixedCase", "Access", "Access\\Below",
+                                     "Values", "Shared", "Deleted", "Deleted\\Sub", "Keep", "Keep\\Leaf",
+                                     "Name %41 [x] \"q\" ;", AllByteKeyName()};
+    for (int thread = 0; thread < 8; ++thread)
+        keys.push_back("Thread " + std::to_string(thread));
+    return keys;
+}
+
+// Deletes the scratch key and all the subkeys the tests use; a missing key
+// is fine.
+void DeleteScratchTree()
+{
+    const std::vector<std::string> keys = ScratchSubkeys();
+    for (auto key = keys.rbegin(); key != keys.rend(); ++key)
+        RegDeleteKeyA(HKEY_CURRENT_USER, (std::string(ScratchKey) + "\\" + *key).c_str());
+    RegDeleteKeyA(HKEY_CURRENT_USER, ScratchKey);
+}
+
+// Owns a key handle for one test and closes it on every way out.
+class TestKey
+{
+public:
+    TestKey() = default;
+    ~TestKey() { Close(); }
+    TestKey(const TestKey&) = delete;
+    TestKey& operator=(const TestKey&) = delete;
+
+    HKEY Get() const { return m_key; }
+    HKEY* Out()
+    {
+        Close();
+        return &m_key;
+    }
+    void Close()
+    {
+        if (m_key) {
+            EXPECT_EQ(ERROR_SUCCESS, RegCloseKey(m_key));
+        }
+        m_key = nullptr;
+    }
+
+private:
+    HKEY m_key = nullptr;
+};
+
+LSTATUS CreateKey(HKEY parent, const char* path, REGSAM access, HKEY* result, DWORD* disposition = nullptr)
+{
+    return RegCreateKeyExA(parent, path, 0, nullptr, REG_OPTION_NON_VOLATILE, access, nullptr, result, disposition);
+}
+
+LSTATUS SetValue(HKEY key, const char* name, DWORD type, const std::string& bytes)
+{
+    return RegSetValueExA(key, name, 0, type, reinterpret_cast<const BYTE*>(bytes.data()),
+                          static_cast<DWORD>(bytes.size()));
+}
+
+std::string ReadFileText(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+bool FileExists(const std::string& path)
+{
+    struct stat status;
+    return ::stat(path.c_str(), &status) == 0;
+}
+
+// Writes a file the way another writer would: whole, then renamed in place.
+void ReplaceFileText(const std::string& path, const std::string& text)
+{
+    const std::string temporary = path + ".other";
+    {
+        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
+        file << text;
+    }
+    ASSERT_EQ(0, std::rename(temporary.c_str(), path.c_str()));
+}
+
+std::string ProgramRegistryFile()
+{
+    return TestScratchDirectory() + "/registry.txt";
+}
+
+// Bytes of a deterministic pattern.
+std::string Pattern(size_t length, unsigned seed)
+{
+    std::string bytes(length, '\0');
+    unsigned state = seed * 2654435761u + 1;
+    for (char& byte : bytes) {
+        state = state * 1103515245u + 12345u;
+        byte = static_cast<char>(state >> 23);
+    }
+    return bytes;
+}
+
+std::string Printable(const std::string& bytes)
+{
+    std::string text;
+    char hex[8];
+    for (unsigned char byte : bytes) {
+        if (byte >= 0x20 && byte < 0x7F) {
+            text += static_cast<char>(byte);
+        } else {
+            std::snprintf(hex, sizeof hex, "\\x%02X", byte);
+            text += hex;
+        }
+    }
+    return text.size() > 200 ? text.substr(0, 200) + "..." : text;
+}
+
+// CheckValue: the value reads back as exactly type and bytes: by a size
+// query, into a buffer one byte short (ERROR_MORE_DATA, buffer untouched),
+// and into an exact-size buffer (nothing written past the data).
+void CheckValue(int line, HKEY key, const char* name, DWORD type, const std::string& bytes)
+{
+    testing::ScopedTrace trace(__FILE__, line, std::string("value ") + (name ? Printable(name) : "(null)"));
+    const DWORD length = static_cast<DWORD>(bytes.size());
+
+    DWORD kind = 0xDEAD;
+    DWORD size = 0xDEAD;
+    ASSERT_EQ(ERROR_SUCCESS, RegQueryValueExA(key, name, nullptr, &kind, nullptr, &size));
+    EXPECT_EQ(type, kind);
+    EXPECT_EQ(length, size);
+
+    std::vector<BYTE> buffer(length + 2, Poison);
+    if (length > 0) {
+        kind = 0xDEAD;
+        size = length - 1;
+        EXPECT_EQ(ERROR_MORE_DATA, RegQueryValueExA(key, name, nullptr, &kind, buffer.data(), &size));
+        EXPECT_EQ(type, kind);
+        EXPECT_EQ(length, size);
+        EXPECT_EQ(std::vector<BYTE>(length + 2, Poison), buffer) << "buffer written on ERROR_MORE_DATA";
+    }
+
+    kind = 0xDEAD;
+    size = length;
+    ASSERT_EQ(ERROR_SUCCESS, RegQueryValueExA(key, name, nullptr, &kind, buffer.data(), &size));
+    EXPECT_EQ(type, kind);
+    EXPECT_EQ(length, size);
+    EXPECT_EQ(Printable(bytes), Printable(std::string(buffer.begin(), buffer.begin() + length)));
+    EXPECT_EQ(Poison, buffer[length]) << "byte written past the data";
+}
+#define CHECK_VALUE(key, name, type, bytes) CheckValue(__LINE__, key, name, type, bytes)
+
+// CheckNoValue: the value does not exist, and a failed query touches
+// nothing it was given.
+void CheckNoValue(int line, HKEY key, const char* name)
+{
+    testing::ScopedTrace trace(__FILE__, line, std::string("value ") + (name ? name : "(null)"));
+    DWORD kind = 0xDEAD;
+    DWORD size = 4;
+    BYTE buffer[4] = {Poison, Poison, Poison, Poison};
+    EXPECT_EQ(ERROR_FILE_NOT_FOUND, RegQueryValueExA(key, name, nullptr, &kind, buffer, &size));
+    EXPECT_EQ(0xDEADu, kind);
+    EXPECT_EQ(4u, size);
+    EXPECT_EQ(Poison, buffer[0]);
+}
+#define CHECK_NO_VALUE(key, name) CheckNoValue(__LINE__, key, name)
+
+// CheckKeyExists: the key opens (true) or is missing (false).
+void CheckKeyExists(int line, HKEY parent, const char* path, bool exists)
+{
+    testing::ScopedTrace trace(__FILE__, line, std::string("key ") + path);
+    HKEY key = reinterpret_cast<HKEY>(0x1);
+    LSTATUS status = RegOpenKeyExA(parent, path, 0, KEY_READ, &key);
+    EXPECT_EQ(exists ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND, status);
+    if (status == ERROR_SUCCESS)
+        RegCloseKey(key);
+    else
+        EXPECT_EQ(nullptr, key) << "result not cleared on failure";
+}
+#define CHECK_KEY_EXISTS(parent, path, exists) CheckKeyExists(__LINE__, parent, path, exists)
+
+// Points the registry at another file for one test, and back at the
+// program's own file (from the environment) on every way out.
+class RegistryFileScope
+{
+public:
+    explicit RegistryFileScope(const std::string& path) { EXPECT_TRUE(PlatformSetRegistryFile(path.c_str())); }
+    ~RegistryFileScope() { PlatformSetRegistryFile(nullptr); }
+    RegistryFileScope(const RegistryFileScope&) = delete;
+    RegistryFileScope& operator=(const RegistryFileScope&) = delete;
+};
+
+// Reloads the current file from disk: what a fresh process would see.
+void ReloadRegistry()
+{
+    char path[4096];
+    ASSERT_LT(PlatformGetRegistryFile(path, sizeof path), sizeof path);
+    ASSERT_TRUE(PlatformSetRegistryFile(path));
+}
+
+class RegistryTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        DeleteScratchTree();
+        ASSERT_EQ(ERROR_SUCCESS, CreateKey(HKEY_CURRENT_USER, ScratchKey, KEY_ALL_ACCESS, m_main.Out()));
+    }
+    void TearDown() override
+    {
+        m_main.Close();
+        DeleteScratchTree();
+        CHECK_KEY_EXISTS(HKEY_CURRENT_USER, ScratchKey, false);
+    }
+
+    // The scratch file directory of one test, made fresh.
+    std::string FreshDirectory(const std::string& name)
+    {
+        const std::string directory = TestScratchDirectory() + "/" + name;
+        std::filesystem::remove_all(directory);
+        std::filesystem::create_directories(directory);
+        return directory;
+    }
+
+    TestKey m_main;
+};
+
+// ---------------------------------------------------------------------------
+// Keys: create, open, dispositions, paths
+// ---------------------------------------------------------------------------
+
+TEST_F(RegistryTest, CreateReportsWhetherTheKeyIsNewAndMakesTheWholePath)
+{
+    struct Case
+    {
+        const char* Path;
+        DWORD Disposition;
+    };
+    const Case cases[] = {
+        {"A", REG_CREATED_NEW_KEY},
+        {"A", REG_OPENED_EXISTING_KEY},
+        {"a", REG_OPENED_EXISTING_KEY},  // names compare without case
+        {"B\\C\\D", REG_CREATED_NEW_KEY},  // B and B\C made on the way
+        {"b\\c", REG_OPENED_EXISTING_KEY},
+        {"B\\C\\D\\", REG_OPENED_EXISTING_KEY},  // one trailing backslash is allowed
+        {"", REG_OPENED_EXISTING_KEY},  // the key itself
+        {nullptr, REG_OPENED_EXISTING_KEY},
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.Path ? item.Path : "(null)");
+        TestKey key;
+        DWORD disposition = 0xDEAD;
+        ASSERT_EQ(ERROR_SUCCESS, CreateKey(m_main.Get(), item.Path, KEY_ALL_ACCESS, key.Out(), &disposition));
+        EXPECT_NE(nullptr, key.Get());
+        EXPECT_EQ(item.Disposition, disposition);
+    }
+    CHECK_KEY_EXISTS(m_main.Get(), "B", true);
+    CHECK_KEY_EXISTS(m_main.Get(), "B\\C", true);
+
+    // The disposition is optional.
+    TestKey key;
+    EXPECT_EQ(ERROR_SUCCESS, CreateKey(m_main.Get(), "A", KEY_READ, key.Out(), nullptr));
+}
+
+TEST_F(RegistryTest, OpenFindsOnlyExistingKeys)
+{
+    TestKey made;
+    ASSERT_EQ(ERROR_SUCCESS, CreateKey(m_main.Get(), "B\\C", KEY_ALL_ACCESS, made.Out()));
+    made.Close();
+
+    struct Case
+    {
+        const char* Path;
+        LSTATUS Status;
+    };
+    const Case cases[] = {
+        {"B", ERROR_SUCCESS},
+        {"B\\C", ERROR_SUCCESS},
+        {"b\\C\\", ERROR_SUCCESS},
+        {"", ERROR_SUCCESS},
+        {nullptr, ERROR_SUCCESS},
+        {"Missing", ERROR_FILE_NOT_FOUND},
+        {"B\\Missing", ERROR_FILE_NOT_FOUND},
+        {"B\\C\\D", ERROR_FILE_NOT_FOUND},
+        {"\\B", ErrorBadPathname},  // Windows NT: ERROR_BAD_PATHNAME
+        {"B\\\\C", ErrorBadPathname},
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.Path ? item.Path : "(null)");
+        HKEY key = reinterpret_cast<HKEY>(0x1);
+        EXPECT_EQ(item.Status, RegOpenKeyExA(m_main.Get(), item.Path, 0, KEY_READ, &key));
+        if (item.Status == ERROR_SUCCESS)
+            EXPECT_EQ(ERROR_SUCCESS, RegCloseKey(key));
+        else
+            EXPECT_EQ(nullptr, key);
+    }
+    // A bad path does not create anything either.
+    HKEY key = nullptr;
+    EXPECT_EQ(ErrorBadPathname, CreateKey(m_main.Get(), "\\A", KEY_ALL_ACCESS, &key));
+    EXPECT_EQ(ErrorBadPathname, CreateKey(m_main.Get(), "A\\\\B", KEY_ALL_ACCESS, &key));
+    EXPECT_EQ(nullptr, key);
+    CHECK_KEY_EXISTS(m_main.Get(), "A", false);
+}
+
+TEST_F(RegistryTest, KeyAndValueNamesKeepTheirFirstSpelling)
+{
+    TestKey key;
+    ASSERT_EQ(ERROR_SUCCESS, CreateKey(m_main.Get(), "MixedCase", KEY_ALL_ACCESS, key.Out()));
+    TestKey again;
+    ASSERT_EQ(ERROR_SUCCESS, CreateKey(m_main.Get(), "MIXEDCASE", KEY_ALL_ACCESS, again.Out()));
+    ASSERT_EQ(ERROR_SUCCESS, SetValue(key.Get(), "Value Name", REG_SZ, "first"));
+    ASSERT_EQ(ERROR_SUCCESS, SetValue(again.Get(), "VALUE NAME", REG_SZ, "second"));
+
+    // One value, reached by any spelling; the second set replaced the data.
+    CHECK_VALUE(key.Get(), "value name", REG_SZ, "second");
+    CHECK_VALUE(again.Get(), "Value Name", REG_SZ, "second");
+    const std::string text = ReadFileText(ProgramRegistryFile());
+    EXPECT_NE(std::string::npos, text.find("\\QuilletRegistryTest\\MixedCase]\n\"Value Name\"=sz:\"second\"\n"))
+        << text;
+    EXPECT_EQ(std::string::npos, text.find("MIXEDCASE")) << text;
+    EXPECT_EQ(std::string::npos, text.find("VALUE NAME")) << text;
+
+    EXPECT_EQ(ERROR_SUCCESS, RegDeleteValueA(key.Get(), "vALUE nAME"));
+    CHECK_NO_VALUE(key.Get(), "Value Name");
+}
+
+// ---------------------------------------------------------------------------
+// Handles: invalid, predefined, counted
+// ---------------------------------------------------------------------------
+
+TEST_F(RegistryTest, InvalidHandlesAreRefusedByEveryCall)
+{
+    HKEY closed = nullptr;
+    ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(m_main.Get(), nullptr, 0, KEY_ALL_ACCESS, &closed));
+    ASSERT_EQ(ERROR_SUCCESS, RegCloseKey(closed));
+
+    const HKEY invalid[] = {nullptr, closed, reinterpret_cast<HKEY>(0x12345678)};
+    for (HKEY handle : invalid) {
+        SCOPED_TRACE(reinterpret_cast<uintptr_t>(handle));
+        HKEY key = reinterpret_cast<HKEY>(0x1);
+        DWORD size = 4;
+        BYTE data[4];
+        EXPECT_EQ(ERROR_INVALID_HANDLE, RegOpenKeyExA(handle, "A", 0, KEY_READ, &key));
+        EXPECT_EQ(nullptr, key);
+        EXPECT_EQ(ERROR_INVALID_HANDLE, CreateKey(handle, "A", KEY_ALL_ACCESS, &key));
+        EXPECT_EQ(ERROR_INVALID_HANDLE, SetValue(handle, "v", REG_SZ, "x"));
+        EXPECT_EQ(ERROR_INVALID_HANDLE, RegQueryValueExA(handle, "v", nullptr, nullptr, data, &size));
+        EXPECT_EQ(ERROR_INVALID_HANDLE, RegDeleteValueA(handle, "v"));
+        EXPECT_EQ(ERROR_INVALID_HANDLE, RegDeleteKeyA(handle, "A"));
+        EXPECT_EQ(ERROR_INVALID_HANDLE, RegCloseKey(handle));
+    }
+
+    // Predefined keys need no opening, and closing them does nothing.
+    EXPECT_EQ(ERROR_SUCCESS, RegCloseKey(HKEY_CURRENT_USER));
+    EXPECT_EQ(ERROR_SUCCESS, RegCloseKey(HKEY_LOCAL_MACHINE));
+    CHECK_KEY_EXISTS(HKEY_CURRENT_USER, ScratchKey, true);
+
+    // A missing result pointer.
+    EXPECT_EQ(ERROR_INVALID_PARAMETER, RegOpenKeyExA(m_main.Get(), nullptr, 0, KEY_READ, nullptr));
+    EXPECT_EQ(ERROR_INVALID_PARAMETER, CreateKey(m_main.Get(), "A", KEY_READ, nullptr));
+    CHECK_KEY_EXISTS(m_main.Get(), "A", false);
+}
+
+TEST_F(RegistryTest, OpenKeysAreCountedUntilClosed)
+{
+    const DWORD baseline = PlatformOpenRegistryKeys();
+    TestKey created, opened, openedAgain, root;
+    ASSERT_EQ(ERROR_SUCCESS, CreateKey(m_main.Get(), "A", KEY_ALL_ACCESS, created.Out()));
+    ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(m_main.Get(), "A", 0, KEY_READ, opened.Out()));
+    ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(m_main.Get(), "a", 0, KEY_READ, openedAgain.Out()));
+    ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(HKEY_CURRENT_USER, nullptr, 0, KEY_READ, root.Out()));
+    EXPECT_EQ(baseline + 4, PlatformOpenRegistryKeys());
+    // Every open gives its own handle.
+    EXPECT_NE(opened.Get(), openedAgain.Get());
+    EXPECT_NE(created.Get(), opened.Get());
+
+    // Failed opens and predefined keys are not counted.
+    HKEY key;
+    EXPECT_EQ(ERROR_FILE_NOT_FOUND, RegOpenKeyExA(m_main.Get(), "Missing", 0, KEY_READ, &key));
+    EXPECT_EQ(ERROR_SUCCESS, RegCloseKey(HKEY_CURRENT_USER));
+    EXPECT_EQ(baseline + 4, PlatformOpenRegistryKeys());
+
+    // A handle to a deleted key counts until it is closed.
+    ASSERT_EQ(ERROR_SUCCESS, RegDeleteKeyA(m_main.Get(), "A"));
+    EXPECT_EQ(baseline + 4, PlatformOpenRegistryKeys());
+    created.Close();
+    opened.Close();
+    EXPECT_EQ(baseline + 2, PlatformOpenRegistryKeys());
+    openedAgain.Close();
+    root.Close();
+    EXPECT_EQ(baseline, PlatformOpenRegistryKeys());
+}
+
+// ---------------------------------------------------------------------------
+// Access rights
+// ---------------------------------------------------------------------------
+
+TEST_F(RegistryTest, RightsOfTheHandleDecideWhatItMayDo)
+{
+    {
+        TestKey setup;
+        ASSERT_EQ(ERROR_SUCCESS, CreateKey(m_main.Get(), "Access", KEY_ALL_ACCESS, setup.Out()));
+        ASSERT_EQ(ERROR_SUCCESS, SetValue(setup.Get(), "v", REG_SZ, "stored"));
+    }
+    struct Case
+    {
+        const char* Name;
+        REGSAM Access;
+        LSTATUS Query;
+        LSTATUS Set;  // also what deleting a value gives
+    };
+    const Case cases[] = {
+        {"KEY_READ", KEY_READ, ERROR_SUCCESS, ERROR_ACCESS_DENIED},
+        {"KEY_WRITE", KEY_WRITE, ERROR_ACCESS_DENIED, ERROR_SUCCESS},
+        {"KEY_ALL_ACCESS", KEY_ALL_ACCESS, ERROR_SUCCESS, ERROR_SUCCESS},
+        {"KEY_QUERY_VALUE", KEY_QUERY_VALUE, ERROR_SUCCESS, ERROR_ACCESS_DENIED},
+        {"KEY_SET_VALUE", KEY_SET_VALUE, ERROR_ACCESS_DENIED, ERROR_SUCCESS},
+        {"none", 0, ERROR_ACCESS_DENIED, ERROR_ACCESS_DENIED},
+        {"GENERIC_READ", 0x80000000u, ERROR_SUCCESS, ERROR_ACCESS_DENIED},
+        {"GENERIC_WRITE", 0x40000000u, ERROR_ACCESS_DENIED, ERROR_SUCCESS},
+        {"MAXIMUM_ALLOWED", 0x02000000u, ERROR_SUCCESS, ERROR_SUCCESS},
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.Name);
+        for (bool byCreate : {false, true}) {
+            SCOPED_TRACE(byCreate ? "RegCreateKeyExA" : "RegOpenKeyExA");
+            TestKey key;
+            ASSERT_EQ(ERROR_SUCCESS, byCreate ? CreateKey(m_main.Get(), "Access", item.Access, key.Out())
+                                              : RegOpenKeyExA(m_main.Get(), "Access", 0, item.Access, key.Out()));
+            BYTE data[16];
+            DWORD size = sizeof data;
+            EXPECT_EQ(item.Query, RegQueryValueExA(key.Get(), "v", nullptr, nullptr, data, &size));
+            size = 0;
+            EXPECT_EQ(item.Query, RegQueryValueExA(key.Get(), "v", nullptr, nullptr, nullptr, &size));
+            EXPECT_EQ(item.Set, SetValue(key.Get(), "v", REG_SZ, "stored"));
+            EXPECT_EQ(item.Set, SetValue(key.Get(), "other", REG_SZ, "x"));
+            EXPECT_EQ(item.Set, RegDeleteValueA(key.Get(), "other"));
+            // Subkeys need no right on the handle: Windows checks them
+            // against the keys' own security, which lets their owner in.
+            TestKey below;
+            EXPECT_EQ(ERROR_SUCCESS, CreateKey(key.Get(), "Below", KEY_READ, below.Out()));
+            below.Close();
+            EXPECT_EQ(ERROR_SUCCESS, RegDeleteKeyA(key.Get(), "Below"));
+        }
+    }
+    TestKey check;
+    ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(m_main.Get(), "Access", 0, KEY_READ, check.Out()));
+    CHECK_VALUE(check.Get(), "v", REG_SZ, "stored");
+    CHECK_NO_VALUE(check.Get(), "other");
+}
+
+// ---------------------------------------------------------------------------
+// Values: queries, sizes, the default value
+// ---------------------------------------------------------------------------
+
+TEST_F(RegistryTest, QueriesReportSizesAndNeverWritePastTheBuffer)
+{
+    TestKey key;
+    ASSERT_EQ(ERROR_SUCCESS, CreateKey(m_main.Get(), "Values", KEY_ALL_ACCESS, key.Out()));
+    // Stored as the plug-in stores texts: the length, no terminating zero.
+    ASSERT_EQ(ERROR_SUCCESS, SetValue(key.Get(), "Text", REG_SZ, "FullString"));
+    ASSERT_EQ(ERROR_SUCCESS, SetValue(key.Get(), "Binary", REG_BINARY, "FullString"));
+    ASSERT_EQ(ERROR_SUCCESS, SetValue(key.Get(), "Terminated", REG_SZ, std::string("FullString", 11)));
+
+    struct Case
+    {
+        const char* Name;
+        bool WithBuffer;
+        DWORD Given;
+        LSTATUS Status;
+        DWORD Size;
+        DWORD Type;
+        const char* Data;       // the bytes expected in the buffer, or null: untouched
+        size_t DataLength;
+    };
+    const Case cases[] = {
+        // A size query, whatever size is passed in.
+        {"Text", false, 0, ERROR_SUCCESS, 10, REG_SZ, nullptr, 0},
+        {"Text", false, 999, ERROR_SUCCESS, 10, REG_SZ, nullptr, 0},
+        // Too small: the size needed, the buffer untouched (Windows leaves it
+        // undefined).
+        {"Text", true, 0, ERROR_MORE_DATA, 10, REG_SZ, nullptr, 0},
+        {"Text", true, 9, ERROR_MORE_DATA, 10, REG_SZ, nullptr, 0},
+        // Just fitting: no terminator is added.
+        {"Text", true, 10, ERROR_SUCCESS, 10, REG_SZ, "FullString", 10},
+        // With room, Windows NT adds a zero byte after a string that lacks
+        // one, without counting it.
+        {"Text", true, 11, ERROR_SUCCESS, 10, REG_SZ, "FullString\0", 11},
+        {"Text", true, 255, ERROR_SUCCESS, 10, REG_SZ, "FullString\0", 11},
+        // Binary data gets nothing added.
+        {"Binary", true, 11, ERROR_SUCCESS, 10, REG_BINARY, "FullString", 10},
+        // A string stored with its terminator has it counted.
+        {"Terminated", true, 10, ERROR_MORE_DATA, 11, REG_SZ, nullptr, 0},
+        {"Terminated", true, 12, ERROR_SUCCESS, 11, REG_SZ, "FullString\0", 11},
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(std::string(item.Name) + " given " + std::to_string(item.Given) +
+                     (item.WithBuffer ? "" : " without buffer"));
+        std::vector<BYTE> buffer(300, Poison);
+        DWORD size = item.Given;
+        DWORD type = 0xDEAD;
+        EXPECT_EQ(item.Status,
+                  RegQueryValueExA(key.Get(), item.Name, nullptr, &type, item.WithBuffer ? buffer.data() : nullptr,
+                                   &size));
+        EXPECT_EQ(item.Size, size);
+        EXPECT_EQ(item.Type, type);
+        const std::string expected = item.Data ? std::string(item.Data, item.DataLength) : std::string();
+        EXPECT_EQ(Printable(expected), Printable(std::string(buffer.begin(), buffer.begin() + expected.size())));
+        for (size_t index = expected.size(); index < buffer.size(); ++index)
+            ASSERT_EQ(Poison, buffer[index]) << "byte " << index << " written";
+    }
+
+    // Type and size may both be left out: then only the existence counts.
+    EXPECT_EQ(ERROR_SUCCESS, RegQueryValueExA(key.Get(), "Text", nullptr, nullptr, nullptr, nullptr));
+    EXPECT_EQ(ERROR_FILE_NOT_FOUND, RegQueryValueExA(key.Get(), "Missing", nullptr, nullptr, nullptr, nullptr));
+    // A buffer without a size, or a reserved word, is a bad call.
+    BYTE data[16];
+    DWORD reserved = 0;
+    DWORD size = sizeof data;
+    EXPECT_EQ(ERROR_INVALID_PARAMETER, RegQueryValueExA(key.Get(), "Text", nullptr, nullptr, data, nullptr));
+    EXPECT_EQ(ERROR_INVALID_PARAMETER, RegQueryValueExA(key.Get(), "Text", &reserved, nullptr, data, &size));
+    CHECK_NO_VALUE(key.Get(), "Missing");
+    // Null data with a size is refused (Windows NT: ERROR_NOACCESS); none
+    // with no size is an empty value.
+    EXPECT_EQ(ErrorNoAccess, RegSetValueExA(key.Get(), "Null", 0, REG_BINARY, nullptr, 4));
+    CHECK_NO_VALUE(key.Get(), "Null");
+    EXPECT_EQ(ERROR_SUCCESS, RegSetValueExA(key.Get(), "Null", 0, REG_BINARY, nullptr, 0));
+    CHECK_VALUE(key.Get(), "Null", REG_BINARY, "");
+}
+
+TEST_F(RegistryTest, NullAndEmptyNamesAreTheDefaultValue)
+{
+    TestKey key;
+    ASSERT_EQ(ERROR_SUCCESS, CreateKey(m_main.Get(), "Values", KEY_ALL_ACCESS, key.Out()));
+    // A new key has no default value (Windows NT).
+    CHECK_NO_VALUE(key.Get(), nullptr);
+    CHECK_NO_VALUE(key.Get(), "");
+
+    struct Case
+    {
+        const char* SetName;
+        const char* Data;
+    };
+    const Case cases[] = {{nullptr, "by null"}, {"", "by empty"}, {nullptr, "by null again"}};
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.Data);
+        ASSERT_EQ(ERROR_SUCCESS, SetValue(key.Get(), item.SetName, REG_SZ, item.Data));
+        CHECK_VALUE(key.Get(), nullptr, REG_SZ, item.Data);
+        CHECK_VALUE(key.Get(), "", REG_SZ, item.Data);
+    }
+    // "@" is a name like any other, not the default.
+    CHECK_NO_VALUE(key.Get(), "@");
+    ASSERT_EQ(ERROR_SUCCESS, SetValue(key.Get(), "@", REG_SZ, "at"));
+    ReloadRegistry();
+    CHECK_VALUE(key.Get(), "@", REG_SZ, "at");
+    CHECK_VALUE(key.Get(), "", REG_SZ, "by null again");
+
+    EXPECT_EQ(ERROR_SUCCESS, RegDeleteValueA(key.Get(), ""));
+    CHECK_NO_VALUE(key.Get(), nullptr);
+    EXPECT_EQ(ERROR_FILE_NOT_FOUND, RegDeleteValueA(key.Get(), nullptr));
+    CHECK_VALUE(key.Get(), "@", REG_SZ, "at");
+}
+
+// ---------------------------------------------------------------------------
+// Exact bytes, in memory and through the file
+// ---------------------------------------------------------------------------
+
+std::string AllByteValues()
+{
+    std::string bytes;
+    for (int byte = 0; byte < 256; ++byte)
+        bytes += static_cast<char>(byte);
+    return bytes;
+}
+
+TEST_F(RegistryTest, EveryByteRoundTripsThroughMemoryAndTheFile)
+{
+    struct Case
+    {
+        std::string Key;
+        std::string Name;
+        DWORD Type;
+        std::string Data;
+    };
+    const std::string specialKey = "Name %41 [x] \"q\" ;";
+    const std::string allBytes = AllByteValues();
+    const std::string allBytesReversed(allBytes.rbegin(), allBytes.rend());
+    const Case cases[] = {
+        {"Values", "all bytes", REG_SZ, allBytes},
+        {"Values", "all bytes binary", REG_BINARY, allBytes},
+        {"Values", "all bytes reversed", REG_SZ, allBytesReversed},
+        {"Values", "300 bytes", REG_SZ, Pattern(300, 1)},
+        {"Values", "70000 bytes", REG_BINARY, Pattern(70000, 2)},
+        {"Values", "empty text", REG_SZ, ""},
+        {"Values", "empty binary", REG_BINARY, ""},
+        {"Values", "zeros", REG_SZ, std::string(5, '\0')},
+        {"Values", "escapes", REG_SZ, "\"quoted\" \\back\\ \\x41 %41 [x] ; @=sz:\"\r\n\t"},
+        {"Values", "dword", REG_DWORD, std::string("\x2A\x00\x00\x80", 4)},
+        {"Values", "short dword", REG_DWORD, std::string("\x2A\x00\x01", 3)},
+        {"Values", "multi", REG_MULTI_SZ, std::string("one\0two\0\0", 9)},
+        {"Values", "expand", REG_EXPAND_SZ, "%PATH%\\x"},
+        {"Values", "qword", 11, Pattern(8, 3)},
+        {"Values", "other type", 0x12345678u, "x"},
+        {"Values", "largest type", 0xFFFFFFFFu, "y"},
+        {"Values", "none", REG_NONE, "z"},
+        {"Values", AllByteKeyName(), REG_SZ, "a name of every byte"},
+        {"Values", "\"=sz:\"", REG_SZ, "a name that looks like a line"},
+        {specialKey, "in a key with marks", REG_SZ, "1"},
+        {AllByteKeyName(), "in a key of every byte", REG_SZ, "2"},
+    };
+    for (const Case& item : cases) {
+        TestKey key;
+        ASSERT_EQ(ERROR_SUCCESS, CreateKey(m_main.Get(), item.Key.c_str(), KEY_ALL_ACCESS, key.Out()));
+        ASSERT_EQ(ERROR_SUCCESS, SetValue(key.Get(), item.Name.c_str(), item.Type, item.Data));
+    }
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass == 0 ? "in memory" : "read back from the file");
+        if (pass == 1)
+            ReloadRegistry();
+        for (const Case& item : cases) {
+            SCOPED_TRACE(Printable(item.Key) + " / " + Printable(item.Name));
+            TestKey key;
+            ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(m_main.Get(), item.Key.c_str(), 0, KEY_READ, key.Out()));
+            CHECK_VALUE(key.Get(), item.Name.c_str(), item.Type, item.Data);
+        }
+    }
+
+    // The file is text: one line per value, printable ASCII only.
+    const std::string text = ReadFileText(ProgramRegistryFile());
+    EXPECT_EQ(0u, text.rfind("QuilletRegistry 1\n", 0));
+    for (unsigned char byte : text)
+        ASSERT_TRUE(byte == '\n' || (byte >= 0x20 && byte < 0x7F)) << "raw byte " << int(byte) << " in the file";
+    EXPECT_NE(std::string::npos, text.find("\"dword\"=dword:8000002A\n")) << text;
+    EXPECT_NE(std::string::npos, text.find("\"short dword\"=dword:\"*\\x00\\x01\"\n")) << text;
+    EXPECT_NE(std::string::npos, text.find("\"other type\"=305419896:\"x\"\n")) << text;
+    const std::string section = "[HKEY_CURRENT_USER\\Software\\QuilletRegistryTest\\Name %2541 %5Bx%5D \"q\" ;]";
+    EXPECT_NE(std::string::npos, text.find(section)) << text;
+}
+
+// ---------------------------------------------------------------------------
+// Deleting keys and values
+// ---------------------------------------------------------------------------
+
+TEST_F(RegistryTest, OnlyKeysWithoutSubkeysCanBeDeleted)
+{
+    TestKey sub;
+    ASSERT_EQ(ERROR_SUCCESS, CreateKey(m_main.Get(), "Deleted\\Sub", KEY_ALL_ACCESS, sub.Out()));
+    ASSERT_EQ(ERROR_SUCCESS, SetValue(sub.Get(), "v", REG_SZ, "x"));
+
+    struct Case
+    {
+        HKEY Parent;
+        const char* Path;
+        LSTATUS Status;
+    };
+    const Case cases[] = {
+        {m_main.Get(), "Deleted", ERROR_ACCESS_DENIED},  // it has a subkey
+        {m_main.Get(), "Missing", ERROR_FILE_NOT_FOUND},
+        {m_main.Get(), "Deleted\\Missing", ERROR_FILE_NOT_FOUND},
+        {m_main.Get(), nullptr, ERROR_INVALID_PARAMETER},
+        {HKEY_CURRENT_USER, "", ERROR_ACCESS_DENIED},  // a root
+        {m_main.Get(), "deleted\\SUB", ERROR_SUCCESS},
+        {m_main.Get(), "Deleted\\Sub", ERROR_FILE_NOT_FOUND},
+        {m_main.Get(), "Deleted", ERROR_SUCCESS},
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.Path ? item.Path : "(null)");
+        EXPECT_EQ(item.Status, RegDeleteKeyA(item.Parent, item.Path));
+    }
+    CHECK_KEY_EXISTS(m_main.Get(), "Deleted", false);
+
+    // An empty path deletes the key of the handle itself.
+    TestKey self;
+    ASSERT_EQ(ERROR_SUCCESS, CreateKey(m_main.Get(), "A", KEY_READ, self.Out()));
+    EXPECT_EQ(ERROR_SUCCESS, RegDeleteKeyA(self.Get(), ""));
+    CHECK_KEY_EXISTS(m_main.Get(), "A", false);
+}
+
+TEST_F(RegistryTest, HandlesToADeletedKeyReportItDeleted)
+{
+    TestKey doomed, other;
+    ASSERT_EQ(ERROR_SUCCESS, CreateKey(m_main.Get(), "Deleted", KEY_ALL_ACCESS, doomed.Out()));
+    ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(m_main.Get(), "Deleted", 0, KEY_ALL_ACCESS, other.Out()));
+    ASSERT_EQ(ERROR_SUCCESS, SetValue(doomed.Get(), "v", REG_SZ, "x"));
+    ASSERT_EQ(ERROR_SUCCESS, RegDeleteKeyA(m_main.Get(), "Deleted"));
+
+    // Even a new key of the same name is not the one the handles were to.
+    TestKey reborn;
+    DWORD disposition = 0;
+    ASSERT_EQ(ERROR_SUCCESS, CreateKey(m_main.Get(), "Deleted", KEY_ALL_ACCESS, reborn.Out(), &disposition));
+    EXPECT_EQ(DWORD(REG_CREATED_NEW_KEY), disposition);
+    CHECK_NO_VALUE(reborn.Get(), "v");
+
+    for (HKEY handle : {doomed.Get(), other.Get()}) {
+        BYTE data[4];
+        DWORD size = sizeof data;
+        HKEY key = reinterpret_cast<HKEY>(0x1);
+        EXPECT_EQ(ERROR_KEY_DELETED, RegQueryValueExA(handle, "v", nullptr, nullptr, data, &size));
+        EXPECT_EQ(ERROR_KEY_DELETED, SetValue(handle, "v", REG_SZ, "y"));
+        EXPECT_EQ(ERROR_KEY_DELETED, RegDeleteValueA(handle, "v"));
+        EXPECT_EQ(ERROR_KEY_DELETED, RegOpenKeyExA(handle, nullptr, 0, KEY_READ, &key));
+        EXPECT_EQ(nullptr, key);
+        EXPECT_EQ(ERROR_KEY_DELETED, CreateKey(handle, "Sub", KEY_ALL_ACCESS, &key));
+        EXPECT_EQ(ERROR_KEY_DELETED, RegDeleteKeyA(handle, ""));
+    }
+    CHECK_NO_VALUE(reborn.Get(), "v");
+    CHECK_KEY_EXISTS(reborn.Get(), "Sub", false);
+    // Closing them still works (TestKey checks it).
+}
+
+// ---------------------------------------------------------------------------
+// The file: persistence, location, other writers
+// ---------------------------------------------------------------------------
+
+TEST_F(RegistryTest, SwitchingFilesDropsMemoryAndReloadsFromDisk)
+{
+    const std::string directory = FreshDirectory("switch");
+    const std::string first = directory + "/first.txt";
+    const std::string second = directory + "/second.txt";
+    {
+        RegistryFileScope scope(first);
+        TestKey key;
+        ASSERT_EQ(ERROR_SUCCESS, CreateKey(HKEY_CURRENT_USER, "Software\\Persist", KEY_ALL_ACCESS, key.Out()));
+        ASSERT_EQ(ERROR_SUCCESS, SetValue(key.Get(), "v", REG_SZ, "in first"));
+        ASSERT_EQ(ERROR_SUCCESS, SetValue(HKEY_LOCAL_MACHINE, "machine", REG_DWORD, std::string("\1\0\0\0", 4)));
+
+        // Another file: nothing of the first, and the handle's key is not
+        // there.
+        ASSERT_TRUE(PlatformSetRegistryFile(second.c_str()));
+        CHECK_KEY_EXISTS(HKEY_CURRENT_USER, "Software\\Persist", false);
+        CHECK_NO_VALUE(HKEY_LOCAL_MACHINE, "machine");
+        EXPECT_EQ(ERROR_KEY_DELETED, SetValue(key.Get(), "v", REG_SZ, "lost"));
+        EXPECT_FALSE(FileExists(second)) << "reading alone wrote a file";
+
+        // Back to the first: everything as it was written.
+        ASSERT_TRUE(PlatformSetRegistryFile(first.c_str()));
+        TestKey again;
+        ASSERT_EQ(ERROR_SUCCESS,
+                  RegOpenKeyExA(HKEY_CURRENT_USER, "software\\persist", 0, KEY_ALL_ACCESS, again.Out()));
+        CHECK_VALUE(again.Get(), "v", REG_SZ, "in first");
+        CHECK_VALUE(HKEY_LOCAL_MACHINE, "machine", REG_DWORD, std::string("\1\0\0\0", 4));
+
+        // A handle survives a switch to a file that has its key.
+        ReplaceFileText(second, ReadFileText(first));
+        ASSERT_TRUE(PlatformSetRegistryFile(second.c_str()));
+        CHECK_VALUE(again.Get(), "v", REG_SZ, "in first");
+        ASSERT_EQ(ERROR_SUCCESS, SetValue(again.Get(), "w", REG_SZ, "kept"));
+    }
+    EXPECT_NE(std::string::npos, ReadFileText(second).find("\"w\"=sz:\"kept\"\n"));
+    EXPECT_EQ(std::string::npos, ReadFileText(first).find("\"w\"")) << "the first file was written";
+
+    // Bad calls change nothing.
+    EXPECT_FALSE(PlatformSetRegistryFile(""));
+    EXPECT_EQ(DWORD(ERROR_INVALID_PARAMETER), GetLastError());
+    char path[4096];
+    ASSERT_LT(PlatformGetRegistryFile(path, sizeof path), sizeof path);
+    EXPECT_EQ(ProgramRegistryFile(), path);
+}
+
+TEST_F(RegistryTest, FileNameComesFromTheEnvironment)
+{
+    const std::string directory = FreshDirectory("environment");
+    const std::string savedRegistry = std::getenv(PLATFORM_REGISTRY_ENV) ? std::getenv(PLATFORM_REGISTRY_ENV) : "";
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    const std::string savedXdg = xdg ? xdg : "";
+    const char* home = std::getenv("HOME");
+    const std::string savedHome = home ? home : "";
+    char cwd[4096];
+    ASSERT_NE(nullptr, ::getcwd(cwd, sizeof cwd));
+
+    struct Case
+    {
+        const char* Registry;  // null: unset
+        const char* Xdg;       // below directory; null: unset; "rel": a relative one
+        const char* Expected;  // below directory; starting with '.': below cwd
+        bool Write;
+    };
+    const Case cases[] = {
+        {"/explicit/registry.txt", "/xdg", "/explicit/registry.txt", true},
+        {nullptr, "/xdg", "/xdg/quillet/registry.txt", true},
+        {nullptr, nullptr, "/home/.config/quillet/registry.txt", true},
+        {nullptr, "rel", "/home/.config/quillet/registry.txt", false},  // XDG ignores relative paths
+        {"", "/xdg", "/xdg/quillet/registry.txt", false},
+        {"relative.txt", nullptr, "./relative.txt", false},
+    };
+    const size_t baseLength = directory.size();
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.Expected);
+        if (!item.Registry)
+            unsetenv(PLATFORM_REGISTRY_ENV);
+        else if (item.Registry[0] == '/')
+            setenv(PLATFORM_REGISTRY_ENV, (directory + item.Registry).c_str(), 1);
+        else
+            setenv(PLATFORM_REGISTRY_ENV, item.Registry, 1);
+        if (!item.Xdg)
+            unsetenv("XDG_CONFIG_HOME");
+        else
+            setenv("XDG_CONFIG_HOME", item.Xdg[0] == '/' ? (directory + item.Xdg).c_str() : item.Xdg, 1);
+        setenv("HOME", (directory + "/home").c_str(), 1);
+
+        ASSERT_TRUE(PlatformSetRegistryFile(nullptr));
+        const std::string expected =
+            item.Expected[0] == '.' ? std::string(cwd) + (item.Expected + 1) : directory + item.Expected;
+        char path[4096];
+        std::memset(path, Poison, sizeof path);
+        EXPECT_EQ(expected.size(), PlatformGetRegistryFile(path, sizeof path));
+        EXPECT_EQ(expected, path);
+        // Too small a buffer: the size needed, the buffer untouched.
+        std::memset(path, Poison, sizeof path);
+        EXPECT_EQ(expected.size() + 1, PlatformGetRegistryFile(path, static_cast<DWORD>(expected.size())));
+        EXPECT_EQ(char(Poison), path[0]);
+        EXPECT_EQ(expected.size() + 1, PlatformGetRegistryFile(nullptr, 0));
+
+        if (item.Write) {
+            // The first change makes the missing directories.
+            EXPECT_EQ(ERROR_SUCCESS, SetValue(HKEY_CURRENT_USER, "where", REG_SZ, expected.substr(baseLength)));
+            EXPECT_TRUE(FileExists(expected));
+            EXPECT_EQ(ERROR_SUCCESS, RegDeleteValueA(HKEY_CURRENT_USER, "where"));
+        }
+    }
+    setenv(PLATFORM_REGISTRY_ENV, savedRegistry.c_str(), 1);
+    if (xdg)
+        setenv("XDG_CONFIG_HOME", savedXdg.c_str(), 1);
+    else
+        unsetenv("XDG_CONFIG_HOME");
+    if (home)
+        setenv("HOME", savedHome.c_str(), 1);
+    else
+        unsetenv("HOME");
+    ASSERT_TRUE(PlatformSetRegistryFile(nullptr));
+    char path[4096];
+    ASSERT_LT(PlatformGetRegistryFile(path, sizeof path), sizeof path);
+    EXPECT_EQ(ProgramRegistryFile(), path);
+}
+
+TEST_F(RegistryTest, ChangesMadeOnDiskAreSeenByTheNextCall)
+{
+    const std::string directory = FreshDirectory("disk");
+    const std::string path = directory + "/registry.txt";
+    RegistryFileScope scope(path);
+    TestKey key;
+    ASSERT_EQ(ERROR_SUCCESS, CreateKey(HKEY_CURRENT_USER, "Software\\Shared", KEY_ALL_ACCESS, key.Out()));
+    ASSERT_EQ(ERROR_SUCCESS, SetValue(key.Get(), "v", REG_SZ, "ours"));
+
+    // Another writer replaces the file: the open handle sees its data.
+    ReplaceFileText(path, "QuilletRegistry 1\n[HKEY_CURRENT_USER\\Software\\Shared]\n\"v\"=sz:\"theirs\"\n");
+    CHECK_VALUE(key.Get(), "v", REG_SZ, "theirs");
+
+    // An edit in place (same file, other size) is seen too.
+    {
+        std::ofstream file(path, std::ios::binary | std::ios::app);
+        file << "\"appended\"=sz:\"yes\"\n";
+    }
+    CHECK_VALUE(key.Get(), "appended", REG_SZ, "yes");
+    // Our next change keeps theirs.
+    ASSERT_EQ(ERROR_SUCCESS, SetValue(key.Get(), "mine", REG_SZ, "1"));
+    ReloadRegistry();
+    CHECK_VALUE(key.Get(), "v", REG_SZ, "theirs");
+    CHECK_VALUE(key.Get(), "appended", REG_SZ, "yes");
+    CHECK_VALUE(key.Get(), "mine", REG_SZ, "1");
+
+    // The key gone from the file: the handle's key was deleted.
+    ReplaceFileText(path, "QuilletRegistry 1\n[HKEY_CURRENT_USER\\Software\\Other]\n");
+    BYTE data[8];
+    DWORD size = sizeof data;
+    EXPECT_EQ(ERROR_KEY_DELETED, RegQueryValueExA(key.Get(), "v", nullptr, nullptr, data, &size));
+    CHECK_KEY_EXISTS(HKEY_CURRENT_USER, "Software\\Shared", false);
+    CHECK_KEY_EXISTS(HKEY_CURRENT_USER, "Software\\Other", true);
+
+    // The file removed: an empty registry.
+    ASSERT_EQ(0, ::unlink(path.c_str()));
+    CHECK_KEY_EXISTS(HKEY_CURRENT_USER, "Software\\Other", false);
+}
+
+TEST_F(RegistryTest, HandWrittenFilesAreRead)
+{
+    const std::string directory = FreshDirectory("hand");
+    const std::string path = directory + "/registry.txt";
+    struct Case
+    {
+        const char* Name;
+        std::string Text;
+        const char* ValueName;
+        DWORD Type;
+        std::string Data;
+    };
+    const std::string header = "QuilletRegistry 1\n";
+    const Case cases[] = {
+        {"CR LF lines", "QuilletRegistry 1\r\n[HKEY_CURRENT_USER\\Software\\Hand]\r\n\"v\"=sz:\"x\"\r\n", "v", REG_SZ,
+         "x"},
+        {"comments and blank lines", header + "; a comment\n\n[HKEY_CURRENT_USER\\Software\\Hand]\n;\"v\"=sz:\"no\"\n",
+         "v", 0, ""},
+        {"no final newline", header + "[HKEY_CURRENT_USER\\Software\\Hand]\n\"v\"=binary:\"\\x01\"", "v",
+         REG_BINARY, "\x01"},
+        {"lower-case hex", header + "[HKEY_CURRENT_USER\\Software\\Hand]\n\"v\"=dword:0000ab1f\n", "v", REG_DWORD,
+         std::string("\x1f\xab\0\0", 4)},
+        {"raw UTF-8 kept", header + "[HKEY_CURRENT_USER\\Software\\Hand]\n\"v\"=sz:\"\xC3\xA9t\xC3\xA9\"\n", "v",
+         REG_SZ, "\xC3\xA9t\xC3\xA9"},
+        {"child before parent",
+         header + "[HKEY_CURRENT_USER\\Software\\Hand\\Sub]\n" + "[HKEY_CURRENT_USER\\Software\\Hand]\n" +
+             "@=sz:\"default\"\n",
+         "", REG_SZ, "default"},
+        {"empty file", "", "v", 0, ""},
+    };
+    RegistryFileScope scope(path);
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.Name);
+        ReplaceFileText(path, item.Text);
+        testing::internal::CaptureStderr();
+        TestKey key;
+        const LSTATUS status = RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Hand", 0, KEY_READ, key.Out());
+        EXPECT_EQ("", testing::internal::GetCapturedStderr());
+        if (item.Text.empty()) {
+            EXPECT_EQ(ERROR_FILE_NOT_FOUND, status);
+        } else {
+            ASSERT_EQ(ERROR_SUCCESS, status);
+            if (item.Type)
+                CHECK_VALUE(key.Get(), item.ValueName, item.Type, item.Data);
+            else
+                CHECK_NO_VALUE(key.Get(), item.ValueName);
+        }
+        EXPECT_EQ(item.Text, ReadFileText(path)) << "a read changed the file";
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Damaged files
+// ---------------------------------------------------------------------------
+
+// Fixes the platform clock for one test and lets it run again afterwards.
+class FixedClock
+{
+public:
+    FixedClock()
+    {
+        SYSTEMTIME time = {};
+        time.wYear = 2024;
+        time.wMonth = 3;
+        time.wDay = 5;
+        time.wHour = 6;
+        time.wMinute = 7;
+        time.wSecond = 8;
+        PlatformSetSystemTime(&time);
+    }
+    ~FixedClock() { PlatformSetSystemTime(nullptr); }
+    FixedClock(const FixedClock&) = delete;
+    FixedClock& operator=(const FixedClock&) = delete;
+
+    // The name a damaged file gets now.
+    static std::string DamagedName(const std::string& path)
+    {
+        SYSTEMTIME now;
+        GetLocalTime(&now);
+        char stamp[64];
+        std::snprintf(stamp, sizeof stamp, ".damaged-%04u%02u%02u-%02u%02u%02u", now.wYear, now.wMonth, now.wDay,
+                      now.wHour, now.wMinute, now.wSecond);
+        return path + stamp;
+    }
+};
+
+TEST_F(RegistryTest, DamagedFileIsMovedAsideAndNeverOverwritten)
+{
+    const std::string header = "QuilletRegistry 1\n";
+    const std::string section = "[HKEY_CURRENT_USER\\Software\\Damaged]\n";
+    struct Case
+    {
+        const char* Name;
+        std::string Text;
+        int Line;
+    };
+    const Case cases[] = {
+        {"no header", "[HKEY_CURRENT_USER\\Software\\Damaged]\n", 1},
+        {"other version", "QuilletRegistry 2\n" + section, 1},
+        {"value before any section", header + "; note\n\n\"v\"=sz:\"x\"\n", 4},
+        {"bad escape", header + section + "\"v\"=sz:\"a \\q b\"\n", 3},
+        {"short hex escape", header + section + "\"v\"=sz:\"\\x4\"\n", 3},
+        {"cut off in the data", header + section + "\"v\"=sz:\"abc", 3},
+        {"cut off in a section", header + section + "\"v\"=sz:\"abc\"\n[HKEY_CURR", 4},
+        {"unknown type", header + section + "\"v\"=word:\"x\"\n", 3},
+        {"type out of range", header + section + "\"v\"=4294967296:\"x\"\n", 3},
+        {"unknown root", header + "[HKEY_NOWHERE\\Software]\n", 2},
+        {"empty key name", header + "[HKEY_CURRENT_USER\\\\Software]\n", 2},
+        {"bad key escape", header + "[HKEY_CURRENT_USER\\100%]\n", 2},
+        {"value twice", header + section + "\"v\"=sz:\"1\"\n\"V\"=sz:\"2\"\n", 4},
+        {"section twice", header + section + section, 3},
+        {"text after the data", header + section + "\"v\"=sz:\"1\" \n", 3},
+        {"bad dword", header + section + "\"v\"=dword:0000002G\n", 3},
+        {"blank around =", header + section + "\"v\" = sz:\"1\"\n", 3},
+        {"stray line", header + section + "v=1\n", 3},
+    };
+    const std::string directory = FreshDirectory("damaged");
+    FixedClock clock;
+    int index = 0;
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.Name);
+        const std::string path = directory + "/registry" + std::to_string(index++) + ".txt";
+        ReplaceFileText(path, item.Text);
+        RegistryFileScope scope(path);
+
+        // The first call reads an empty registry and moves the file aside.
+        testing::internal::CaptureStderr();
+        CHECK_KEY_EXISTS(HKEY_CURRENT_USER, "Software\\Damaged", false);
+        const std::string warning = testing::internal::GetCapturedStderr();
+        const std::string movedTo = FixedClock::DamagedName(path);
+        EXPECT_NE(std::string::npos, warning.find(path)) << warning;
+        EXPECT_NE(std::string::npos, warning.find("line " + std::to_string(item.Line) + ":")) << warning;
+        EXPECT_NE(std::string::npos, warning.find(movedTo)) << warning;
+        EXPECT_EQ(1, std::count(warning.begin(), warning.end(), '\n')) << warning;
+        EXPECT_FALSE(FileExists(path));
+        EXPECT_EQ(item.Text, ReadFileText(movedTo));
+
+        // A change writes a new file; the damaged one stays as it was.
+        ASSERT_EQ(ERROR_SUCCESS, SetValue(HKEY_CURRENT_USER, "after", REG_SZ, "new"));
+        ReloadRegistry();
+        testing::internal::CaptureStderr();
+        CHECK_VALUE(HKEY_CURRENT_USER, "after", REG_SZ, "new");
+        EXPECT_EQ("", testing::internal::GetCapturedStderr());
+        EXPECT_EQ(item.Text, ReadFileText(movedTo));
+    }
+
+    // A second damaged file in the same second keeps the first one.
+    const std::string path = directory + "/registry0.txt";
+    ReplaceFileText(path, "garbage again\n");
+    RegistryFileScope scope(path);
+    testing::internal::CaptureStderr();
+    CHECK_NO_VALUE(HKEY_CURRENT_USER, "after");
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(cases[0].Text, ReadFileText(FixedClock::DamagedName(path)));
+    EXPECT_EQ("garbage again\n", ReadFileText(FixedClock::DamagedName(path) + "-2"));
+}
+
+TEST_F(RegistryTest, FileDamagedWhileInUseIsMovedAsideOnTheNextCall)
+{
+    const std::string directory = FreshDirectory("damaged-later");
+    const std::string path = directory + "/registry.txt";
+    FixedClock clock;
+    RegistryFileScope scope(path);
+    TestKey key;
+    ASSERT_EQ(ERROR_SUCCESS, CreateKey(HKEY_CURRENT_USER, "Software\\Shared", KEY_ALL_ACCESS, key.Out()));
+    ASSERT_EQ(ERROR_SUCCESS, SetValue(key.Get(), "v", REG_SZ, "good"));
+
+    const std::string good = ReadFileText(path);
+    const std::string damaged = good + "broken line\n";
+    const std::string brokenLine = std::to_string(std::count(good.begin(), good.end(), '\n') + 1);
+    ReplaceFileText(path, damaged);
+    testing::internal::CaptureStderr();
+    BYTE data[8];
+    DWORD size = sizeof data;
+    EXPECT_EQ(ERROR_KEY_DELETED, RegQueryValueExA(key.Get(), "v", nullptr, nullptr, data, &size));
+    const std::string warning = testing::internal::GetCapturedStderr();
+    EXPECT_NE(std::string::npos, warning.find("line " + brokenLine + ":")) << warning;
+    EXPECT_EQ(damaged, ReadFileText(FixedClock::DamagedName(path)));
+    EXPECT_FALSE(FileExists(path));
+}
+
+// ---------------------------------------------------------------------------
+// Failed writes, crashes, other processes, threads
+// ---------------------------------------------------------------------------
+
+TEST_F(RegistryTest, FailedWriteChangesNothing)
+{
+    const std::string directory = FreshDirectory("unwritable");
+    const std::string path = directory + "/registry.txt";
+    RegistryFileScope scope(path);
+    TestKey keep, leaf;
+    ASSERT_EQ(ERROR_SUCCESS, CreateKey(HKEY_CURRENT_USER, "Software\\Keep", KEY_ALL_ACCESS, keep.Out()));
+    ASSERT_EQ(ERROR_SUCCESS, CreateKey(keep.Get(), "Leaf", KEY_ALL_ACCESS, leaf.Out()));
+    ASSERT_EQ(ERROR_SUCCESS, SetValue(keep.Get(), "v", REG_SZ, "old"));
+    const std::string before = ReadFileText(path);
+
+    // A directory where the next version would be written: every write
+    // fails (permissions would not stop root).
+    ASSERT_EQ(0, ::mkdir((path + ".tmp").c_str(), 0700));
+    const DWORD keys = PlatformOpenRegistryKeys();
+    HKEY created = reinterpret_cast<HKEY>(0x1);
+    EXPECT_EQ(ERROR_CANTWRITE, SetValue(keep.Get(), "v", REG_SZ, "new"));
+    EXPECT_EQ(ERROR_CANTWRITE, SetValue(keep.Get(), "w", REG_SZ, "new"));
+    EXPECT_EQ(ERROR_CANTWRITE, RegDeleteValueA(keep.Get(), "v"));
+    EXPECT_EQ(ERROR_CANTWRITE, CreateKey(keep.Get(), "New\\Deeper", KEY_ALL_ACCESS, &created));
+    EXPECT_EQ(nullptr, created);
+    EXPECT_EQ(ERROR_CANTWRITE, RegDeleteKeyA(keep.Get(), "Leaf"));
+    EXPECT_EQ(keys, PlatformOpenRegistryKeys());
+
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass == 0 ? "in memory" : "read back from the file");
+        if (pass == 1)
+            ReloadRegistry();
+        CHECK_VALUE(keep.Get(), "v", REG_SZ, "old");
+        CHECK_NO_VALUE(keep.Get(), "w");
+        CHECK_KEY_EXISTS(keep.Get(), "New", false);
+        CHECK_KEY_EXISTS(keep.Get(), "Leaf", true);
+        // The handle below still refers to a live key.
+        EXPECT_EQ(ERROR_CANTWRITE, SetValue(leaf.Get(), "", REG_SZ, "x"));
+    }
+    EXPECT_EQ(before, ReadFileText(path));
+
+    // Writable again: the next change goes through.
+    ASSERT_EQ(0, ::rmdir((path + ".tmp").c_str()));
+    EXPECT_EQ(ERROR_SUCCESS, SetValue(keep.Get(), "v", REG_SZ, "new"));
+    ReloadRegistry();
+    CHECK_VALUE(keep.Get(), "v", REG_SZ, "new");
+
+    // A file whose directory cannot exist: reads are empty, writes fail.
+    RegistryFileScope impossible(path + "/below/registry.txt");
+    CHECK_KEY_EXISTS(HKEY_CURRENT_USER, "Software\\Keep", false);
+    EXPECT_EQ(ERROR_CANTWRITE, CreateKey(HKEY_CURRENT_USER, "Software\\Keep", KEY_ALL_ACCESS, &created));
+    EXPECT_EQ(ERROR_CANTWRITE, SetValue(HKEY_CURRENT_USER, "v", REG_SZ, "x"));
+}
+
+// ChildResult: waits for a child and returns its exit code (-1: killed).
+int ChildResult(pid_t child)
+{
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// WriteMany: count values "<prefix> N" into the shared key; the number that
+// failed.
+int WriteMany(const std::string& prefix, int count)
+{
+    int failures = 0;
+    HKEY key = nullptr;
+    if (CreateKey(HKEY_CURRENT_USER, "Software\\Shared", KEY_ALL_ACCESS, &key) != ERROR_SUCCESS)
+        return count;
+    for (int index = 0; index < count; ++index) {
+        const std::string name = prefix + " " + std::to_string(index);
+        if (SetValue(key, name.c_str(), REG_SZ, name + " data") != ERROR_SUCCESS)
+            ++failures;
+    }
+    RegCloseKey(key);
+    return failures;
+}
+
+TEST_F(RegistryTest, TwoProcessesWritingAtOnceLoseNothing)
+{
+    const std::string directory = FreshDirectory("processes");
+    RegistryFileScope scope(directory + "/registry.txt");
+    constexpr int Count = 150;
+
+    // Both start from the same (stale, once the other writes) memory copy.
+    CHECK_KEY_EXISTS(HKEY_CURRENT_USER, "Software\\Shared", false);
+    int ready[2];
+    ASSERT_EQ(0, ::pipe(ready));
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        char go;
+        ::close(ready[1]);
+        // Starts when the parent does, so that the writes interleave.
+        if (::read(ready[0], &go, 1) != 1)
+            ::_exit(100);
+        ::_exit(WriteMany("child", Count) == 0 ? 0 : 1);
+    }
+    ::close(ready[0]);
+    ASSERT_EQ(1, ::write(ready[1], "g", 1));
+    ::close(ready[1]);
+    EXPECT_EQ(0, WriteMany("parent", Count));
+    ASSERT_EQ(0, ChildResult(child));
+
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass == 0 ? "this process" : "read back from the file");
+        if (pass == 1)
+            ReloadRegistry();
+        TestKey key;
+        ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Shared", 0, KEY_READ, key.Out()));
+        int missing = 0;
+        for (const char* prefix : {"child", "parent"})
+            for (int index = 0; index < Count; ++index) {
+                const std::string name = std::string(prefix) + " " + std::to_string(index);
+                if (RegQueryValueExA(key.Get(), name.c_str(), nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+                    ++missing;
+            }
+        EXPECT_EQ(0, missing);
+        CHECK_VALUE(key.Get(), "child 77", REG_SZ, "child 77 data");
+    }
+}
+
+TEST_F(RegistryTest, WriterKilledMidWayLeavesAWholeFile)
+{
+    const std::string directory = FreshDirectory("killed");
+    const std::string path = directory + "/registry.txt";
+    RegistryFileScope scope(path);
+    constexpr size_t PayloadLength = 100000;
+    ASSERT_EQ(ERROR_SUCCESS, SetValue(HKEY_CURRENT_USER, "payload", REG_BINARY, Pattern(PayloadLength, 1)));
+    ASSERT_EQ(ERROR_SUCCESS, SetValue(HKEY_CURRENT_USER, "other", REG_SZ, "intact"));
+    const std::string before = ReadFileText(path);
+
+    // The child may write only half a file: the kernel kills it (SIGXFSZ)
+    // in the middle of writing the next version, as a crash would.
+    const rlim_t limit = before.size() / 2;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const struct rlimit half = {limit, limit};
+        if (::setrlimit(RLIMIT_FSIZE, &half) != 0)
+            ::_exit(1);
+        SetValue(HKEY_CURRENT_USER, "payload", REG_BINARY, Pattern(PayloadLength, 2));
+        ::_exit(2);
+    }
+    int status = 0;
+    ASSERT_EQ(child, ::waitpid(child, &status, 0));
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << "child status " << status;
+    struct stat partial;
+    ASSERT_EQ(0, ::stat((path + ".tmp").c_str(), &partial)) << "the child died before it started writing";
+    EXPECT_EQ(off_t(limit), partial.st_size);
+
+    // The file is the last whole version; the lock died with the child.
+    EXPECT_EQ(before, ReadFileText(path));
+    ReloadRegistry();
+    testing::internal::CaptureStderr();
+    CHECK_VALUE(HKEY_CURRENT_USER, "payload", REG_BINARY, Pattern(PayloadLength, 1));
+    CHECK_VALUE(HKEY_CURRENT_USER, "other", REG_SZ, "intact");
+    EXPECT_EQ("", testing::internal::GetCapturedStderr());
+
+    // The half-written leftover does not stop the next write.
+    EXPECT_EQ(ERROR_SUCCESS, SetValue(HKEY_CURRENT_USER, "after", REG_SZ, "written"));
+    EXPECT_FALSE(FileExists(path + ".tmp"));
+    ReloadRegistry();
+    CHECK_VALUE(HKEY_CURRENT_USER, "after", REG_SZ, "written");
+    CHECK_VALUE(HKEY_CURRENT_USER, "other", REG_SZ, "intact");
+}
+
+TEST_F(RegistryTest, ThreadsWritingAtOnceLoseNothing)
+{
+    constexpr int Threads = 8;
+    constexpr int Count = 25;
+    const DWORD keys = PlatformOpenRegistryKeys();
+    std::vector<std::thread> threads;
+    std::vector<int> failures(Threads, 0);
+    for (int thread = 0; thread < Threads; ++thread)
+        threads.emplace_back([thread, &failures, this] {
+            const std::string keyName = "Thread " + std::to_string(thread);
+            for (int index = 0; index < Count; ++index) {
+                HKEY key = nullptr;
+                if (CreateKey(m_main.Get(), keyName.c_str(), KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) {
+                    ++failures[thread];
+                    continue;
+                }
+                const std::string value = std::to_string(index);
+                if (SetValue(key, value.c_str(), REG_SZ, keyName + "/" + value) != ERROR_SUCCESS ||
+                    SetValue(m_main.Get(), (keyName + "/" + value).c_str(), REG_SZ, value) != ERROR_SUCCESS)
+                    ++failures[thread];
+                RegCloseKey(key);
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(std::vector<int>(Threads, 0), failures);
+    EXPECT_EQ(keys, PlatformOpenRegistryKeys());
+
+    ReloadRegistry();
+    for (int thread = 0; thread < Threads; ++thread) {
+        const std::string keyName = "Thread " + std::to_string(thread);
+        TestKey key;
+        ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(m_main.Get(), keyName.c_str(), 0, KEY_READ, key.Out()));
+        for (int index = 0; index < Count; ++index) {
+            const std::string value = std::to_string(index);
+            CHECK_VALUE(key.Get(), value.c_str(), REG_SZ, keyName + "/" + value);
+            CHECK_VALUE(m_main.Get(), (keyName + "/" + value).c_str(), REG_SZ, value);
+        }
+    }
+}
+
+} // namespace

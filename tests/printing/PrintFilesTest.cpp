@@ -1,0 +1,538 @@
+// Printing files: copied onto a printer's job list (PutFiles) and named on
+// the command line ("sel:", "cur:", a file name), each document read back
+// from the spooler byte for byte.
+#include "PrintSourceFixture.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <functional>
+#include <map>
+#include <optional>
+
+using namespace printsource;
+
+namespace {
+
+// A file panel item a case copies: a file with its bytes, a folder, or a
+// name the panel lists but the disk no longer holds.
+struct FileSpec
+{
+    std::string Name;
+    std::optional<std::string> Bytes;   // none and not Folder: missing
+    bool Folder = false;
+    bool Listed = true;                 // false: on disk only, not on the panel
+};
+
+FileSpec File(std::string name, std::string bytes)
+{
+    return {std::move(name), std::move(bytes), false, true};
+}
+
+FileSpec Subfolder(std::string name)
+{
+    return {std::move(name), std::nullopt, true, true};
+}
+
+FileSpec Missing(std::string name)
+{
+    return {std::move(name), std::nullopt, false, true};
+}
+
+FileSpec Unlisted(std::string name, std::string bytes)
+{
+    return {std::move(name), std::move(bytes), false, false};
+}
+
+// Stored option values; "{dir}" in a value stands for the test's folder.
+using StoredOptions = std::vector<std::pair<const char*, std::string>>;
+
+std::string Expand(std::string text, const std::string& folder)
+{
+    const std::string mark = "{dir}";
+    for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark))
+        text.replace(at, mark.size(), folder);
+    return text;
+}
+
+class PrintFilesTest : public PrintSourceTest
+{
+protected:
+    // Puts the files on the active file panel, all marked, and gives their
+    // full names.
+    std::vector<std::string> ListFiles(const std::vector<FileSpec>& files)
+    {
+        std::vector<PanelItem> items;
+        std::vector<std::string> paths;
+        for (const FileSpec& spec : files) {
+            std::string path = Folder() + "/" + spec.Name;
+            if (spec.Folder)
+                path = MakeFolder(spec.Name);
+            else if (spec.Bytes)
+                path = WriteFile(spec.Name, *spec.Bytes);
+            if (!spec.Listed)
+                continue;
+            items.push_back(PanelModel::FileItem(path, 0, spec.Folder ? FileAttributeDirectory : 0));
+            paths.push_back(path);
+        }
+        PanelModel& panel = Host().ActivePanel();
+        panel.SetItems(items);
+        for (int32_t i = 0; i < panel.ItemCount(); ++i)
+            panel.Select(i);
+        return paths;
+    }
+
+    // The indexes of the active panel's marked items.
+    std::vector<int32_t> MarkedItems()
+    {
+        std::vector<int32_t> marked;
+        for (int32_t i = 0; i < Host().ActivePanel().ItemCount(); ++i)
+            if (Host().ActivePanel().IsSelected(i))
+                marked.push_back(i);
+        return marked;
+    }
+
+    // The panel commands the plug-in sent while PutFiles ran.
+    std::vector<int32_t> PutFilesPanelCommands()
+    {
+        std::vector<int32_t> commands;
+        for (const PanelCommandRecord& record : Host().PanelCommands())
+            if (record.Caller == "PutFiles")
+                commands.push_back(record.Command);
+        return commands;
+    }
+};
+
+TEST_F(PrintFilesTest, copying_onto_a_job_list_prints_one_document_per_file_and_copy)
+{
+    struct Case
+    {
+        const char* What;
+        std::vector<FileSpec> Files;
+        StoredOptions Stored;
+        // Per document: the index of its file and its bytes.
+        std::vector<std::pair<size_t, std::string>> Expected;
+        std::vector<std::string> Reports;
+        std::vector<int32_t> StillMarked;
+        int32_t Move = 0;
+    };
+    const std::string longLine(8191, 'x');
+    const Case cases[] = {
+        {"two files and a folder: the folder is skipped and keeps its mark",
+         {File("a.txt", "alpha\nbeta\n"), Subfolder("sub"), File("b.txt", "one\r\ntwo")},
+         {},
+         {{0, "alpha\r\nbeta\r\n\f"}, {2, "one\r\ntwo\f"}},
+         {},
+         {1}},
+        {"three copies, each from the first byte",
+         {File("a.txt", "alpha\n")},
+         {{"Copies", "3"}},
+         {{0, "alpha\r\n\f"}, {0, "alpha\r\n\f"}, {0, "alpha\r\n\f"}},
+         {},
+         {}},
+        {"the move flag deletes nothing",
+         {File("a.txt", "alpha\n")},
+         {},
+         {{0, "alpha\r\n\f"}},
+         {},
+         {},
+         1},
+        {"an empty file holds nothing and counts as printed", {File("empty.txt", "")}, {}, {{0, ""}}, {}, {}},
+        {"a last line without a line end gets none, and a single such line no form feed",
+         {File("one.txt", "only line")},
+         {},
+         {{0, "only line"}},
+         {},
+         {}},
+        {"NUL bytes pass, lone CRs and LF CR are line ends",
+         {File("odd.txt", std::string("a\0b\rc\r\rd\n\re", 11))},
+         {},
+         {{0, std::string("a\0b\r\nc\r\n\r\nd\r\ne\f", 15)}},
+         {},
+         {}},
+        {"tabs become eight spaces, lines wrap at 10 and pages break after 3",
+         {File("tabs.txt", "abcd\tefgh\n0123456789\nxy\n")},
+         {{"Chars per line", "10"}, {"Lines per page", "3"}},
+         {{0, "abcd      \r\n  efgh\r\n0123456789\r\n\fxy\r\n\f"}},
+         {},
+         {}},
+        {"form feed off: no final form feed", {File("a.txt", "alpha\n")}, {{"Form feed", "0"}}, {{0, "alpha\r\n"}}, {}, {}},
+        {"a CR LF cut by the 8192-byte read makes two line ends",
+         {File("cut.txt", longLine + "\r\ny")},
+         {},
+         {{0, longLine + "\r\n\r\ny\f"}},
+         {},
+         {}},
+        {"prologue and epilogue texts, escapes decoded, go out raw",
+         {File("a.txt", "alpha\n")},
+         {{"Print before", "1"}, {"Print before data", "%1B%45"}, {"Print after", "1"}, {"Print after data", "<end>"}},
+         {{0, "\x1B" "Ealpha\r\n<end>\f"}},
+         {},
+         {}},
+        {"a prologue file is sent whole",
+         {Unlisted("prologue.bin", "\x1B@\t\r\n"), File("a.txt", "alpha\n")},
+         {{"Print before", "1"}, {"Print before data", "@{dir}/prologue.bin"}},
+         {{0, "\x1B@\t\r\nalpha\r\n\f"}},
+         {},
+         {}},
+        {"a prologue file that does not exist is reported, the file prints",
+         {File("a.txt", "alpha\n")},
+         {{"Print before", "1"}, {"Print before data", "@{dir}/no such prologue"}},
+         {{0, "alpha\r\n\f"}},
+         {"PrintSpecialData failed"},
+         {}},
+        {"a prologue naming a folder is reported, the file prints",
+         {Subfolder("prologue"), File("a.txt", "alpha\n")},
+         {{"Print before", "1"}, {"Print before data", "@{dir}/prologue"}},
+         {{1, "alpha\r\n\f"}},
+         {"PrintSpecialData failed"},
+         {0}},
+        {"a file that vanished after it was listed is reported, the others print",
+         {File("a.txt", "alpha\n"), Missing("gone.txt"), File("c.txt", "gamma\n")},
+         {},
+         {{0, "alpha\r\n\f"}, {2, "gamma\r\n\f"}},
+         {"FileOpen failed"},
+         {1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        StartCase();
+        OpenPrinterBeside(MainPrinter);
+        for (const auto& [name, value] : c.Stored)
+            WritePrinterOption(name, Expand(value, Folder()));
+        const std::vector<std::string> paths = ListFiles(c.Files);
+
+        EXPECT_EQ(Host().CopyToPluginPanel(c.Move), 1);
+
+        std::vector<Document> expected;
+        for (const auto& [file, bytes] : c.Expected)
+            expected.push_back({paths[file], bytes});
+        ExpectDocuments(expected);
+        EXPECT_EQ(ReportTitles(), c.Reports);
+        EXPECT_EQ(MarkedItems(), c.StillMarked);
+        for (const FileSpec& spec : c.Files) {
+            if (spec.Bytes) {
+                EXPECT_TRUE(std::filesystem::exists(Folder() + "/" + spec.Name)) << spec.Name;
+            }
+        }
+
+        // The notices: the printer being prepared, then one per document.
+        std::vector<std::vector<std::string>> notices = {{Host().Text(16), Host().Text(15), MainPrinter}};
+        for (const auto& [file, bytes] : c.Expected)
+            notices.push_back({Host().Text(16), "File '" + paths[file] + "'", MainPrinter});
+        EXPECT_EQ(Notices(), notices);
+
+        // The job list is read again and redrawn, and shows the new jobs.
+        EXPECT_EQ(PutFilesPanelCommands(), (std::vector<int32_t>{PanelUpdate, PanelRedraw}));
+        std::vector<std::string> names = PluginPanelNames();
+        for (const Document& document : expected)
+            EXPECT_NE(std::find(names.begin(), names.end(), document.Name), names.end()) << document.Name;
+    }
+}
+
+TEST_F(PrintFilesTest, failures_are_reported_under_their_operation_and_every_document_is_ended)
+{
+    struct Case
+    {
+        const char* What;
+        StoredOptions Stored;
+        std::function<void()> Arm;   // just before the copy
+        std::vector<std::pair<size_t, std::string>> Expected;
+        std::vector<std::string> Reports;
+        std::vector<int32_t> StillMarked;
+    };
+    // Two files; "alpha" is 12 lines of 1000 bytes, so that it takes two
+    // reads.
+    std::string alpha;
+    for (int i = 0; i < 12; ++i)
+        alpha += std::string(999, static_cast<char>('a' + i)) + "\n";
+    std::string alphaPrinted;
+    for (int i = 0; i < 12; ++i)
+        alphaPrinted += std::string(999, static_cast<char>('a' + i)) + "\r\n";
+    // What the first read of 8192 bytes prints: 8 whole lines and the start
+    // of the ninth, left open.
+    const std::string firstRead = alphaPrinted.substr(0, 8 * 1001) + std::string(192, 'i');
+    const Case cases[] = {
+        {"the spooler refuses a document: no more copies of that file, the next prints",
+         {{"Copies", "2"}},
+         [] { PlatformSpoolerFailCall("StartDocPrinterA", 1, ERROR_ACCESS_DENIED); },
+         {{1, "beta\r\n\f"}, {1, "beta\r\n\f"}},
+         {"StartDocPrinter failed"},
+         {0}},
+        {"a write fails midway: no epilogue, the document ended, the next copy prints",
+         {{"Copies", "2"}, {"Print after", "1"}, {"Print after data", "<end>"}},
+         // Writes: 999 a's, CR LF, 999 b's (the third fails).
+         [] { PlatformSpoolerFailCall("WritePrinter", 3, ERROR_DISK_FULL); },
+         {{0, std::string(999, 'a') + "\r\n\f"},
+          {0, alphaPrinted + "<end>\f"},
+          {1, "beta\r\n<end>\f"},
+          {1, "beta\r\n<end>\f"}},
+         {"WritePrinter failed"},
+         {}},
+        {"short writes fail the print of every file",
+         {},
+         [] { PlatformSpoolerSetShortWrites(2); },
+         {{0, "aa"}, {1, "be"}},
+         {"WritePrinter failed", "WritePrinter failed"},
+         {0, 1}},
+        {"a read error midway ends the document without the epilogue",
+         {{"Print after", "1"}, {"Print after data", "<end>"}},
+         [] { PlatformFailNextRead(2, ERROR_READ_FAULT); },
+         {{0, firstRead + "\f"}, {1, "beta\r\n<end>\f"}},
+         {"PutFiles failed"},
+         {0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        StartCase();
+        OpenPrinterBeside(MainPrinter);
+        for (const auto& [name, value] : c.Stored)
+            WritePrinterOption(name, value);
+        const std::vector<std::string> paths = ListFiles({File("alpha.txt", alpha), File("beta.txt", "beta\n")});
+
+        c.Arm();
+        EXPECT_EQ(Host().CopyToPluginPanel(), 1);
+        PlatformSpoolerFailCall(nullptr, 0, 0);
+        PlatformSpoolerSetShortWrites(0);
+        PlatformFailNextRead(0, 0);
+
+        std::vector<Document> expected;
+        for (const auto& [file, bytes] : c.Expected)
+            expected.push_back({paths[file], bytes});
+        ExpectDocuments(expected);
+        EXPECT_EQ(ReportTitles(), c.Reports);
+        EXPECT_EQ(MarkedItems(), c.StillMarked);
+    }
+}
+
+TEST_F(PrintFilesTest, a_file_another_program_holds_without_sharing_is_reported)
+{
+    OpenPrinterBeside(MainPrinter);
+    const std::vector<std::string> paths = ListFiles({File("locked.txt", "secret\n"), File("free.txt", "free\n")});
+    HANDLE locked = CreateFileA(paths[0].c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                                nullptr);
+    ASSERT_NE(locked, INVALID_HANDLE_VALUE);
+
+    EXPECT_EQ(Host().CopyToPluginPanel(), 1);
+    CloseHandle(locked);
+
+    ExpectDocuments({{paths[1], "free\r\n\f"}});
+    EXPECT_EQ(ReportTitles(), (std::vector<std::string>{"FileOpen failed"}));
+    EXPECT_EQ(MarkedItems(), (std::vector<int32_t>{0}));
+}
+
+TEST_F(PrintFilesTest, a_printer_that_does_not_open_prints_nothing_and_leaves_the_panel)
+{
+    OpenPrinterBeside(MainPrinter);
+    ListFiles({File("a.txt", "alpha\n")});
+    ASSERT_TRUE(PlatformSpoolerSetPrinterAccess(MainPrinter, 0));
+
+    EXPECT_EQ(Host().CopyToPluginPanel(), 0);
+
+    ASSERT_TRUE(PlatformSpoolerSetPrinterAccess(MainPrinter, PRINTER_ALL_ACCESS));
+    ExpectDocuments({});
+    EXPECT_EQ(ReportTitles(), (std::vector<std::string>{"PreparePrinter failed"}));
+    EXPECT_EQ(MarkedItems(), (std::vector<int32_t>{0}));
+    EXPECT_TRUE(PutFilesPanelCommands().empty());
+}
+
+TEST_F(PrintFilesTest, a_single_line_of_megabytes_without_limits_arrives_whole)
+{
+    std::string line;
+    for (int i = 0; line.size() < 3 * 1024 * 1024; ++i)
+        line += static_cast<char>('a' + i % 26);
+    OpenPrinterBeside(MainPrinter);
+    const std::vector<std::string> paths = ListFiles({File("long.txt", line)});
+
+    EXPECT_EQ(Host().CopyToPluginPanel(), 1);
+
+    // No line end was written, so no final form feed either.
+    ExpectDocuments({{paths[0], line}});
+    EXPECT_TRUE(ReportTitles().empty());
+}
+
+class PrintFilesMenuTest : public PrintFilesTest
+{
+protected:
+    std::vector<std::string> Printers() override { return {MainPrinter, OtherPrinter}; }
+};
+
+TEST_F(PrintFilesMenuTest, outside_a_printer_the_printer_menu_chooses_where_to_print)
+{
+    struct Case
+    {
+        const char* What;
+        int32_t Answer;
+        int32_t Result;
+    };
+    const Case cases[] = {
+        {"Esc prints nothing", -1, 0},
+        {"the second printer", 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        StartCase();
+        OpenPrinterBeside("");
+        const std::vector<std::string> paths = ListFiles({File("a.txt", "alpha\n")});
+        Host().AnswerMenu(c.Answer);
+
+        EXPECT_EQ(Host().CopyToPluginPanel(), c.Result);
+
+        ASSERT_EQ(Host().Menus().size(), 1u);
+        const MenuRecord& menu = Host().Menus()[0];
+        EXPECT_EQ(menu.Title, Host().Text(64));
+        ASSERT_EQ(menu.Entries.size(), 2u);
+        if (c.Answer < 0) {
+            ExpectDocuments({}, MainPrinter);
+            ExpectDocuments({}, OtherPrinter);
+            EXPECT_TRUE(Notices().empty());
+            EXPECT_EQ(MarkedItems(), (std::vector<int32_t>{0}));
+        } else {
+            const std::string chosen = menu.Entries[c.Answer].Text;
+            const std::string other = chosen == MainPrinter ? OtherPrinter : MainPrinter;
+            ExpectDocuments({{paths[0], "alpha\r\n\f"}}, chosen.c_str());
+            ExpectDocuments({}, other.c_str());
+            EXPECT_TRUE(MarkedItems().empty());
+        }
+    }
+}
+
+TEST_F(PrintFilesTest, the_command_line_prints_the_selection_the_current_item_or_a_named_file)
+{
+    struct Case
+    {
+        const char* What;
+        std::string Line;             // "{dir}" stands for the folder
+        std::vector<int32_t> Marked;  // of the files a.txt, b.txt, "c d.txt"
+        int32_t Current;
+        std::vector<size_t> Printed;  // the files printed, in order
+        bool OpenAfterPrint = false;
+    };
+    const Case cases[] = {
+        {"sel: prints the marked files", "prn:sel:", {0, 2}, 1, {0, 2}},
+        {"SELECTED: in capitals too", "PRN:SELECTED:", {1}, 0, {1}},
+        {"cur: prints the current item alone", "prn:cur:", {0, 1}, 2, {2}},
+        {"a quoted name, words after it left out", "prn:\"{dir}/c d.txt\" and more words", {}, 0, {2}},
+        {"an unquoted name", "prn:{dir}/b.txt", {}, 0, {1}},
+        {"after a print the panel opens when the setting says so", "prn:cur:", {}, 0, {0}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        StartCase([&] { WriteInterfaceSetting("Open after cmd print", c.OpenAfterPrint ? "1" : "0"); });
+        const std::vector<std::string> paths =
+            ListFiles({File("a.txt", "alpha\n"), File("b.txt", "beta\n"), File("c d.txt", "gamma\n")});
+        PanelModel& panel = Host().ActivePanel();
+        panel.ClearSelection();
+        for (int32_t index : c.Marked)
+            panel.Select(index);
+        panel.SetCurrent(c.Current);
+
+        const HANDLE opened = Host().RunCommandLine(Expand(c.Line, Folder()));
+
+        EXPECT_EQ(opened != INVALID_HANDLE_VALUE, c.OpenAfterPrint);
+        const char* const contents[] = {"alpha\r\n\f", "beta\r\n\f", "gamma\r\n\f"};
+        std::vector<Document> expected;
+        for (size_t file : c.Printed)
+            expected.push_back({paths[file], contents[file]});
+        ExpectDocuments(expected);
+        EXPECT_TRUE(ReportTitles().empty());
+        EXPECT_TRUE(Host().Menus().empty()) << "one printer is taken without a menu";
+    }
+}
+
+TEST_F(PrintFilesTest, a_command_line_naming_nothing_printable_prints_nothing)
+{
+    struct Case
+    {
+        const char* What;
+        std::string Line;
+        std::vector<std::string> Reports;
+    };
+    const Case cases[] = {
+        {"a file that does not exist", "prn:{dir}/nothing here.txt", {"FileOpen failed"}},
+        {"a folder, which the command line names as a file", "prn:{dir}", {"FileOpen failed"}},
+        {"cur: on an empty panel", "prn:cur:", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        StartCase();
+        Host().ActivePanel().SetItems({});
+
+        EXPECT_EQ(Host().RunCommandLine(Expand(c.Line, Folder())), INVALID_HANDLE_VALUE);
+
+        ExpectDocuments({});
+        EXPECT_EQ(ReportTitles(), c.Reports);
+    }
+}
+
+class PrintFilesDialogTest : public PrintFilesTest
+{
+protected:
+    bool ShowDialog() override { return true; }
+};
+
+TEST_F(PrintFilesDialogTest, the_dialog_shows_the_request_and_its_choices_apply_to_this_print)
+{
+    struct Case
+    {
+        const char* What;
+        DialogScript Script;
+        int32_t Result;
+        size_t Documents;       // each of them holding Expected
+        std::string Expected;   // "{file}" stands for the file's name
+    };
+    const std::string bytes = "\x1B" "E\tform\ffeed\r\nend";
+    const std::string asText = "\x1B" "E        form\ffeed\r\nend\f";
+    const Case cases[] = {
+        {"print as it stands", DialogScript().Close(20), 1, 1, asText},
+        {"raw: the bytes unchanged, no form feed added", DialogScript().Check(17, 1).Close(20), 1, 1, bytes},
+        {"a banner before the content", DialogScript().Check(18, 1).Close(20), 1, 1, Banner("{file}") + asText},
+        {"two copies typed in", DialogScript().Type(8, "2").Close(20), 1, 2, asText},
+        {"cancelled", DialogScript().Close(21), 0, 0, ""},
+        {"Esc", DialogScript().Close(-1), 0, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        StartCase();
+        OpenPrinterBeside(MainPrinter);
+        WritePrinterOption("Chars per line", "200");
+        WritePrinterOption("Lines per page", "60");
+        const std::vector<std::string> paths = ListFiles({File("escapes.prn", bytes)});
+        Host().AnswerDialog(c.Script);
+
+        EXPECT_EQ(Host().CopyToPluginPanel(), c.Result);
+
+        ASSERT_EQ(Host().Dialogs().size(), 1u);
+        const DialogRecord& dialog = Host().Dialogs()[0];
+        EXPECT_EQ(dialog.HelpTopic, "prnPrint");
+        ASSERT_EQ(dialog.Shown.size(), 22u);
+        EXPECT_EQ(dialog.Shown[0].Text, Host().Text(16));
+        const std::string title = "File '" + paths[0] + "'";
+        EXPECT_EQ(dialog.Shown[1].Text, title.size() <= 64 ? title : "'..." + title.substr(title.size() - 60));
+        EXPECT_EQ(dialog.Shown[2].Text, MainPrinter);
+        EXPECT_EQ(dialog.Shown[4].Text, "200");
+        EXPECT_EQ(dialog.Shown[6].Text, "60");
+        EXPECT_EQ(dialog.Shown[8].Text, "1");
+        EXPECT_EQ(dialog.Shown[10].State, 1) << "form feed";
+        EXPECT_EQ(dialog.Shown[11].State, 0) << "conversion";
+        EXPECT_EQ(dialog.Shown[13].Text, ".dos/default (OEM)");
+        EXPECT_EQ(dialog.Shown[15].Text, ".dos/default (OEM)");
+        EXPECT_EQ(dialog.Shown[17].Text, Host().Text(146));
+        EXPECT_EQ(dialog.Shown[17].State, 0) << "raw mode starts off";
+        EXPECT_EQ(dialog.Shown[18].State, 0) << "the banner starts off";
+
+        std::string expected = c.Expected;
+        const size_t mark = expected.find("{file}");
+        if (mark != std::string::npos)
+            expected.replace(mark, 6, paths[0]);
+        ExpectDocuments(std::vector<Document>(c.Documents, Document{paths[0], expected}));
+        if (c.Result == 0) {
+            EXPECT_TRUE(Notices().empty());
+            EXPECT_EQ(MarkedItems(), (std::vector<int32_t>{0}));
+        }
+        // What the dialog changed is for this print only.
+        EXPECT_EQ(ReadPrinterOption("Copies"), std::nullopt);
+    }
+}
+
+} // namespace

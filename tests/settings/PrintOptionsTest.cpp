@@ -1,0 +1,428 @@
+// The print options dialog of both variants against the recording host:
+// the items it shows, the title line, the table buttons and the rules by
+// which it reads the user's changes back.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "DialogTemplates.h"
+#include "Exceptions.h"
+#include "PlatformControl.h"
+#include "PrintOptions.h"
+#include "RecordingHost.h"
+
+namespace {
+
+using recording::DialogAnswer;
+using recording::ExpectedItem;
+using recording::g_state;
+using recording::ItemEdit;
+using recording::ItemText;
+
+constexpr int32_t PrintButton = 20, CancelButton = 21, SourceButton = 12, PrinterButton = 14;
+constexpr int32_t CharsItem = 4, LinesItem = 6, CopiesItem = 8, FormFeedItem = 10, ConvertItem = 11,
+                  SourceNameItem = 13, PrinterNameItem = 15, ModeItem = 17, HeaderItem = 18;
+
+// Options as a printer's stored ones might load, every field distinct.
+TDefaultOptions StoredOptions()
+{
+    TDefaultOptions options;
+    options.FormFeed = 1;
+    options.ConvertData = 0;
+    options.SourceTable = TableAnsi;
+    options.PrinterTable = 1;
+    options.PrintBefore = 1;
+    options.PrintBeforeData = "%1B@";
+    options.PrintAfter = 0;
+    options.PrintAfterData = "\\f";
+    options.LinesPerPage = 60;
+    options.CharsPerLine = 80;
+    options.Copies = 2;
+    options.PrintHeader = 0;
+    return options;
+}
+
+// Every field of two option records.
+void ExpectOptions(const TDefaultOptions& actual, const TDefaultOptions& expected, const std::string& what)
+{
+    EXPECT_EQ(actual.FormFeed, expected.FormFeed) << what;
+    EXPECT_EQ(actual.ConvertData, expected.ConvertData) << what;
+    EXPECT_EQ(actual.SourceTable, expected.SourceTable) << what;
+    EXPECT_EQ(actual.PrinterTable, expected.PrinterTable) << what;
+    EXPECT_EQ(actual.PrintBefore, expected.PrintBefore) << what;
+    EXPECT_EQ(actual.PrintBeforeData, expected.PrintBeforeData) << what;
+    EXPECT_EQ(actual.PrintAfter, expected.PrintAfter) << what;
+    EXPECT_EQ(actual.PrintAfterData, expected.PrintAfterData) << what;
+    EXPECT_EQ(actual.LinesPerPage, expected.LinesPerPage) << what;
+    EXPECT_EQ(actual.CharsPerLine, expected.CharsPerLine) << what;
+    EXPECT_EQ(actual.Copies, expected.Copies) << what;
+    EXPECT_EQ(actual.PrintHeader, expected.PrintHeader) << what;
+}
+
+PanelItem FileItem(const std::string& name)
+{
+    PanelItem item;
+    std::memset(&item, 0, sizeof item);
+    std::strncpy(item.Name, name.c_str(), sizeof item.Name - 1);
+    return item;
+}
+
+class PrintOptionsTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        recording::Install();
+        g_state.Texts[61] = "Printing '%s'";
+        g_state.Texts[62] = "Printing %d files";
+        m_savedSettings = InterfaceSettings;
+        InterfaceSettings.ShowDialog = 1;
+        m_items = {FileItem("report.txt"), FileItem("second.txt"), FileItem("third.txt")};
+    }
+    void TearDown() override
+    {
+        PlatformFailHeapAllocation(0);
+        InterfaceSettings = m_savedSettings;
+        recording::Uninstall();
+    }
+
+    bool PrintFiles(int32_t count, int32_t& modeFlag, TDefaultOptions& options)
+    {
+        return PrintOptionsForFiles("Laser \x8E", m_items.data(), count, modeFlag, options);
+    }
+
+    std::vector<PanelItem> m_items;
+
+private:
+    TInterfaceSettings m_savedSettings;
+};
+
+// The rows of both variants as they are first shown, filled from
+// StoredOptions with the mode box set and the header box clear.
+std::vector<ExpectedItem> FirstShowing(const std::string& title, const std::string& modeLabel)
+{
+    constexpr int32_t T = DialogText, B = DialogDoubleBox, N = DialogFixedEdit, P = DialogButton,
+                      C = DialogCheckBox;
+    return {
+        {B, 3, 1, 70, 15, 0, 0, 0, 0, "msg 16"},
+        {T, 5, 2, 0, 0, 0, 0, 0, 0, title},
+        {T, 5, 3, 0, 0, 0, 0, 0, 0, "Laser \x8E"},
+        {T, 5, 4, 0, 0, 0, 0, 0x10200, 0, ""},
+        {N, 5, 5, 7, 0, 1, 0, 0, 0, "80"},
+        {T, 9, 5, 0, 0, 0, 0, 0, 0, "msg 141"},
+        {N, 27, 5, 29, 0, 0, 0, 0, 0, "60"},
+        {T, 31, 5, 0, 0, 0, 0, 0, 0, "msg 140"},
+        {N, 49, 5, 51, 0, 0, 0, 0, 0, "2"},
+        {T, 53, 5, 0, 0, 0, 0, 0, 0, "msg 142"},
+        {C, 5, 6, 0, 0, 0, 1, 0, 0, "msg 71"},
+        {C, 5, 7, 0, 0, 0, 0, 0, 0, "msg 72"},
+        {P, 9, 8, 0, 0, 0, 0, 0, 0, "msg 73"},
+        {T, 30, 8, 0, 0, 0, 0, 0, 0, ".windows (ANSI)"},
+        {P, 9, 9, 0, 0, 0, 0, 0, 0, "msg 74"},
+        {T, 30, 9, 0, 0, 0, 0, 0, 0, "Iso-8859-5"},
+        {T, 5, 10, 0, 0, 0, 0, 0x10200, 0, ""},
+        {C, 5, 11, 0, 0, 0, 1, 0, 0, modeLabel},
+        {C, 5, 12, 0, 0, 0, 0, 0, 0, "msg 147"},
+        {T, 5, 13, 0, 0, 0, 0, 0x10200, 0, ""},
+        {P, 0, 14, 0, 0, 0, 0, 0x4000, -1, "msg 5"},
+        {P, 0, 14, 0, 0, 0, 0, 0x4000, 0, "msg 2"},
+    };
+}
+
+struct VariantCase
+{
+    const char* Name;
+    bool Files;
+    TextSource Source;
+    std::string ModeLabel;
+};
+
+// Each variant shows the same 22 items, centred, 74 by 17, under the help
+// topic of printing; only the mode box's label differs.
+TEST_F(PrintOptionsTest, ShowsTheOptionsOfEachVariant)
+{
+    const VariantCase cases[] = {
+        {"files", true, TextFromEditor, "msg 146"},
+        {"editor", false, TextFromEditor, "msg 79"},
+        {"viewer", false, TextFromViewer, "msg 82"},
+    };
+    for (const VariantCase& c : cases) {
+        g_state.Dialogs.clear();
+        g_state.DialogAnswers.push_back({CancelButton});
+        TDefaultOptions options = StoredOptions();
+        int32_t modeFlag = 1;
+        const bool accepted = c.Files ? PrintFiles(1, modeFlag, options)
+                                      : PrintOptionsForText("Laser \x8E", "report.txt", c.Source, modeFlag, options);
+        EXPECT_FALSE(accepted) << c.Name;
+        ASSERT_EQ(g_state.Dialogs.size(), 1u) << c.Name;
+        const recording::DialogCall& call = g_state.Dialogs[0];
+        EXPECT_EQ(call.Module, recording::ModuleNumber) << c.Name;
+        EXPECT_EQ(call.X1, -1) << c.Name;
+        EXPECT_EQ(call.Y1, -1) << c.Name;
+        EXPECT_EQ(call.X2, 74) << c.Name;
+        EXPECT_EQ(call.Y2, 17) << c.Name;
+        EXPECT_EQ(call.HelpTopic, "prnPrint") << c.Name;
+        recording::ExpectItems(call.Items, FirstShowing("Printing 'report.txt'", c.ModeLabel), c.Name);
+        EXPECT_TRUE(g_state.Menus.empty()) << c.Name;
+        EXPECT_TRUE(g_state.Boxes.empty()) << c.Name;
+    }
+}
+
+// With the dialog switched off nothing is shown and nothing changes; the
+// caller's header and mode flags stand.
+TEST_F(PrintOptionsTest, SkippedWhenTheDialogIsOff)
+{
+    InterfaceSettings.ShowDialog = 0;
+    for (int32_t flags : {0, 1}) {
+        TDefaultOptions options = StoredOptions();
+        options.PrintHeader = flags;
+        int32_t modeFlag = flags;
+        EXPECT_TRUE(PrintFiles(3, modeFlag, options));
+        EXPECT_TRUE(PrintOptionsForText("Laser", "a.txt", TextFromViewer, modeFlag, options));
+        TDefaultOptions expected = StoredOptions();
+        expected.PrintHeader = flags;
+        ExpectOptions(options, expected, "flags " + std::to_string(flags));
+        EXPECT_EQ(modeFlag, flags);
+    }
+    EXPECT_TRUE(g_state.Dialogs.empty());
+    EXPECT_TRUE(g_state.Menus.empty());
+    EXPECT_TRUE(g_state.Boxes.empty());
+}
+
+struct TitleCase
+{
+    const char* Name;
+    bool Files;
+    int32_t Count;
+    std::string FileName;
+    std::string Title;
+};
+
+// The title line names the one file or counts several, and keeps the end
+// of a title longer than 64 characters.
+TEST_F(PrintOptionsTest, TitleNamesWhatIsPrinted)
+{
+    const std::string name70(70, 'n');
+    const std::string name52 = std::string(48, 'f') + ".txt";   // "Printing '" + 52 + "'" = 63
+    const std::string name53 = std::string(49, 'f') + ".txt";   // 64
+    const std::string name54 = std::string(50, 'f') + ".txt";   // 65
+    const TitleCase cases[] = {
+        {"one file", true, 1, "report.txt", "Printing 'report.txt'"},
+        {"no count", true, 0, "report.txt", "Printing ''"},
+        {"three files", true, 3, "report.txt", "Printing 3 files"},
+        {"two files", true, 2, "report.txt", "Printing 2 files"},
+        {"63 characters", true, 1, name52, "Printing '" + name52 + "'"},
+        {"64 characters", true, 1, name53, "Printing '" + name53 + "'"},
+        {"65 characters", false, 1, name54, "'..." + ("Printing '" + name54 + "'").substr(5)},
+        {"70-character name", true, 1, name70, "'..." + name70.substr(11) + "'"},
+        {"editor text", false, 1, "C:\\work\\notes.txt", "Printing 'C:\\work\\notes.txt'"},
+    };
+    for (const TitleCase& c : cases) {
+        g_state.Dialogs.clear();
+        g_state.DialogAnswers.push_back({-1});
+        m_items[0] = FileItem(c.FileName);
+        TDefaultOptions options = StoredOptions();
+        int32_t modeFlag = 0;
+        if (c.Files)
+            PrintFiles(c.Count, modeFlag, options);
+        else
+            PrintOptionsForText("Laser", c.FileName.c_str(), TextFromEditor, modeFlag, options);
+        ASSERT_EQ(g_state.Dialogs.size(), 1u) << c.Name;
+        const std::string title = ItemText(g_state.Dialogs[0].Items[1]);
+        EXPECT_EQ(title, c.Title) << c.Name;
+        EXPECT_LE(title.size(), 64u) << c.Name;
+    }
+}
+
+struct ReadBackCase
+{
+    const char* Name;
+    std::vector<ItemEdit> Edits;
+    int32_t Closing;
+    bool Accepted;
+    TDefaultOptions Expected;
+    int32_t ModeFlag;
+};
+
+TDefaultOptions With(void (*change)(TDefaultOptions&))
+{
+    TDefaultOptions options = StoredOptions();
+    change(options);
+    return options;
+}
+
+// What the user typed or ticked comes back only with the print button; a
+// number field that is empty or holds no number keeps its value; copies
+// never come back as 0.
+TEST_F(PrintOptionsTest, ReadsBackWhatTheUserChanged)
+{
+    const TDefaultOptions stored = StoredOptions();
+    const ReadBackCase cases[] = {
+        {"accepted as shown", {}, PrintButton, true, stored, 0},
+        {"copies cleared", {{CopiesItem, ""}}, PrintButton, true, stored, 0},
+        {"copies 0", {{CopiesItem, "0"}}, PrintButton, true, With([](TDefaultOptions& o) { o.Copies = 1; }), 0},
+        {"copies text", {{CopiesItem, "two"}}, PrintButton, true, stored, 0},
+        {"copies 5", {{CopiesItem, "5"}}, PrintButton, true, With([](TDefaultOptions& o) { o.Copies = 5; }), 0},
+        {"lines cleared", {{LinesItem, ""}}, PrintButton, true, stored, 0},
+        {"lines 000", {{LinesItem, "000"}}, PrintButton, true,
+         With([](TDefaultOptions& o) { o.LinesPerPage = 0; }), 0},
+        {"hexadecimal", {{LinesItem, "$3D"}, {CharsItem, "0x1"}}, PrintButton, true,
+         With([](TDefaultOptions& o) {
+             o.LinesPerPage = 61;
+             o.CharsPerLine = 1;
+         }),
+         0},
+        {"lines with a blank", {{LinesItem, " 12"}}, PrintButton, true,
+         With([](TDefaultOptions& o) { o.LinesPerPage = 12; }), 0},
+        {"limits -1", {{LinesItem, "-1"}, {CharsItem, "-1"}}, PrintButton, true,
+         With([](TDefaultOptions& o) { o.LinesPerPage = o.CharsPerLine = -1; }), 0},
+        {"chars 7x", {{CharsItem, "7x"}}, PrintButton, true, stored, 0},
+        {"boxes flipped",
+         {{FormFeedItem, std::nullopt, 0}, {ConvertItem, std::nullopt, 1}, {ModeItem, std::nullopt, 1},
+          {HeaderItem, std::nullopt, 1}},
+         PrintButton, true,
+         With([](TDefaultOptions& o) {
+             o.FormFeed = 0;
+             o.ConvertData = 1;
+             o.PrintHeader = 1;
+         }),
+         1},
+        {"cancelled with changes",
+         {{CopiesItem, "9"}, {LinesItem, "1"}, {FormFeedItem, std::nullopt, 0}, {ModeItem, std::nullopt, 1},
+          {HeaderItem, std::nullopt, 1}},
+         CancelButton, false, stored, 0},
+        {"escape with changes", {{CharsItem, "40"}, {HeaderItem, std::nullopt, 1}}, -1, false, stored, 0},
+        {"closed by the frame", {{CharsItem, "40"}}, 0, false, stored, 0},
+    };
+    for (const ReadBackCase& c : cases) {
+        for (bool files : {true, false}) {
+            const std::string what = std::string(c.Name) + (files ? ", files" : ", text");
+            g_state.DialogAnswers.push_back({c.Closing, c.Edits});
+            TDefaultOptions options = StoredOptions();
+            int32_t modeFlag = 0;
+            const bool accepted = files ? PrintFiles(1, modeFlag, options)
+                                        : PrintOptionsForText("Laser", "a.txt", TextFromEditor, modeFlag, options);
+            EXPECT_EQ(accepted, c.Accepted) << what;
+            ExpectOptions(options, c.Expected, what);
+            EXPECT_EQ(modeFlag, c.ModeFlag) << what;
+        }
+    }
+    EXPECT_TRUE(g_state.Menus.empty());
+}
+
+struct TableCase
+{
+    const char* Name;
+    bool Files;
+    int32_t Button;
+    int32_t MenuAnswer;
+    std::vector<std::string> MenuEntries;   // as the table menu lists them
+    int32_t Highlighted;
+    int32_t NameItem;
+    std::string Shown;                      // the name the dialog shows next
+    int32_t Closing;                        // how the second showing ends
+    TableIndex Source, Printer;             // what the options hold then
+};
+
+// A table button runs the table menu and shows the dialog again with the
+// new name and everything else as the user left it; the choice counts only
+// when the print button follows.
+TEST_F(PrintOptionsTest, TableButtonsChooseTablesForThisPrint)
+{
+    const std::vector<std::string> withDetection = {".dos/default (OEM)", ".windows (ANSI)", "", ".autodetect",
+                                                    "koi8-r", "Iso-8859-5"};
+    const std::vector<std::string> withoutDetection = {".dos/default (OEM)", ".windows (ANSI)", "", "koi8-r",
+                                                       "Iso-8859-5"};
+    const TableCase cases[] = {
+        {"source, files", true, SourceButton, 4, withDetection, 1, SourceNameItem, "koi8-r", PrintButton, 0, 1},
+        {"source, detection", false, SourceButton, 3, withDetection, 1, SourceNameItem, ".autodetect",
+         PrintButton, TableDetect, 1},
+        {"source, cancelled", true, SourceButton, 4, withDetection, 1, SourceNameItem, "koi8-r", CancelButton,
+         TableAnsi, 1},
+        {"source menu left", true, SourceButton, -1, withDetection, 1, SourceNameItem, ".windows (ANSI)",
+         PrintButton, TableAnsi, 1},
+        {"printer, text", false, PrinterButton, 0, withoutDetection, 4, PrinterNameItem, ".dos/default (OEM)",
+         PrintButton, TableAnsi, TableOem},
+        {"printer, files", true, PrinterButton, 1, withoutDetection, 4, PrinterNameItem, ".windows (ANSI)",
+         PrintButton, TableAnsi, TableAnsi},
+        {"printer, escape", false, PrinterButton, 3, withoutDetection, 4, PrinterNameItem, "koi8-r", -1,
+         TableAnsi, 1},
+    };
+    for (const TableCase& c : cases) {
+        g_state.Dialogs.clear();
+        g_state.Menus.clear();
+        g_state.DialogAnswers.push_back({c.Button, {{CopiesItem, "3"}, {HeaderItem, std::nullopt, 1}}});
+        g_state.MenuAnswers.push_back(c.MenuAnswer);
+        g_state.DialogAnswers.push_back({c.Closing});
+        TDefaultOptions options = StoredOptions();
+        int32_t modeFlag = 0;
+        const bool accepted = c.Files ? PrintFiles(1, modeFlag, options)
+                                      : PrintOptionsForText("Laser", "a.txt", TextFromViewer, modeFlag, options);
+        EXPECT_EQ(accepted, c.Closing == PrintButton) << c.Name;
+
+        ASSERT_EQ(g_state.Menus.size(), 1u) << c.Name;
+        std::vector<std::string> entries;
+        for (const MenuEntry& entry : g_state.Menus[0].Entries)
+            entries.push_back(recording::EntryText(entry));
+        EXPECT_EQ(entries, c.MenuEntries) << c.Name;
+        EXPECT_EQ(g_state.Menus[0].Title, "msg 70") << c.Name;
+        for (size_t i = 0; i < g_state.Menus[0].Entries.size(); ++i)
+            EXPECT_EQ(g_state.Menus[0].Entries[i].IsSelected, static_cast<int32_t>(i) == c.Highlighted ? 1 : 0)
+                << c.Name << ", entry " << i;
+
+        ASSERT_EQ(g_state.Dialogs.size(), 2u) << c.Name;
+        EXPECT_EQ(g_state.Dialogs[1].Address, g_state.Dialogs[0].Address) << c.Name;
+        const std::vector<DialogItem>& again = g_state.Dialogs[1].Items;
+        EXPECT_EQ(ItemText(again[c.NameItem]), c.Shown) << c.Name;
+        EXPECT_EQ(ItemText(again[CopiesItem]), "3") << c.Name;
+        EXPECT_EQ(again[HeaderItem].State, 1) << c.Name;
+        const int32_t otherItem = c.NameItem == SourceNameItem ? PrinterNameItem : SourceNameItem;
+        EXPECT_EQ(ItemText(again[otherItem]), ItemText(g_state.Dialogs[0].Items[otherItem])) << c.Name;
+
+        TDefaultOptions expected = StoredOptions();
+        if (accepted) {
+            expected.Copies = 3;
+            expected.PrintHeader = 1;
+        }
+        expected.SourceTable = c.Source;
+        expected.PrinterTable = c.Printer;
+        ExpectOptions(options, expected, c.Name);
+    }
+}
+
+// Both table buttons in one dialog, each more than once: the last choice
+// of each side counts.
+TEST_F(PrintOptionsTest, TablesChosenTwiceKeepTheLastChoice)
+{
+    g_state.DialogAnswers = {{SourceButton}, {PrinterButton}, {SourceButton}, {PrintButton}};
+    g_state.MenuAnswers = {5, 1, 0};
+    TDefaultOptions options = StoredOptions();
+    int32_t modeFlag = 0;
+    EXPECT_TRUE(PrintFiles(2, modeFlag, options));
+    EXPECT_EQ(options.SourceTable, TableOem);
+    EXPECT_EQ(options.PrinterTable, TableAnsi);
+    ASSERT_EQ(g_state.Menus.size(), 3u);
+    // The third menu opens on the source table chosen in the first.
+    EXPECT_EQ(g_state.Menus[2].Entries[5].IsSelected, 1);
+    ASSERT_EQ(g_state.Dialogs.size(), 4u);
+    EXPECT_EQ(ItemText(g_state.Dialogs[3].Items[SourceNameItem]), ".dos/default (OEM)");
+    EXPECT_EQ(ItemText(g_state.Dialogs[3].Items[PrinterNameItem]), ".windows (ANSI)");
+}
+
+// No memory for the dialog: nothing is shown and the options stay.
+TEST_F(PrintOptionsTest, AllocationFailureShowsNothing)
+{
+    TDefaultOptions options = StoredOptions();
+    int32_t modeFlag = 1;
+    PlatformFailHeapAllocation(1);
+    EXPECT_THROW(PrintFiles(1, modeFlag, options), SystemError);
+    PlatformFailHeapAllocation(1);
+    EXPECT_THROW(PrintOptionsForText("Laser", "a.txt", TextFromEditor, modeFlag, options), SystemError);
+    ExpectOptions(options, StoredOptions(), "after the failure");
+    EXPECT_EQ(modeFlag, 1);
+    EXPECT_TRUE(g_state.Dialogs.empty());
+}
+
+} // namespace
