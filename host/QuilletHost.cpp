@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "LanguageFile.h"
+#include "PrintCommands.h"
 #include "ScriptedHost.h"
 #include "SpoolerControl.h"
 
@@ -55,6 +56,8 @@ const char* const Usage =
 
 bool TakesArgument(const std::string& name)
 {
+    if (PrintCommandTakesArgument(name))
+        return true;
     static const char* const withArgument[] = {"command", "key", "select", "current", "goto", "files",
                                                "menu",    "box", "dialog", "script"};
     for (const char* known : withArgument)
@@ -65,6 +68,8 @@ bool TakesArgument(const std::string& name)
 
 bool IsKnown(const std::string& name)
 {
+    if (IsPrintCommand(name))
+        return true;
     static const char* const plain[] = {"open", "open-menu", "list", "configure", "idle", "close", "demo"};
     for (const char* known : plain)
         if (name == known)
@@ -322,6 +327,8 @@ bool Run(ScriptedHost& host, const Command& command)
             return false;
         }
         PlatformSetDemoNetwork();
+    } else if (IsPrintCommand(command.Name)) {
+        return RunPrintCommand(host, command.Name, command.Argument);
     } else if (command.Name == "idle") {
         host.SendIdle();
     } else if (command.Name == "close") {
@@ -339,17 +346,17 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         if (argument == "--help" || argument == "-h") {
-            std::cout << Usage;
+            std::cout << Usage << PrintCommandsUsage;
             return 0;
         }
         if (argument.rfind("--", 0) != 0) {
-            std::cerr << "quillet-host: unexpected argument " << argument << "\n" << Usage;
+            std::cerr << "quillet-host: unexpected argument " << argument << "\n" << Usage << PrintCommandsUsage;
             return 2;
         }
         const std::string name = argument.substr(2);
         const bool isOption = name == "plugin" || name == "lang" || name == "record-size" || name == "version";
         if (!isOption && !IsKnown(name)) {
-            std::cerr << "quillet-host: unknown " << argument << "\n" << Usage;
+            std::cerr << "quillet-host: unknown " << argument << "\n" << Usage << PrintCommandsUsage;
             return 2;
         }
         std::string value;

@@ -119,10 +119,13 @@ public:
     {
         if (__builtin_expect(count < m_room, 1)) {
             BYTE* target = m_buffer.get() + m_used;
-            if (count <= 8) {
-                for (DWORD i = 0; i < count; ++i) target[i] = bytes[i];
-            } else
-            std::memcpy(target, bytes, count);
+            // Most calls bring a line end or a short piece, for which a
+            // call to memcpy costs more than the copy.
+            if (count <= 8)
+                for (DWORD index = 0; index < count; ++index)
+                    target[index] = bytes[index];
+            else
+                std::memcpy(target, bytes, count);
             m_used += count;
             m_room -= count;
             return ERROR_SUCCESS;
@@ -1157,17 +1160,16 @@ DWORD EmbeddedDocument::End()
     if (m_error == ERROR_PRINT_CANCELLED)
         return ERROR_SUCCESS;
     DWORD error = m_error ? m_error : Flush();
-    // The document is not fsync'ed. Its bytes are in the kernel (write(2)
-    // took them) before the record that ends its spooling is saved, so a
-    // crash of any process, this one included, loses nothing a caller was
-    // told is stored; the state file itself stays crash-safe (written
-    // anew, fsync'ed, renamed). Only a power cut within the kernel's few
-    // seconds of write-back can leave a job whose file is short, as with
-    // the spool file of any spooler that does not sync each one; waiting
-    // for the disk at every EndDocPrinter would instead make every print
-    // of a large document cost its full disk write (a 100 MB document:
-    // most of its printing time). close() is still checked, as some file
-    // systems report late write errors there.
+    // The document is not fsync'ed, as a spooler's spool files are not: its
+    // bytes are in the kernel (write(2) took them) before the record that
+    // ends its spooling is saved, so the crash of any process, this one
+    // included, loses nothing a caller was told is stored, and the state
+    // file itself stays crash-safe (written anew, fsync'ed, renamed). Only
+    // a power cut within the kernel's few seconds of write-back can leave
+    // a job whose file is short. Waiting for the disk instead would make
+    // every EndDocPrinter of a large document wait several times as long
+    // as writing it took. close() is still checked: some file systems
+    // report late write errors there.
     if (::close(m_file.Release()) != 0 && error == ERROR_SUCCESS)
         error = Fail(FileError(errno));
     DWORD finish = m_spooler.UpdateSpooledJob(m_printer, m_jobId, m_stored, m_pages, true, error != ERROR_SUCCESS);

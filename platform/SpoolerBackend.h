@@ -50,6 +50,10 @@ using NameListSink = std::function<DWORD(const char* const* names, size_t count)
 
 // One document being spooled: StartDocPrinterA creates it, EndDocPrinter
 // ends it. Writes may be buffered; EndPage and End make them stored.
+// Calls on one document come one at a time, but Write comes without the
+// lock the other calls hold, so writes to distinct documents may run at
+// once in different threads: Write must touch nothing the document does
+// not own.
 class SpoolerDocument
 {
 public:

@@ -8,7 +8,6 @@
 #include <cstring>
 #include <string>
 
-#include "Exceptions.h"
 #include "FormatText.h"
 #include "Host.h"
 #include "Messages.h"

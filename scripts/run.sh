@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 
 scripts/setup.sh
 cmake --preset linux32 >/dev/null
-cmake --build --preset linux32 --target quillet-host Quillet
+cmake --build --preset linux32 --target quillet-host quillet
 
 demo=${QUILLET_DEMO_DIR:-build/demo}
 export QUILLET_SPOOLER_DIR="$demo/spooler"
@@ -14,4 +14,11 @@ export QUILLET_REGISTRY="$demo/registry.txt"
 export QUILLET_TEMP="$demo/tmp"
 mkdir -p "$QUILLET_TEMP"
 
+# Without arguments: a fresh demo spooler and its printers; then the queue
+# of the paused printer, a file printed onto it (accepting the print options
+# dialog with its Print button) and the document the spooler kept.
+if (($# == 0)); then
+    set -- --demo --open --list --goto "Draft Printer" --key Enter --list \
+        --dialog 20 --copy host/demo.txt --list --last-document
+fi
 build/linux32/host/quillet-host "$@"

@@ -3,8 +3,7 @@
 // from the spooler byte for byte.
 #include "PrintSourceFixture.h"
 
-#include <fcntl.h>
-#include <unistd.h>
+#include <cstdio>
 
 #include <functional>
 #include <map>
@@ -44,9 +43,7 @@ FileSpec Unlisted(std::string name, std::string bytes)
     return {std::move(name), std::move(bytes), false, false};
 }
 
-// Stored option values; "{dir}" in a value stands for the test's folder.
-using StoredOptions = std::vector<std::pair<const char*, std::string>>;
-
+// "{dir}" in a stored option value stands for the test's folder.
 std::string Expand(std::string text, const std::string& folder)
 {
     const std::string mark = "{dir}";
@@ -349,6 +346,71 @@ TEST_F(PrintFilesTest, a_single_line_of_megabytes_without_limits_arrives_whole)
     // No line end was written, so no final form feed either.
     ExpectDocuments({{paths[0], line}});
     EXPECT_TRUE(ReportTitles().empty());
+}
+
+TEST_F(PrintFilesTest, an_exception_at_any_point_closes_what_was_open_and_is_reported_as_PutFiles)
+{
+    // The nth block of the private heap fails, one run for each n until the
+    // failure no longer meets the prints.
+    for (DWORD nth = 1;; ++nth) {
+        SCOPED_TRACE("block " + std::to_string(nth));
+        StartCase();
+        OpenPrinterBeside(MainPrinter);
+        WritePrinterOption("Copies", "2");
+        const std::vector<std::string> paths = ListFiles({File("a.txt", "alpha\n"), File("b.txt", "beta\n")});
+        const DWORD printers = PlatformOpenPrinterHandles();
+        const DWORD files = PlatformOpenFileHandles();
+
+        PlatformFailHeapAllocation(nth);
+        const int32_t result = Host().CopyToPluginPanel();
+        PlatformFailHeapAllocation(0);
+
+        EXPECT_EQ(PlatformOpenPrinterHandles(), printers);
+        EXPECT_EQ(PlatformOpenFileHandles(), files);
+        const std::vector<Document> documents = Documents();   // each one ended
+        // Past the prints, the failure meets the job list being read again,
+        // which is the panel's to report.
+        if (result == 1) {
+            EXPECT_EQ(documents.size(), 4u);
+            break;
+        }
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(ReportTitles(), (std::vector<std::string>{ExceptionIn("PutFiles")}));
+        EXPECT_TRUE(PutFilesPanelCommands().empty()) << "no panel update after an exception";
+        ASSERT_LT(nth, 50u) << "the failure never stops";
+    }
+}
+
+// Runs the command-line host over a spooler and registry of its own; its
+// output.
+std::string RunCommandLineHost(const std::string& folder, const std::string& arguments)
+{
+    const std::string command = "cd '" + folder + "' && QUILLET_SPOOLER_DIR='" + folder + "/spooler' " +
+                                "QUILLET_REGISTRY='" + folder + "/registry.txt' QUILLET_TEMP='" + folder + "' " +
+                                QUILLET_HOST_PROGRAM + " " + arguments + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    EXPECT_NE(pipe, nullptr);
+    std::string output;
+    char buffer[512];
+    while (pipe != nullptr && std::fgets(buffer, sizeof buffer, pipe) != nullptr)
+        output += buffer;
+    if (pipe != nullptr)
+        pclose(pipe);
+    return output;
+}
+
+TEST_F(PrintFilesTest, the_command_line_host_prints_a_file_and_shows_the_document_it_queued)
+{
+    WriteFile("demo.txt", "Hello\n\tworld\n");
+    const std::string output = RunCommandLineHost(
+        Folder(), "--demo --open --goto 'Draft Printer' --key Enter --dialog 20 --copy demo.txt --list --last-document");
+
+    EXPECT_NE(output.find("(PutFiles: 1)"), std::string::npos) << output;
+    EXPECT_NE(output.find("demo.txt"), std::string::npos) << output;
+    EXPECT_NE(output.find("\"demo.txt\" on Draft Printer, 23 bytes]\nHello\\r\\n\n        world\\r\\n\n\\f\n"
+                          "[end of document]"),
+              std::string::npos)
+        << output;
 }
 
 class PrintFilesMenuTest : public PrintFilesTest

@@ -63,6 +63,9 @@ inline std::string Printable(const std::string& bytes)
     return shown;
 }
 
+// Stored option values of a printer, by value name.
+using StoredOptions = std::vector<std::pair<const char*, std::string>>;
+
 // One stored document of a queue: the job's document name and its bytes.
 struct Document
 {
@@ -346,6 +349,10 @@ protected:
                 notices.push_back(box.Lines);
         return notices;
     }
+
+    // The title of the exception report of an entry point (for the
+    // failures of the private heap that the sweeps arm).
+    std::string ExceptionIn(const std::string& entryPoint) const { return "SystemError in " + entryPoint; }
 
     // The title of the Win32 error report of an operation.
     std::string Failed(const std::string& operation) const { return operation + " failed"; }
