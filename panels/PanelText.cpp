@@ -5,27 +5,37 @@
 
 #include "Win32.h"
 
-// ConsoleText - the Windows-code-page text converted to the console code
-// page, byte for byte (both pages are single-byte, so the length stays).
-// Null gives an empty text. Raises std::bad_alloc only.
-std::string ConsoleText(const char* windowsText)
+namespace {
+
+// CharToOemBuffA or OemToCharBuffA.
+using CodePageConversion = BOOL(WINAPI*)(LPCSTR source, LPSTR destination, DWORD length);
+
+// ConvertedText - the text converted byte for byte by one of the two
+// conversions (both pages are single-byte, so the length stays). Null
+// gives an empty text. Raises std::bad_alloc only.
+std::string ConvertedText(const char* source, CodePageConversion convert)
 {
-    const size_t length = windowsText ? std::strlen(windowsText) : 0;
+    const size_t length = source ? std::strlen(source) : 0;
     std::string text(length, '\0');
     if (length)
-        CharToOemBuffA(windowsText, &text[0], static_cast<DWORD>(length));
+        convert(source, &text[0], static_cast<DWORD>(length));
     return text;
+}
+
+} // namespace
+
+// ConsoleText - the Windows-code-page text converted to the console code
+// page, byte for byte. Null gives an empty text. Raises std::bad_alloc only.
+std::string ConsoleText(const char* windowsText)
+{
+    return ConvertedText(windowsText, CharToOemBuffA);
 }
 
 // WindowsText - the console-code-page text converted to the Windows code
 // page, byte for byte. Null gives an empty text. Raises std::bad_alloc only.
 std::string WindowsText(const char* consoleText)
 {
-    const size_t length = consoleText ? std::strlen(consoleText) : 0;
-    std::string text(length, '\0');
-    if (length)
-        OemToCharBuffA(consoleText, &text[0], static_cast<DWORD>(length));
-    return text;
+    return ConvertedText(consoleText, OemToCharBuffA);
 }
 
 // FieldText - the characters of a fixed host field up to its first NUL;

@@ -1184,15 +1184,6 @@ EmbeddedSpooler& Instance()
     return spooler;
 }
 
-BOOL Finish(DWORD error)
-{
-    if (error != ERROR_SUCCESS) {
-        SetLastError(error);
-        return FALSE;
-    }
-    return TRUE;
-}
-
 } // namespace
 
 SpoolerBackend& EmbeddedSpoolerBackend()
@@ -1204,71 +1195,71 @@ SpoolerBackend& EmbeddedSpoolerBackend()
 
 WINBASEAPI BOOL WINAPI PlatformSpoolerSetDirectory(LPCSTR directory)
 {
-    return Finish(Instance().SetDirectory(directory));
+    return FinishCall(Instance().SetDirectory(directory));
 }
 
 WINBASEAPI BOOL WINAPI PlatformSpoolerReset(void)
 {
-    return Finish(Instance().Reset());
+    return FinishCall(Instance().Reset());
 }
 
 WINBASEAPI BOOL WINAPI PlatformSpoolerCreateDemo(void)
 {
-    return Finish(Instance().CreateDemo());
+    return FinishCall(Instance().CreateDemo());
 }
 
 WINBASEAPI BOOL WINAPI PlatformSpoolerAddPrinters(const PRINTER_INFO_2A* printers, DWORD count)
 {
-    return Finish(Instance().AddPrinters(printers, count));
+    return FinishCall(Instance().AddPrinters(printers, count));
 }
 
 WINBASEAPI BOOL WINAPI PlatformSpoolerAddJobs(LPCSTR printer, const JOB_INFO_2A* jobs, DWORD count, LPDWORD ids)
 {
-    return Finish(Instance().AddJobs(printer, jobs, count, nullptr, ids));
+    return FinishCall(Instance().AddJobs(printer, jobs, count, nullptr, ids));
 }
 
 WINBASEAPI BOOL WINAPI PlatformSpoolerAddJobWithDocument(LPCSTR printer, const JOB_INFO_2A* job,
                                                          LPCVOID document, DWORD documentSize, LPDWORD id)
 {
     if (job == nullptr || (document == nullptr && documentSize != 0))
-        return Finish(ERROR_INVALID_PARAMETER);
+        return FinishCall(ERROR_INVALID_PARAMETER);
     std::pair<const void*, DWORD> bytes{document, documentSize};
-    return Finish(Instance().AddJobs(printer, job, 1, &bytes, id));
+    return FinishCall(Instance().AddJobs(printer, job, 1, &bytes, id));
 }
 
 WINBASEAPI BOOL WINAPI PlatformSpoolerReadDocument(DWORD jobId, LPBYTE buffer, DWORD size, LPDWORD needed)
 {
-    return Finish(Instance().ReadDocument(jobId, buffer, size, needed));
+    return FinishCall(Instance().ReadDocument(jobId, buffer, size, needed));
 }
 
 WINBASEAPI BOOL WINAPI PlatformSpoolerSetDefaultPrinter(LPCSTR name)
 {
-    return Finish(Instance().SetDefault(name));
+    return FinishCall(Instance().SetDefault(name));
 }
 
 WINBASEAPI BOOL WINAPI PlatformSpoolerSetPrinterAccess(LPCSTR name, ACCESS_MASK granted)
 {
-    return Finish(Instance().SetPrinterAccess(name, granted));
+    return FinishCall(Instance().SetPrinterAccess(name, granted));
 }
 
 WINBASEAPI BOOL WINAPI PlatformSpoolerSetDrainRate(DWORD bytesPerSecond)
 {
-    return Finish(Instance().SetDrainRate(bytesPerSecond));
+    return FinishCall(Instance().SetDrainRate(bytesPerSecond));
 }
 
 WINBASEAPI BOOL WINAPI PlatformSpoolerHoldDevices(BOOL hold)
 {
-    return Finish(Instance().HoldDevices(hold != FALSE));
+    return FinishCall(Instance().HoldDevices(hold != FALSE));
 }
 
 WINBASEAPI BOOL WINAPI PlatformSpoolerSetDrivers(const LPCSTR* names, DWORD count)
 {
-    return Finish(Instance().SetNames(true, names, count));
+    return FinishCall(Instance().SetNames(true, names, count));
 }
 
 WINBASEAPI BOOL WINAPI PlatformSpoolerSetPrintProcessors(const LPCSTR* names, DWORD count)
 {
-    return Finish(Instance().SetNames(false, names, count));
+    return FinishCall(Instance().SetNames(false, names, count));
 }
 
 WINBASEAPI void WINAPI PlatformSpoolerCrashDuringNextSave(void)

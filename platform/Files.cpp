@@ -57,10 +57,11 @@ struct FaultCountdown
 FaultCountdown g_readFault;
 FaultCountdown g_writeFault;
 
-// Consumes one call from a countdown; the error to fail with, or 0.
-// Caller holds g_fileLock.
+// Consumes one call from a countdown (under g_fileLock, which the caller
+// must not hold); the error to fail with, or 0.
 DWORD TakeFault(FaultCountdown& fault)
 {
+    std::lock_guard<std::mutex> lock(g_fileLock);
     if (fault.Remaining == 0 || --fault.Remaining != 0)
         return 0;
     return fault.Error;
@@ -278,12 +279,9 @@ BOOL WINAPI ReadFile(HANDLE handle, LPVOID buffer, DWORD toRead, LPDWORD read, v
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
-    {
-        std::lock_guard<std::mutex> lock(g_fileLock);
-        if (DWORD fault = TakeFault(g_readFault)) {
-            SetLastError(fault);
-            return FALSE;
-        }
+    if (DWORD fault = TakeFault(g_readFault)) {
+        SetLastError(fault);
+        return FALSE;
     }
     char* bytes = static_cast<char*>(buffer);
     DWORD total = 0;
@@ -335,12 +333,9 @@ BOOL WINAPI WriteFile(HANDLE handle, LPCVOID buffer, DWORD toWrite, LPDWORD writ
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
-    {
-        std::lock_guard<std::mutex> lock(g_fileLock);
-        if (DWORD fault = TakeFault(g_writeFault)) {
-            SetLastError(fault);
-            return FALSE;
-        }
+    if (DWORD fault = TakeFault(g_writeFault)) {
+        SetLastError(fault);
+        return FALSE;
     }
     const int descriptor = file ? file->Descriptor : stream == ConsoleStream::Output ? 1 : 2;
     DWORD done = 0;

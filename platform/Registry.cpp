@@ -19,6 +19,7 @@
 //   which gives their owner everything);
 // - REG_OPTION_VOLATILE is accepted but the key is kept in the file like any
 //   other, and class names and security attributes are ignored.
+#include "HexDigits.h"
 #include "PlatformControl.h"
 
 #include <cerrno>
@@ -277,16 +278,22 @@ std::vector<std::string> PathOf(const RegistryNode& node)
     return names;
 }
 
-// FindPath: the key at names below a root of tree, or null.
-NodePointer FindPath(const RegistryTree& tree, int root, const std::vector<std::string>& names)
+// FindBelow: the key at the path names below node, or null when a key on
+// the way is missing.
+NodePointer FindBelow(NodePointer node, const std::vector<std::string>& names)
 {
-    NodePointer node = tree.Roots[root];
     for (const std::string& name : names) {
         node = FindChild(*node, name);
         if (!node)
             return nullptr;
     }
     return node;
+}
+
+// FindPath: the key at names below a root of tree, or null.
+NodePointer FindPath(const RegistryTree& tree, int root, const std::vector<std::string>& names)
+{
+    return FindBelow(tree.Roots[root], names);
 }
 
 // ReplaceTree: makes tree the store's content. Each open handle moves to the
@@ -316,20 +323,6 @@ void ReplaceTree(RegistryStore& store, RegistryTree tree)
 // File-scope functions: the text form
 // ---------------------------------------------------------------------------
 
-const char HexDigits[] = "0123456789ABCDEF";
-
-// HexValue: the value of one hexadecimal digit, or -1.
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // AppendQuoted: bytes as a quoted text: printable ASCII as itself, a quote
 // and a backslash behind a backslash, every other byte as \xHH.
 void AppendQuoted(std::string& out, const std::string& bytes)
@@ -344,8 +337,7 @@ void AppendQuoted(std::string& out, const std::string& bytes)
             out += c;
         } else {
             out += "\\x";
-            out += HexDigits[byte >> 4];
-            out += HexDigits[byte & 15];
+            AppendHexByte(out, byte);
         }
     }
     out += '"';
@@ -362,8 +354,7 @@ void AppendKeyName(std::string& out, const std::string& name)
             out += c;
         } else {
             out += '%';
-            out += HexDigits[byte >> 4];
-            out += HexDigits[byte & 15];
+            AppendHexByte(out, byte);
         }
     }
 }
@@ -387,8 +378,7 @@ void AppendValue(std::string& out, const RegistryValue& value)
     if (value.Type == REG_DWORD && value.Data.size() == 4) {
         for (int index = 3; index >= 0; --index) {
             unsigned char byte = static_cast<unsigned char>(value.Data[index]);
-            out += HexDigits[byte >> 4];
-            out += HexDigits[byte & 15];
+            AppendHexByte(out, byte);
         }
     } else {
         AppendQuoted(out, value.Data);
@@ -1009,6 +999,22 @@ LSTATUS ResolveKey(RegistryStore& store, HKEY handle, OpenKey& key)
     return ERROR_SUCCESS;
 }
 
+// ResolveLiveKey: ResolveKey for a call that works on the key itself, which
+// must still exist and, when rights is not 0, have been opened with all of
+// them. Fails as ResolveKey does, then with ERROR_ACCESS_DENIED (a right
+// missing) before ERROR_KEY_DELETED.
+LSTATUS ResolveLiveKey(RegistryStore& store, HKEY handle, REGSAM rights, OpenKey& key)
+{
+    LSTATUS status = ResolveKey(store, handle, key);
+    if (status != ERROR_SUCCESS)
+        return status;
+    if ((key.Access & rights) != rights)
+        return ERROR_ACCESS_DENIED;
+    if (key.Node->Deleted)
+        return ERROR_KEY_DELETED;
+    return ERROR_SUCCESS;
+}
+
 // MapAccess: the key rights a requested access mask grants (generic rights
 // and MAXIMUM_ALLOWED mapped as Windows maps them for keys).
 REGSAM MapAccess(REGSAM access)
@@ -1064,6 +1070,18 @@ LSTATUS SplitSubKey(LPCSTR subKey, std::vector<std::string>& names)
     }
 }
 
+// ResolveKeyPath: the live key a handle refers to and the names of the
+// subkey path below it (SplitSubKey). Fails as ResolveLiveKey and
+// SplitSubKey do.
+LSTATUS ResolveKeyPath(RegistryStore& store, HKEY handle, LPCSTR subKey, OpenKey& key,
+                       std::vector<std::string>& names)
+{
+    LSTATUS status = ResolveLiveKey(store, handle, 0, key);
+    if (status != ERROR_SUCCESS)
+        return status;
+    return SplitSubKey(subKey, names);
+}
+
 // IsStringType: the types whose data the ANSI calls treat as text.
 bool IsStringType(DWORD type)
 {
@@ -1095,13 +1113,8 @@ WINBASEAPI LSTATUS WINAPI RegCreateKeyExA(HKEY parent, LPCSTR subKey, DWORD rese
         RegistryCall call(true);
         RegistryStore& store = call.Store();
         OpenKey key;
-        LSTATUS status = ResolveKey(store, parent, key);
-        if (status != ERROR_SUCCESS)
-            return status;
-        if (key.Node->Deleted)
-            return ERROR_KEY_DELETED;
         std::vector<std::string> names;
-        status = SplitSubKey(subKey, names);
+        LSTATUS status = ResolveKeyPath(store, parent, subKey, key, names);
         if (status != ERROR_SUCCESS)
             return status;
 
@@ -1152,21 +1165,13 @@ WINBASEAPI LSTATUS WINAPI RegOpenKeyExA(HKEY parent, LPCSTR subKey, DWORD option
         RegistryCall call(false);
         RegistryStore& store = call.Store();
         OpenKey key;
-        LSTATUS status = ResolveKey(store, parent, key);
-        if (status != ERROR_SUCCESS)
-            return status;
-        if (key.Node->Deleted)
-            return ERROR_KEY_DELETED;
         std::vector<std::string> names;
-        status = SplitSubKey(subKey, names);
+        LSTATUS status = ResolveKeyPath(store, parent, subKey, key, names);
         if (status != ERROR_SUCCESS)
             return status;
-        NodePointer node = key.Node;
-        for (const std::string& name : names) {
-            node = FindChild(*node, name);
-            if (!node)
-                return ERROR_FILE_NOT_FOUND;
-        }
+        const NodePointer node = FindBelow(key.Node, names);
+        if (!node)
+            return ERROR_FILE_NOT_FOUND;
         *result = NewHandle(store, node, MapAccess(access));
         return ERROR_SUCCESS;
     } catch (...) {
@@ -1194,13 +1199,9 @@ WINBASEAPI LSTATUS WINAPI RegSetValueExA(HKEY key, LPCSTR valueName, DWORD reser
     try {
         RegistryCall call(true);
         OpenKey open;
-        LSTATUS status = ResolveKey(call.Store(), key, open);
+        LSTATUS status = ResolveLiveKey(call.Store(), key, KEY_SET_VALUE, open);
         if (status != ERROR_SUCCESS)
             return status;
-        if (!(open.Access & KEY_SET_VALUE))
-            return ERROR_ACCESS_DENIED;
-        if (open.Node->Deleted)
-            return ERROR_KEY_DELETED;
         if (!data && size)
             return ErrorNoAccess;
 
@@ -1249,13 +1250,9 @@ WINBASEAPI LSTATUS WINAPI RegQueryValueExA(HKEY key, LPCSTR valueName, LPDWORD r
     try {
         RegistryCall call(false);
         OpenKey open;
-        LSTATUS status = ResolveKey(call.Store(), key, open);
+        LSTATUS status = ResolveLiveKey(call.Store(), key, KEY_QUERY_VALUE, open);
         if (status != ERROR_SUCCESS)
             return status;
-        if (!(open.Access & KEY_QUERY_VALUE))
-            return ERROR_ACCESS_DENIED;
-        if (open.Node->Deleted)
-            return ERROR_KEY_DELETED;
         const int index = FindValue(*open.Node, valueName ? valueName : "");
         if (index < 0)
             return ERROR_FILE_NOT_FOUND;
@@ -1291,13 +1288,9 @@ WINBASEAPI LSTATUS WINAPI RegDeleteValueA(HKEY key, LPCSTR valueName)
     try {
         RegistryCall call(true);
         OpenKey open;
-        LSTATUS status = ResolveKey(call.Store(), key, open);
+        LSTATUS status = ResolveLiveKey(call.Store(), key, KEY_SET_VALUE, open);
         if (status != ERROR_SUCCESS)
             return status;
-        if (!(open.Access & KEY_SET_VALUE))
-            return ERROR_ACCESS_DENIED;
-        if (open.Node->Deleted)
-            return ERROR_KEY_DELETED;
         RegistryNode& node = *open.Node;
         const int index = FindValue(node, valueName ? valueName : "");
         if (index < 0)
@@ -1327,21 +1320,13 @@ WINBASEAPI LSTATUS WINAPI RegDeleteKeyA(HKEY key, LPCSTR subKey)
     try {
         RegistryCall call(true);
         OpenKey open;
-        LSTATUS status = ResolveKey(call.Store(), key, open);
-        if (status != ERROR_SUCCESS)
-            return status;
-        if (open.Node->Deleted)
-            return ERROR_KEY_DELETED;
         std::vector<std::string> names;
-        status = SplitSubKey(subKey, names);
+        LSTATUS status = ResolveKeyPath(call.Store(), key, subKey, open, names);
         if (status != ERROR_SUCCESS)
             return status;
-        NodePointer target = open.Node;
-        for (const std::string& name : names) {
-            target = FindChild(*target, name);
-            if (!target)
-                return ERROR_FILE_NOT_FOUND;
-        }
+        const NodePointer target = FindBelow(open.Node, names);
+        if (!target)
+            return ERROR_FILE_NOT_FOUND;
         if (target->IsRoot || !target->Children.empty())
             return ERROR_ACCESS_DENIED;
 

@@ -273,16 +273,6 @@ ACCESS_MASK MapAccess(ACCESS_MASK desired)
     return mapped;
 }
 
-// Sets the last error for a failure; the result for the caller.
-BOOL Finish(DWORD error)
-{
-    if (error != ERROR_SUCCESS) {
-        SetLastError(error);
-        return FALSE;
-    }
-    return TRUE;
-}
-
 // The server argument of the calls that take one: only the local machine.
 bool IsLocalServer(LPCSTR server)
 {
@@ -307,6 +297,42 @@ DWORD CheckOutputBuffer(LPBYTE buffer, DWORD size, LPDWORD needed)
     return ERROR_SUCCESS;
 }
 
+// The same for a call that lists records, which also counts them in
+// returned: that is set to 0 first, so that it is 0 whenever the call fails
+// after these checks.
+DWORD CheckListBuffer(LPBYTE buffer, DWORD size, LPDWORD needed, LPDWORD returned)
+{
+    if (DWORD error = CheckOutputBuffer(buffer, size, needed))
+        return error;
+    if (returned == nullptr)
+        return RPC_X_NULL_REF_POINTER;
+    *returned = 0;
+    return ERROR_SUCCESS;
+}
+
+// The checks of a Get call on a printer handle, in this order: the handle,
+// the caller's buffer, the level (only 2 is served).
+DWORD CheckGetCall(const HandleUse& handle, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed)
+{
+    if (!handle)
+        return ERROR_INVALID_HANDLE;
+    if (DWORD error = CheckOutputBuffer(buffer, size, needed))
+        return error;
+    if (level != 2)
+        return ERROR_INVALID_LEVEL;
+    return ERROR_SUCCESS;
+}
+
+// A record sink (SpoolerBackend.h) that copies the records the back-end
+// hands over into the caller's buffer, the Win32 way (CopyRecords);
+// returned may be null for the Get calls.
+auto CopyToCaller(const RecordLayout& layout, LPBYTE buffer, DWORD size, LPDWORD needed, LPDWORD returned)
+{
+    return [&layout, buffer, size, needed, returned](const auto* records, size_t count) {
+        return CopyRecords(layout, records, count, buffer, size, needed, returned);
+    };
+}
+
 // --- The calls -----------------------------------------------------------------
 
 // EnumPrintersA at level 2: this machine's printers only; the network and
@@ -314,11 +340,8 @@ DWORD CheckOutputBuffer(LPBYTE buffer, DWORD size, LPDWORD needed)
 DWORD EnumPrinters(DWORD flags, LPSTR name, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed,
                    LPDWORD returned)
 {
-    if (DWORD error = CheckOutputBuffer(buffer, size, needed))
+    if (DWORD error = CheckListBuffer(buffer, size, needed, returned))
         return error;
-    if (returned == nullptr)
-        return RPC_X_NULL_REF_POINTER;
-    *returned = 0;
     if (level != 2)
         return ERROR_INVALID_LEVEL;
     // A name only narrows the listing to a server, and the only server
@@ -329,9 +352,7 @@ DWORD EnumPrinters(DWORD flags, LPSTR name, DWORD level, LPBYTE buffer, DWORD si
         return ERROR_NOT_SUPPORTED;
     if (flags & PRINTER_ENUM_NAME)
         flags = (flags & ~PRINTER_ENUM_NAME) | PRINTER_ENUM_LOCAL;
-    return ActiveSpooler().ListPrinters(flags, [&](const PRINTER_INFO_2A* records, size_t count) {
-        return CopyRecords(PrinterLayout, records, count, buffer, size, needed, returned);
-    });
+    return ActiveSpooler().ListPrinters(flags, CopyToCaller(PrinterLayout, buffer, size, needed, returned));
 }
 
 // OpenPrinterA: no defaults ask for use only. A null or empty name, which
@@ -375,15 +396,9 @@ DWORD ClosePrinterCall(HANDLE printer)
 DWORD GetPrinter(HANDLE printer, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed)
 {
     HandleUse handle(printer);
-    if (!handle)
-        return ERROR_INVALID_HANDLE;
-    if (DWORD error = CheckOutputBuffer(buffer, size, needed))
+    if (DWORD error = CheckGetCall(handle, level, buffer, size, needed))
         return error;
-    if (level != 2)
-        return ERROR_INVALID_LEVEL;
-    return ActiveSpooler().GetPrinter(handle->Printer, [&](const PRINTER_INFO_2A* records, size_t count) {
-        return CopyRecords(PrinterLayout, records, count, buffer, size, needed, nullptr);
-    });
+    return ActiveSpooler().GetPrinter(handle->Printer, CopyToCaller(PrinterLayout, buffer, size, needed, nullptr));
 }
 
 // SetPrinterA at level 0: pause, resume, purge, set status; all need the
@@ -422,18 +437,12 @@ DWORD EnumJobs(HANDLE printer, DWORD firstJob, DWORD count, DWORD level, LPBYTE 
     HandleUse handle(printer);
     if (!handle)
         return ERROR_INVALID_HANDLE;
-    if (DWORD error = CheckOutputBuffer(buffer, size, needed))
+    if (DWORD error = CheckListBuffer(buffer, size, needed, returned))
         return error;
-    if (returned == nullptr)
-        return RPC_X_NULL_REF_POINTER;
-    *returned = 0;
     if (level != 2)
         return ERROR_INVALID_LEVEL;
     return ActiveSpooler().ListJobs(handle->Printer, firstJob, count,
-                                    [&](const JOB_INFO_2A* records, size_t found) {
-                                        return CopyRecords(JobLayout, records, found, buffer, size, needed,
-                                                           returned);
-                                    });
+                                    CopyToCaller(JobLayout, buffer, size, needed, returned));
 }
 
 // GetJobA at level 2; a job not in the printer's queue is
@@ -441,15 +450,9 @@ DWORD EnumJobs(HANDLE printer, DWORD firstJob, DWORD count, DWORD level, LPBYTE 
 DWORD GetJob(HANDLE printer, DWORD jobId, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed)
 {
     HandleUse handle(printer);
-    if (!handle)
-        return ERROR_INVALID_HANDLE;
-    if (DWORD error = CheckOutputBuffer(buffer, size, needed))
+    if (DWORD error = CheckGetCall(handle, level, buffer, size, needed))
         return error;
-    if (level != 2)
-        return ERROR_INVALID_LEVEL;
-    return ActiveSpooler().GetJob(handle->Printer, jobId, [&](const JOB_INFO_2A* records, size_t count) {
-        return CopyRecords(JobLayout, records, count, buffer, size, needed, nullptr);
-    });
+    return ActiveSpooler().GetJob(handle->Printer, jobId, CopyToCaller(JobLayout, buffer, size, needed, nullptr));
 }
 
 // SetJobA with a command (pause, resume, cancel, restart, delete); the
@@ -564,11 +567,8 @@ DWORD EndDocPrinterCall(HANDLE printer)
 DWORD EnumNames(LPSTR server, LPSTR environment, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed,
                 LPDWORD returned, bool drivers)
 {
-    if (DWORD error = CheckOutputBuffer(buffer, size, needed))
+    if (DWORD error = CheckListBuffer(buffer, size, needed, returned))
         return error;
-    if (returned == nullptr)
-        return RPC_X_NULL_REF_POINTER;
-    *returned = 0;
     if (!IsLocalServer(server))
         return ERROR_INVALID_NAME;
     if (!IsKnownEnvironment(environment))
@@ -669,64 +669,64 @@ WINBASEAPI BOOL WINAPI EnumPrintersA(DWORD flags, LPSTR name, DWORD level, LPBYT
                                      LPDWORD needed, LPDWORD returned)
 {
     SPOOLER_CALL("EnumPrintersA");
-    return Finish(EnumPrinters(flags, name, level, buffer, size, needed, returned));
+    return FinishCall(EnumPrinters(flags, name, level, buffer, size, needed, returned));
 }
 
 WINBASEAPI BOOL WINAPI OpenPrinterA(LPSTR name, HANDLE* printer, LPPRINTER_DEFAULTSA defaults)
 {
     SPOOLER_CALL("OpenPrinterA");
-    return Finish(OpenPrinter(name, printer, defaults));
+    return FinishCall(OpenPrinter(name, printer, defaults));
 }
 
 WINBASEAPI BOOL WINAPI ClosePrinter(HANDLE printer)
 {
     SPOOLER_CALL("ClosePrinter");
-    return Finish(ClosePrinterCall(printer));
+    return FinishCall(ClosePrinterCall(printer));
 }
 
 WINBASEAPI BOOL WINAPI GetPrinterA(HANDLE printer, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed)
 {
     SPOOLER_CALL("GetPrinterA");
-    return Finish(GetPrinter(printer, level, buffer, size, needed));
+    return FinishCall(GetPrinter(printer, level, buffer, size, needed));
 }
 
 WINBASEAPI BOOL WINAPI SetPrinterA(HANDLE printer, DWORD level, LPBYTE buffer, DWORD command)
 {
     SPOOLER_CALL("SetPrinterA");
-    return Finish(SetPrinter(printer, level, buffer, command));
+    return FinishCall(SetPrinter(printer, level, buffer, command));
 }
 
 WINBASEAPI BOOL WINAPI EnumJobsA(HANDLE printer, DWORD firstJob, DWORD count, DWORD level, LPBYTE buffer,
                                  DWORD size, LPDWORD needed, LPDWORD returned)
 {
     SPOOLER_CALL("EnumJobsA");
-    return Finish(EnumJobs(printer, firstJob, count, level, buffer, size, needed, returned));
+    return FinishCall(EnumJobs(printer, firstJob, count, level, buffer, size, needed, returned));
 }
 
 WINBASEAPI BOOL WINAPI GetJobA(HANDLE printer, DWORD jobId, DWORD level, LPBYTE buffer, DWORD size,
                                LPDWORD needed)
 {
     SPOOLER_CALL("GetJobA");
-    return Finish(GetJob(printer, jobId, level, buffer, size, needed));
+    return FinishCall(GetJob(printer, jobId, level, buffer, size, needed));
 }
 
 WINBASEAPI BOOL WINAPI SetJobA(HANDLE printer, DWORD jobId, DWORD level, LPBYTE buffer, DWORD command)
 {
     SPOOLER_CALL("SetJobA");
-    return Finish(SetJob(printer, jobId, level, buffer, command));
+    return FinishCall(SetJob(printer, jobId, level, buffer, command));
 }
 
 WINBASEAPI DWORD WINAPI StartDocPrinterA(HANDLE printer, DWORD level, LPBYTE docInfo)
 {
     SPOOLER_CALL("StartDocPrinterA");
     DWORD jobId = 0;
-    return Finish(StartDocPrinter(printer, level, docInfo, jobId)) ? jobId : 0;
+    return FinishCall(StartDocPrinter(printer, level, docInfo, jobId)) ? jobId : 0;
 }
 
 WINBASEAPI BOOL WINAPI StartPagePrinter(HANDLE printer)
 {
     SPOOLER_CALL("StartPagePrinter");
-    return Finish(PageCall(printer, true));
+    return FinishCall(PageCall(printer, true));
 }
 
 WINBASEAPI BOOL WINAPI WritePrinter(HANDLE printer, LPVOID buffer, DWORD count, LPDWORD written)
@@ -736,65 +736,65 @@ WINBASEAPI BOOL WINAPI WritePrinter(HANDLE printer, LPVOID buffer, DWORD count, 
         SetLastError(injected);
         return FALSE;
     }
-    return Finish(WritePrinterCall(printer, buffer, count, written));
+    return FinishCall(WritePrinterCall(printer, buffer, count, written));
 }
 
 WINBASEAPI BOOL WINAPI EndPagePrinter(HANDLE printer)
 {
     SPOOLER_CALL("EndPagePrinter");
-    return Finish(PageCall(printer, false));
+    return FinishCall(PageCall(printer, false));
 }
 
 WINBASEAPI BOOL WINAPI EndDocPrinter(HANDLE printer)
 {
     SPOOLER_CALL("EndDocPrinter");
-    return Finish(EndDocPrinterCall(printer));
+    return FinishCall(EndDocPrinterCall(printer));
 }
 
 WINBASEAPI BOOL WINAPI EnumPrintProcessorsA(LPSTR server, LPSTR environment, DWORD level, LPBYTE buffer,
                                             DWORD size, LPDWORD needed, LPDWORD returned)
 {
     SPOOLER_CALL("EnumPrintProcessorsA");
-    return Finish(EnumNames(server, environment, level, buffer, size, needed, returned, false));
+    return FinishCall(EnumNames(server, environment, level, buffer, size, needed, returned, false));
 }
 
 WINBASEAPI BOOL WINAPI EnumPrinterDriversA(LPSTR server, LPSTR environment, DWORD level, LPBYTE buffer,
                                            DWORD size, LPDWORD needed, LPDWORD returned)
 {
     SPOOLER_CALL("EnumPrinterDriversA");
-    return Finish(EnumNames(server, environment, level, buffer, size, needed, returned, true));
+    return FinishCall(EnumNames(server, environment, level, buffer, size, needed, returned, true));
 }
 
 WINBASEAPI HANDLE WINAPI AddPrinterA(LPSTR server, DWORD level, LPBYTE printer)
 {
     SPOOLER_CALL("AddPrinterA");
     HANDLE handle = nullptr;
-    return Finish(AddPrinter(server, level, printer, handle)) ? handle : nullptr;
+    return FinishCall(AddPrinter(server, level, printer, handle)) ? handle : nullptr;
 }
 
 WINBASEAPI BOOL WINAPI PrinterProperties(HWND window, HANDLE printer)
 {
     SPOOLER_CALL("PrinterProperties");
     // There is no settings dialog to show; the call only checks its handle.
-    return Finish(HandleUse(printer) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE);
+    return FinishCall(HandleUse(printer) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE);
 }
 
 WINBASEAPI BOOL WINAPI AddPrinterConnectionA(LPSTR name)
 {
     SPOOLER_CALL("AddPrinterConnectionA");
-    return Finish(name ? ActiveSpooler().AddConnection(name) : ERROR_INVALID_PRINTER_NAME);
+    return FinishCall(name ? ActiveSpooler().AddConnection(name) : ERROR_INVALID_PRINTER_NAME);
 }
 
 WINBASEAPI BOOL WINAPI DeletePrinter(HANDLE printer)
 {
     SPOOLER_CALL("DeletePrinter");
-    return Finish(DeletePrinterCall(printer));
+    return FinishCall(DeletePrinterCall(printer));
 }
 
 WINBASEAPI BOOL WINAPI DeletePrinterConnectionA(LPSTR name)
 {
     SPOOLER_CALL("DeletePrinterConnectionA");
-    return Finish(name ? ActiveSpooler().DeleteConnection(name) : ERROR_INVALID_PRINTER_NAME);
+    return FinishCall(name ? ActiveSpooler().DeleteConnection(name) : ERROR_INVALID_PRINTER_NAME);
 }
 
 // --- Controls --------------------------------------------------------------------

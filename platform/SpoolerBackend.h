@@ -106,6 +106,17 @@ public:
 // The back-end the winspool calls go to.
 SpoolerBackend& ActiveSpooler();
 
+// An answer given the way a BOOL call of the Win32 API gives it: TRUE for
+// ERROR_SUCCESS, otherwise FALSE with the error as the last error.
+inline BOOL FinishCall(DWORD error)
+{
+    if (error != ERROR_SUCCESS) {
+        SetLastError(error);
+        return FALSE;
+    }
+    return TRUE;
+}
+
 // The embedded spooler, the default back-end.
 SpoolerBackend& EmbeddedSpoolerBackend();
 

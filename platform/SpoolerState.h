@@ -11,6 +11,7 @@
 // so a file cut short is never taken for a state. (Linux layer only.)
 #pragma once
 
+#include "HexDigits.h"
 #include "Win32.h"
 
 #ifndef _WIN32
@@ -218,12 +219,10 @@ inline WORD DayOfWeek(unsigned year, unsigned month, unsigned day)
 
 inline void AppendEscaped(std::string& out, std::string_view value)
 {
-    static const char digits[] = "0123456789ABCDEF";
     for (unsigned char c : value) {
         if (c < 32 || c == 127 || c == '%') {
             out += '%';
-            out += digits[c >> 4];
-            out += digits[c & 15];
+            AppendHexByte(out, c);
         } else {
             out += static_cast<char>(c);
         }
@@ -315,17 +314,6 @@ inline std::string FormatSpoolState(const SpoolState& state)
 
 // --- Reading the text form ---------------------------------------------------------
 
-inline int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 inline bool Unescape(std::string_view value, std::string& out)
 {
     out.clear();
@@ -337,7 +325,7 @@ inline bool Unescape(std::string_view value, std::string& out)
         }
         if (index + 2 >= value.size())
             return false;
-        int high = HexDigit(value[index + 1]), low = HexDigit(value[index + 2]);
+        int high = HexValue(value[index + 1]), low = HexValue(value[index + 2]);
         if (high < 0 || low < 0)
             return false;
         out += static_cast<char>(high * 16 + low);

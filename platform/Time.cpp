@@ -146,6 +146,25 @@ bool ValidTicks(int64_t ticks)
     return ticks >= 0;
 }
 
+// The two conversions between UTC and local file times: from shifted by
+// the local zone's present offset, times direction (+1 to local, -1 back
+// to UTC). Fails with ERROR_INVALID_PARAMETER for a null pointer, a time
+// with the top bit set or a result out of range.
+BOOL ShiftByLocalOffset(const FILETIME* from, LPFILETIME to, int direction)
+{
+    if (from == nullptr || to == nullptr || !ValidTicks(ToTicks(*from))) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    const int64_t shifted = ToTicks(*from) + direction * LocalOffsetMinutesAt(NowTicks()) * TicksPerMinute;
+    if (shifted < 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    *to = ToFileTime(shifted);
+    return TRUE;
+}
+
 } // namespace
 
 // GetSystemTime: the clock's present time in UTC.
@@ -198,34 +217,14 @@ BOOL WINAPI FileTimeToSystemTime(const FILETIME* fileTime, LPSYSTEMTIME systemTi
 // range.
 BOOL WINAPI FileTimeToLocalFileTime(const FILETIME* fileTime, LPFILETIME localFileTime)
 {
-    if (fileTime == nullptr || localFileTime == nullptr || !ValidTicks(ToTicks(*fileTime))) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    const int64_t local = ToTicks(*fileTime) + LocalOffsetMinutesAt(NowTicks()) * TicksPerMinute;
-    if (local < 0) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    *localFileTime = ToFileTime(local);
-    return TRUE;
+    return ShiftByLocalOffset(fileTime, localFileTime, +1);
 }
 
 // LocalFileTimeToFileTime: the inverse of FileTimeToLocalFileTime, with the
 // same present offset and the same failures.
 BOOL WINAPI LocalFileTimeToFileTime(const FILETIME* localFileTime, LPFILETIME fileTime)
 {
-    if (localFileTime == nullptr || fileTime == nullptr || !ValidTicks(ToTicks(*localFileTime))) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    const int64_t utc = ToTicks(*localFileTime) - LocalOffsetMinutesAt(NowTicks()) * TicksPerMinute;
-    if (utc < 0) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    *fileTime = ToFileTime(utc);
-    return TRUE;
+    return ShiftByLocalOffset(localFileTime, fileTime, -1);
 }
 
 // SystemTimeToTzSpecificLocalTime: a UTC time in a zone's local time. A null

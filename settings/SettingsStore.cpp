@@ -70,17 +70,6 @@ void WriteSettingNumber(const std::string& path, const char* valueName, int32_t 
     WriteSettingText(HKEY_CURRENT_USER, path, valueName, std::to_string(value));
 }
 
-int HexDigitValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 } // namespace
 
 // FormSettingsRoot - builds SettingsRoot from the host's root key.

@@ -1,4 +1,5 @@
-// Small text routines: command-line quoting, path joining, replacing.
+// Small text routines: command-line quoting, path joining, replacing,
+// hexadecimal digits.
 #include "TextRoutines.h"
 
 #include <cstring>
@@ -125,4 +126,17 @@ size_t CopyToField(char* field, size_t size, std::string_view text)
     std::memcpy(field, text.data(), count);
     field[count] = '\0';
     return count;
+}
+
+// HexDigitValue - the value of a hexadecimal digit, 0 to 15, in either
+// case; -1 for any other character. Never fails.
+int HexDigitValue(char character)
+{
+    if (character >= '0' && character <= '9')
+        return character - '0';
+    if (character >= 'a' && character <= 'f')
+        return character - 'a' + 10;
+    if (character >= 'A' && character <= 'F')
+        return character - 'A' + 10;
+    return -1;
 }

@@ -1,4 +1,5 @@
-// Small text routines: command-line quoting, path joining, replacing.
+// Small text routines: command-line quoting, path joining, replacing,
+// hexadecimal digits.
 #pragma once
 
 #include <string>
@@ -23,3 +24,7 @@ std::string ReplaceChar(std::string_view text, char oldChar, char newChar);
 // Copies text into a fixed field of size bytes, cut to fit, always
 // terminated. Returns the number of characters copied.
 size_t CopyToField(char* field, size_t size, std::string_view text);
+
+// The value of a hexadecimal digit (either case), or -1 for any other
+// character.
+int HexDigitValue(char character);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/PrivateHeapEnvironment.h"
 #include "Exceptions.h"
 #include "FormatText.h"
 #include "Host.h"
@@ -16,15 +17,6 @@
 #include "ScriptedHost.h"
 
 namespace {
-
-// The frame's blocks live on the private heap, which the library's load
-// hook would create.
-class PrivateHeap : public testing::Environment
-{
-    void SetUp() override { CreatePrivateHeap(); }
-    void TearDown() override { DestroyPrivateHeap(); }
-};
-testing::Environment* const g_heap = testing::AddGlobalTestEnvironment(new PrivateHeap);
 
 const std::string EmptyText = "Unknow error occured. (Empty error message)";
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/PrivateHeapEnvironment.h"
 #include "EntryRoutines.h"
 #include "Exceptions.h"
 #include "Host.h"
@@ -72,13 +73,6 @@ void PrintViewer()
 }
 
 namespace {
-
-class PrivateHeap : public testing::Environment
-{
-    void SetUp() override { CreatePrivateHeap(); }
-    void TearDown() override { DestroyPrivateHeap(); }
-};
-testing::Environment* const g_heap = testing::AddGlobalTestEnvironment(new PrivateHeap);
 
 class OpenPluginTest : public testing::Test
 {

@@ -16,6 +16,7 @@
 #include "PlatformControl.h"
 #include "PluginFixture.h"
 #include "SpoolerControl.h"
+#include "TestTime.h"
 
 // The user the spooler records for new jobs and checks ownership against.
 inline const char* const TestUser = "tester";
@@ -46,14 +47,7 @@ struct JobSpec
 // The UTC time the platform clock stands at in every panel test.
 inline SYSTEMTIME PanelTestTime()
 {
-    SYSTEMTIME time = {};
-    time.wYear = 2024;
-    time.wMonth = 3;
-    time.wDay = 14;
-    time.wHour = 9;
-    time.wMinute = 30;
-    time.wSecond = 12;
-    return time;
+    return MakeTime(2024, 3, 14, 9, 30, 12);
 }
 
 class PanelTest : public PluginTest

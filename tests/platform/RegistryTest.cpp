@@ -28,6 +28,7 @@
 
 #include "LeakChecks.h"
 #include "PlatformControl.h"
+#include "TestTime.h"
 
 namespace {
 
@@ -984,13 +985,7 @@ class FixedClock
 public:
     FixedClock()
     {
-        SYSTEMTIME time = {};
-        time.wYear = 2024;
-        time.wMonth = 3;
-        time.wDay = 5;
-        time.wHour = 6;
-        time.wMinute = 7;
-        time.wSecond = 8;
+        const SYSTEMTIME time = MakeTime(2024, 3, 5, 6, 7, 8);
         PlatformSetSystemTime(&time);
     }
     ~FixedClock() { PlatformSetSystemTime(nullptr); }

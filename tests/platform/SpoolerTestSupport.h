@@ -15,6 +15,7 @@
 #include "LeakChecks.h"
 #include "PlatformControl.h"
 #include "SpoolerControl.h"
+#include "TestTime.h"
 
 // Every program of these tests also checks printer handles and network
 // enumerations after each test.
@@ -162,21 +163,34 @@ inline PrinterView ViewOf(const PRINTER_INFO_2A& record)
     return view;
 }
 
-// The printers an enumeration lists (asked for the size first).
-inline std::vector<PrinterView> ListPrinters(DWORD flags)
+// The records an enumeration lists, as views: enumerate(buffer, size,
+// needed, returned) is called as a program calls EnumPrintersA or EnumJobsA,
+// first for the size, then with a buffer of that size. A failure of the
+// second call is reported under the call's name and lists nothing.
+template <class View, class Record, class Enumerate>
+std::vector<View> EnumeratedViews(const char* call, Enumerate enumerate)
 {
     DWORD needed = 0, returned = 0;
-    EnumPrintersA(flags, nullptr, 2, nullptr, 0, &needed, &returned);
+    enumerate(nullptr, 0, &needed, &returned);
     std::vector<BYTE> buffer(needed + 1);
-    std::vector<PrinterView> views;
-    if (!EnumPrintersA(flags, nullptr, 2, buffer.data(), needed, &needed, &returned)) {
-        ADD_FAILURE() << "EnumPrintersA failed: " << GetLastError();
+    std::vector<View> views;
+    if (!enumerate(buffer.data(), needed, &needed, &returned)) {
+        ADD_FAILURE() << call << " failed: " << GetLastError();
         return views;
     }
-    auto* records = reinterpret_cast<const PRINTER_INFO_2A*>(buffer.data());
+    auto* records = reinterpret_cast<const Record*>(buffer.data());
     for (DWORD index = 0; index < returned; ++index)
         views.push_back(ViewOf(records[index]));
     return views;
+}
+
+// The printers an enumeration lists.
+inline std::vector<PrinterView> ListPrinters(DWORD flags)
+{
+    return EnumeratedViews<PrinterView, PRINTER_INFO_2A>(
+        "EnumPrintersA", [flags](LPBYTE buffer, DWORD size, LPDWORD needed, LPDWORD returned) {
+            return EnumPrintersA(flags, nullptr, 2, buffer, size, needed, returned);
+        });
 }
 
 inline std::vector<std::string> PrinterNames(DWORD flags)
@@ -209,20 +223,13 @@ inline PrinterView ReadPrinter(const char* name)
     return ReadPrinter(printer.Get());
 }
 
+// The whole queue of a printer.
 inline std::vector<JobView> ListJobs(HANDLE printer)
 {
-    DWORD needed = 0, returned = 0;
-    EnumJobsA(printer, 0, 0x7FFFFFFF, 2, nullptr, 0, &needed, &returned);
-    std::vector<BYTE> buffer(needed + 1);
-    std::vector<JobView> views;
-    if (!EnumJobsA(printer, 0, 0x7FFFFFFF, 2, buffer.data(), needed, &needed, &returned)) {
-        ADD_FAILURE() << "EnumJobsA failed: " << GetLastError();
-        return views;
-    }
-    auto* records = reinterpret_cast<const JOB_INFO_2A*>(buffer.data());
-    for (DWORD index = 0; index < returned; ++index)
-        views.push_back(ViewOf(records[index]));
-    return views;
+    return EnumeratedViews<JobView, JOB_INFO_2A>(
+        "EnumJobsA", [printer](LPBYTE buffer, DWORD size, LPDWORD needed, LPDWORD returned) {
+            return EnumJobsA(printer, 0, 0x7FFFFFFF, 2, buffer, size, needed, returned);
+        });
 }
 
 inline std::vector<JobView> ListJobs(const char* name)
@@ -289,20 +296,6 @@ inline JOB_INFO_2A JobRecord(const char* document, const char* user, DWORD statu
     job.TotalPages = 1;
     job.Size = size;
     return job;
-}
-
-inline SYSTEMTIME MakeTime(WORD year, WORD month, WORD day, WORD hour, WORD minute, WORD second,
-                           WORD milliseconds = 0)
-{
-    SYSTEMTIME time = {};
-    time.wYear = year;
-    time.wMonth = month;
-    time.wDay = day;
-    time.wHour = hour;
-    time.wMinute = minute;
-    time.wSecond = second;
-    time.wMilliseconds = milliseconds;
-    return time;
 }
 
 // Each test gets its own spooler: a fresh state directory named after the

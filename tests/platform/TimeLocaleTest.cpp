@@ -9,21 +9,9 @@
 
 #include "Conformance.h"
 #include "PlatformControl.h"
+#include "TestTime.h"
 
 namespace {
-
-SYSTEMTIME MakeTime(WORD year, WORD month, WORD day, WORD hour, WORD minute, WORD second, WORD milliseconds)
-{
-    SYSTEMTIME time {};
-    time.wYear = year;
-    time.wMonth = month;
-    time.wDay = day;
-    time.wHour = hour;
-    time.wMinute = minute;
-    time.wSecond = second;
-    time.wMilliseconds = milliseconds;
-    return time;
-}
 
 uint64_t Ticks(const FILETIME& time)
 {

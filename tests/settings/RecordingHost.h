@@ -14,21 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "../support/PrivateHeapEnvironment.h"
 #include "Host.h"
 #include "MemoryBlocks.h"
 
 namespace recording {
 
 constexpr int32_t ModuleNumber = 41;
-
-// The private heap, which the library's load hook creates outside tests.
-class PrivateHeapEnvironment : public testing::Environment
-{
-public:
-    void SetUp() override { CreatePrivateHeap(); }
-    void TearDown() override { DestroyPrivateHeap(); }
-};
-inline testing::Environment* const g_heapEnvironment = testing::AddGlobalTestEnvironment(new PrivateHeapEnvironment);
 
 // One change the user makes in a dialog before it closes.
 struct ItemEdit

@@ -5,22 +5,9 @@
 
 #include "FormatText.h"
 #include "PlatformControl.h"
+#include "TestTime.h"
 
 namespace {
-
-SYSTEMTIME MakeTime(WORD year, WORD month, WORD day, WORD hour = 0, WORD minute = 0, WORD second = 0,
-                    WORD milliseconds = 0)
-{
-    SYSTEMTIME time = {};
-    time.wYear = year;
-    time.wMonth = month;
-    time.wDay = day;
-    time.wHour = hour;
-    time.wMinute = minute;
-    time.wSecond = second;
-    time.wMilliseconds = milliseconds;
-    return time;
-}
 
 // Each test sets the locale values it needs and reloads; afterwards the
 // platform's own values come back.

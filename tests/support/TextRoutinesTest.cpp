@@ -1,4 +1,4 @@
-// QuotedPart, path joining, ReplaceChar and CopyToField.
+// QuotedPart, path joining, ReplaceChar, CopyToField and HexDigitValue.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -139,6 +139,23 @@ TEST(CopyToField, CutsToFitAndTerminates)
     char untouched = 0x5A;
     EXPECT_EQ(CopyToField(&untouched, 0, "abc"), 0u);
     EXPECT_EQ(untouched, 0x5A);
+}
+
+TEST(HexDigitValue, KnowsBothCasesAndNothingNextToThem)
+{
+    struct DigitCase
+    {
+        char Character;
+        int Expected;
+    };
+    // The neighbours of each digit range, which a wrong bound would take.
+    const DigitCase cases[] = {
+        {'0', 0}, {'9', 9}, {'a', 10}, {'f', 15}, {'A', 10}, {'F', 15},
+        {'/', -1}, {':', -1}, {'`', -1}, {'g', -1}, {'@', -1}, {'G', -1},
+        {'\0', -1}, {'\xC0', -1},
+    };
+    for (const DigitCase& c : cases)
+        EXPECT_EQ(HexDigitValue(c.Character), c.Expected) << "character " << int(c.Character);
 }
 
 } // namespace
