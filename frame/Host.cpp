@@ -40,6 +40,15 @@ Service Entry(size_t offset, Service entry)
 
 #define HOST_ENTRY(field) Entry(offsetof(HostInfoRecord, field), HostInfo.field)
 
+// Whether the character-table and screen-text services may be called: only
+// from feature level 332 on. A record of 328 to 331 bytes reaches the
+// table entry but stays below that level. The record size decides without
+// asking the host, since every record of 364 bytes or more is far above it.
+bool CodeTableLevel()
+{
+    return HostInfo.StructSize >= static_cast<int32_t>(HostLevelCodeTables);
+}
+
 // The version word from the host's advanced command 0, or 0 without it.
 uint32_t QueryHostVersion()
 {
@@ -201,31 +210,34 @@ int32_t HostOpenViewer(const char* fileName, const char* title)
 }
 
 // HostCodeTableQuery - fills record with host table number table; a
-// non-negative answer when the table exists, -1 without service.
+// non-negative answer when the table exists, -1 without service or below
+// feature level 332.
 int32_t HostCodeTableQuery(int32_t table, CodeTableRecord* record)
 {
     auto service = HOST_ENTRY(CodeTableQuery);
-    if (service == nullptr)
+    if (service == nullptr || !CodeTableLevel())
         return -1;
     return service(table, record, sizeof(CodeTableRecord));
 }
 
 // HostDetectCodeTable - the host table the text is in, negative when none
-// fits or without service. At most 16384 bytes are looked at.
+// fits, without service or below feature level 332. At most 16384 bytes are
+// looked at.
 int32_t HostDetectCodeTable(const char* text, int32_t length)
 {
     constexpr int32_t DetectionLimit = 16384;
     auto service = HOST_ENTRY(CodeTableQuery);
-    if (service == nullptr)
+    if (service == nullptr || !CodeTableLevel())
         return -1;
     return service(CodeTableDetect, const_cast<char*>(text), length < DetectionLimit ? length : DetectionLimit);
 }
 
-// HostFlushScreen - has the host show pending screen output.
+// HostFlushScreen - has the host show pending screen output; nothing below
+// feature level 332.
 void HostFlushScreen()
 {
     auto service = HOST_ENTRY(ScreenText);
-    if (service != nullptr)
+    if (service != nullptr && CodeTableLevel())
         service(0, 0, 0, nullptr);
 }
 

@@ -2,7 +2,8 @@
 //
 // Every wrapper checks that the host's record reaches the service's entry
 // and that the entry is set; an absent service is never called, and the
-// wrapper then returns the service's failure value.
+// wrapper then returns the service's failure value. The character-table
+// and screen-text services are further held back below feature level 332.
 #pragma once
 
 #include <cstdint>

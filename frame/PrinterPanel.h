@@ -8,6 +8,7 @@ struct PrinterPanel
     char* Name;                  // owned text (DuplicateText)
     int32_t SavedViewMode;
     uint32_t Flags;
+    char ShownName[260];         // the Name as the host's description last showed it
 };
 
 enum PrinterPanelFlags : uint32_t

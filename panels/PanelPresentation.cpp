@@ -7,6 +7,7 @@
 #include "PanelText.h"
 #include "Panels.h"
 #include "SettingsStore.h"
+#include "TextRoutines.h"
 
 namespace {
 
@@ -55,8 +56,12 @@ void PanelOpenPluginInfo(PrinterPanel* panel, PanelDescription* description)
         description->KeyBar = BuildKeyBar(panel->Flags);
         description->PanelModesArray = jobLevel ? &JobLayout : &PrinterLayout;
         description->PanelModesNumber = 1;
-        description->CurDir = panel->Name;
-        description->PanelTitle = panel->Name;
+        // A copy, not the Name itself: the name is replaced while a list is
+        // read and when the panel changes level, and the host may keep the
+        // description's texts until it asks again.
+        CopyToField(panel->ShownName, sizeof panel->ShownName, panel->Name ? panel->Name : "");
+        description->CurDir = panel->ShownName;
+        description->PanelTitle = panel->ShownName;
         description->Format = "prn";
         description->StartSortMode = SortByDescription;
 

@@ -10,7 +10,7 @@
 // defaults at all. printer holds the handle on success and null otherwise;
 // the caller closes it with ClosePrinter. Names of any length are converted
 // whole. Returns false after showing the Win32 error report
-// "PreparePrinter"; raises SystemError only when no memory is left for the
+// "PreparePrinter"; raises std::bad_alloc only when no memory is left for the
 // converted name.
 bool PreparePrinter(const char* name, HANDLE& printer);
 

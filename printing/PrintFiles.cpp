@@ -44,12 +44,14 @@ enum class CopyOutcome
 //
 // The file is read from its first byte in pieces of FileReadSize bytes,
 // each written raw or through WriteBuffer. Returns Printed when every piece
-// was written (the epilogue then follows), Failed after reporting a read
-// error ("PutFiles") or a failed write ("WritePrinter"), NotStarted after
-// reporting "StartDocPrinter". The document is ended on every way out,
+// was written; the item then loses its selection before the epilogue goes
+// out, since the file reached the printer whole even if the epilogue later
+// raises. Returns Failed after reporting a read error ("PutFiles") or a
+// failed write ("WritePrinter"), NotStarted after reporting
+// "StartDocPrinter". The document is ended on every way out,
 // exceptions included; a read error ends it like a failed write, since a
 // document cut off in the middle is no print of the file.
-CopyOutcome PrintFileCopy(TPrinterData& data, PrintInputFile& file, const std::string& name,
+CopyOutcome PrintFileCopy(TPrinterData& data, PrintInputFile& file, PanelItem& item, const std::string& name,
                           const std::string& printerName, bool raw, char* buffer)
 {
     if (!file.Rewind()) {
@@ -81,11 +83,12 @@ CopyOutcome PrintFileCopy(TPrinterData& data, PrintInputFile& file, const std::s
             return CopyOutcome::Failed;
         }
     }
+    item.Flags &= ~PanelItemSelected;
     PrintSpecialData(data, SpecialDataAfter);
     return CopyOutcome::Printed;
 }
 
-// PrintItems - steps 2 to 10 of PutFiles: choose the printer, ask for the
+// PrintItems - the work of PutFiles: choose the printer, ask for the
 // options, print every file, update the panel. Returns 1 when the printer
 // opened and every item was gone through, 0 when nothing was printed.
 int32_t PrintItems(PrinterPanel* panel, PanelItem* items, int32_t count)
@@ -122,11 +125,8 @@ int32_t PrintItems(PrinterPanel* panel, PanelItem* items, int32_t count)
         }
         data.FileName = name;
         for (int32_t copy = 0; copy < data.Options.Copies; ++copy) {
-            const CopyOutcome outcome = PrintFileCopy(data, file, name, printerName, raw != 0, buffer);
-            if (outcome == CopyOutcome::NotStarted)
+            if (PrintFileCopy(data, file, item, name, printerName, raw != 0, buffer) == CopyOutcome::NotStarted)
                 break;
-            if (outcome == CopyOutcome::Printed)
-                item.Flags &= ~PanelItemSelected;
         }
     }
 

@@ -9,8 +9,9 @@
 
 // Prints the panel items (files) to the panel's printer, or, outside a
 // printer, to one the user chooses. The body of PutFiles; also used by
-// OpenPlugin for command-line prints. Returns nonzero when something was
-// printed.
+// OpenPlugin for command-line prints. Returns 1 when a printer was opened
+// and every item gone through (even if some files failed and were
+// reported), 0 when no printer was chosen or opened.
 int32_t PrintPanelItems(PrinterPanel* panel, PanelItem* items, int32_t count, int32_t move, int32_t operationMode);
 
 // Prints the current editor's text, whole or its selected block.

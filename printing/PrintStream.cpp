@@ -1,11 +1,14 @@
 // The print output stream.
 //
 // This is the hot path of every print: a file is fed through WriteBuffer in
-// 8192-byte pieces, and each line costs two spooler writes (text, line end).
-// Nothing here allocates or calls the host per byte: line ends are found
-// with memchr, text without tabs and conversion is written straight from
-// the caller's buffer, and everything else goes through one bounded stack
-// buffer, converted a whole chunk at a time.
+// 8192-byte pieces, and each line costs two spooler writes (text, line end),
+// which are the stream's contract: a failed write is noticed at the line it
+// belongs to. So the stream's own work per line is kept to a look at the
+// scanner's bits and a few counters: each buffer is classified once
+// (LineScanner), text without tabs and conversion is written straight from
+// the caller's buffer, and a short line that needs expanding or converting
+// is copied into a small stack buffer. Nothing allocates or calls the host
+// per byte.
 
 #include "PrintStream.h"
 
@@ -13,21 +16,56 @@
 #include <cstring>
 
 #include "CodeTables.h"
+#include "LineScanner.h"
 
 namespace {
 
-// Room for the expanded copy of a line. An 8192-byte read made only of tabs
-// expands to 65536 bytes, so every line of a file print is converted and
-// written in one piece; longer lines (editor text) go in chunks of this
+// Room for the expanded copy of a long line. An 8192-byte read made only of
+// tabs expands to 65536 bytes, so every line of a file print is converted
+// and written in one piece; longer lines (editor text) go in chunks of this
 // size. It is also well above the 16384 bytes that detection looks at, so
 // the first chunk is all that detection needs.
 constexpr uint32_t ChunkSize = 65536;
+
+// Lines up to this length are expanded into a buffer of eight times their
+// length, on the stack of the line at hand: the whole expanded line is
+// then one chunk, as ChunkSize would make it, without touching 64 KB of
+// stack for a line of 50 bytes.
+constexpr uint32_t ShortLine = 256;
+constexpr uint32_t ShortRoom = ShortLine * TabExpansion;
+
+const char TabSpaces[TabExpansion] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+
+// CopyRun - copies a run of a short line. The runs are a few dozen bytes,
+// for which the library's memcpy, with its dispatch on size and alignment,
+// costs more than moving 8 bytes at a time and the last 8 (or 4) once more,
+// overlapping; nothing beyond the run is read. The empty asm keeps the
+// compiler from turning the loop back into a call of memcpy.
+inline void CopyRun(char* target, const char* source, uint32_t count)
+{
+    if (count >= 8) {
+        const char* const lastSource = source + count - 8;
+        char* const lastTarget = target + count - 8;
+        for (; source < lastSource; source += 8, target += 8) {
+            __asm__("" : "+r"(target));
+            std::memcpy(target, source, 8);
+        }
+        std::memcpy(lastTarget, lastSource, 8);
+    } else if (count >= 4) {
+        std::memcpy(target, source, 4);
+        std::memcpy(target + count - 4, source + count - 4, 4);
+    } else if (count > 0) {
+        target[0] = source[0];
+        target[count / 2] = source[count / 2];
+        target[count - 1] = source[count - 1];
+    }
+}
 
 // WriteBytes - one spooler write.
 //
 // Returns whether the call succeeded and wrote all count bytes; written
 // receives the bytes the spooler took (never more than count).
-bool WriteBytes(TPrinterData& data, const char* bytes, uint32_t count, uint32_t& written)
+inline bool WriteBytes(TPrinterData& data, const char* bytes, uint32_t count, uint32_t& written)
 {
     DWORD done = 0;   // bytes the spooler reports
     const BOOL succeeded = WritePrinter(data.Printer, const_cast<char*>(bytes), count, &done);
@@ -35,17 +73,33 @@ bool WriteBytes(TPrinterData& data, const char* bytes, uint32_t count, uint32_t&
     return succeeded && done == count;
 }
 
+// EndLine - NewLine for the stream's own line ends: CR LF, counted, with
+// the page break at LinesPerPage. Returns whether CR LF was written whole.
+inline bool EndLine(TPrinterData& data)
+{
+    uint32_t written = 0;
+    const bool ok = WriteBytes(data, LineEndBytes, sizeof LineEndBytes, written);
+    data.Column = 0;
+    // Pages break here whether FormFeed is on or not; it governs only the
+    // form feed at the end of the document.
+    const uint32_t limit = static_cast<uint32_t>(data.Options.LinesPerPage);   // 0: no paging
+    if (++data.LineCount == limit && limit != 0)
+        EjectPage(data);
+    return ok;
+}
+
 // WriteWrapped - writes text that is ready for the printer, wrapping at
 // CharsPerLine.
 //
 // Each wrap adds a line end (whose own failure does not count). Returns
 // false at the first failed or short write.
-bool WriteWrapped(TPrinterData& data, const char* bytes, uint32_t count)
+inline bool WriteWrapped(TPrinterData& data, const char* bytes, uint32_t count)
 {
     const uint32_t limit = static_cast<uint32_t>(data.Options.CharsPerLine);   // 0: no wrapping
     uint32_t written = 0;                                                      // by the last write
 
-    if (limit == 0) {
+    // Most lines fit in what is left of the printer line: one write.
+    if (limit == 0 || (count != 0 && data.Column < limit && count < limit - data.Column)) {
         const bool ok = WriteBytes(data, bytes, count, written);
         data.Column += written;
         return ok;
@@ -55,7 +109,7 @@ bool WriteWrapped(TPrinterData& data, const char* bytes, uint32_t count)
         // A column already at the limit can only come from options changed in
         // mid-line; it gets its line end first, so no text is dropped.
         if (data.Column >= limit) {
-            NewLine(data);
+            EndLine(data);
             continue;
         }
         const uint32_t piece = std::min(count, limit - data.Column);
@@ -64,30 +118,59 @@ bool WriteWrapped(TPrinterData& data, const char* bytes, uint32_t count)
         count -= written;
         data.Column += written;
         if (data.Column >= limit)
-            NewLine(data);
+            EndLine(data);
         if (!ok)
             return false;
     }
     return true;
 }
 
-// WriteExpanded - writes a line that has tabs or needs conversion.
+// Whether the text of a line is converted: decided on the tables as they
+// stand before the line, which its detection may rewrite.
+inline bool ConvertsText(const TDefaultOptions& options)
+{
+    return options.ConvertData != 0 && options.SourceTable != options.PrinterTable;
+}
+
+// The two conversion steps a line needs, settled on its first chunk.
+struct ConversionSteps
+{
+    bool Resolved = false;   // the tables were resolved on the first chunk
+    bool ToOem = false;      // source step needed
+    bool FromOem = false;    // printer step needed
+};
+
+// ConvertChunk - converts one chunk of an expanded line in place, source
+// step first; the tables are resolved on the line's first chunk only.
+void ConvertChunk(TDefaultOptions& options, ConversionSteps& steps, char* chunk, uint32_t count)
+{
+    const int32_t length = static_cast<int32_t>(count);
+    if (!steps.Resolved)
+        steps.ToOem = ResolveTable(options.SourceTable, chunk, length);
+    if (steps.ToOem)
+        ConvertToOem(options.SourceTable, chunk, length);
+    if (!steps.Resolved)
+        steps.FromOem = ResolveTable(options.PrinterTable, chunk, length);
+    if (steps.FromOem)
+        ConvertFromOem(options.PrinterTable, chunk, length);
+    steps.Resolved = true;
+}
+
+// WriteExpanded - writes a long line that has tabs or needs conversion.
 //
 // The line is expanded into a stack buffer chunk by chunk; each chunk is
 // converted whole and then written. The tables are resolved on the first
 // chunk only, which holds the first 16384 bytes of the expanded line (or all
 // of it), exactly what detection would see of the whole copy; the decision
 // to convert was taken by the caller on the tables as they stood before.
-bool WriteExpanded(TPrinterData& data, const char* bytes, uint32_t count, bool convert)
+// Kept out of line, so that only lines this long pay for its 64 KB frame.
+__attribute__((noinline)) bool WriteExpanded(TPrinterData& data, const char* bytes, uint32_t count, bool convert)
 {
-    TDefaultOptions& options = data.Options;
     char chunk[ChunkSize];           // expanded, then converted text
     const char* next = bytes;        // next byte of the line to expand
     const char* const end = bytes + count;
     uint32_t pendingSpaces = 0;      // spaces of a tab cut off by the chunk's end
-    bool resolved = false;           // tables resolved for this line
-    bool toOem = false;              // source step needed
-    bool fromOem = false;            // printer step needed
+    ConversionSteps steps;
 
     while (next < end || pendingSpaces > 0) {
         // Fill the chunk completely unless the line ends first.
@@ -114,40 +197,66 @@ bool WriteExpanded(TPrinterData& data, const char* bytes, uint32_t count, bool c
             }
         }
 
-        if (convert) {
-            const int32_t length = static_cast<int32_t>(filled);
-            if (!resolved)
-                toOem = ResolveTable(options.SourceTable, chunk, length);
-            if (toOem)
-                ConvertToOem(options.SourceTable, chunk, length);
-            if (!resolved)
-                fromOem = ResolveTable(options.PrinterTable, chunk, length);
-            if (fromOem)
-                ConvertFromOem(options.PrinterTable, chunk, length);
-            resolved = true;
-        }
-
+        if (convert)
+            ConvertChunk(data.Options, steps, chunk, filled);
         if (!WriteWrapped(data, chunk, filled))
             return false;
     }
     return true;
 }
 
+// WriteShortExpanded - WriteExpanded for a line of at most ShortLine bytes,
+// which expands into one chunk of at most ShortRoom bytes.
+//
+// nextTab(at) gives the offset of the line's first tab at or after offset
+// at, or count when there is none; the runs between tabs are copied whole.
+template <class NextTab>
+bool WriteShortExpanded(TPrinterData& data, const char* bytes, uint32_t count, bool convert, NextTab nextTab)
+{
+    char chunk[ShortRoom];   // expanded, then converted text
+    uint32_t filled = 0;
+    for (uint32_t at = 0;;) {
+        const uint32_t tab = nextTab(at);
+        CopyRun(chunk + filled, bytes + at, tab - at);
+        filled += tab - at;
+        if (tab == count)
+            break;
+        std::memcpy(chunk + filled, TabSpaces, TabExpansion);
+        filled += TabExpansion;
+        at = tab + 1;
+    }
+
+    if (convert) {
+        ConversionSteps steps;
+        ConvertChunk(data.Options, steps, chunk, filled);
+    }
+    return WriteWrapped(data, chunk, filled);
+}
+
 // WriteLine - WriteText, told by the caller whether the line holds a tab
-// (WriteBuffer knows it from its own scan).
-bool WriteLine(TPrinterData& data, const char* bytes, uint32_t count, bool continues, bool hasTab)
+// and given the way to find its tabs (WriteBuffer knows both from its
+// scanner).
+template <class NextTab>
+inline bool WriteLine(TPrinterData& data, const char* bytes, uint32_t count, bool continues, bool hasTab,
+                      NextTab nextTab)
 {
     if (count == 0) {
-        NewLine(data);
+        EndLine(data);
         return true;
     }
 
-    const TDefaultOptions& options = data.Options;
-    const bool convert = options.ConvertData != 0 && options.SourceTable != options.PrinterTable;
-    const bool ok = convert || hasTab ? WriteExpanded(data, bytes, count, convert) : WriteWrapped(data, bytes, count);
+    const bool convert = ConvertsText(data.Options);
+    bool ok;
+    if (!convert && !hasTab)
+        ok = WriteWrapped(data, bytes, count);
+    else if (count <= ShortLine)
+        ok = WriteShortExpanded(data, bytes, count, convert,
+                                [&](uint32_t at) { return hasTab ? nextTab(at) : count; });
+    else
+        ok = WriteExpanded(data, bytes, count, convert);
 
     if (ok && data.Column != 0 && !continues)
-        NewLine(data);
+        EndLine(data);
     return ok;
 }
 
@@ -184,15 +293,7 @@ bool EndDocument(TPrinterData& data)
 // NewLine - CR LF, counted, with the page break at LinesPerPage.
 bool NewLine(TPrinterData& data)
 {
-    const bool ok = WriteRaw(data, LineEndBytes, sizeof LineEndBytes);
-    data.Column = 0;
-    ++data.LineCount;
-    // Pages break here whether FormFeed is on or not; it governs only the
-    // form feed at the end of the document.
-    const uint32_t limit = static_cast<uint32_t>(data.Options.LinesPerPage);   // 0: no paging
-    if (limit != 0 && data.LineCount == limit)
-        EjectPage(data);
-    return ok;
+    return EndLine(data);
 }
 
 // EjectPage - a form feed; the next line is the first of a page.
@@ -207,37 +308,26 @@ bool EjectPage(TPrinterData& data)
 // WriteText - one line through expansion, conversion and wrapping.
 bool WriteText(TPrinterData& data, const char* bytes, uint32_t count, bool continues)
 {
-    return WriteLine(data, bytes, count, continues, count > 0 && std::memchr(bytes, '\t', count) != nullptr);
+    const bool hasTab = count > 0 && std::memchr(bytes, '\t', count) != nullptr;
+    return WriteLine(data, bytes, count, continues, hasTab, [bytes, count](uint32_t at) {
+        const void* tab = std::memchr(bytes + at, '\t', count - at);
+        return tab ? static_cast<uint32_t>(static_cast<const char*>(tab) - bytes) : count;
+    });
 }
 
 // WriteBuffer - splits a buffer into lines and writes each.
 bool WriteBuffer(TPrinterData& data, const char* bytes, uint32_t count)
 {
-    if (count == 0)
-        return true;
-
-    // Where the next CR and the next LF lie (count when there is none). Each
-    // is searched again only once the scan has passed it, so a buffer of
-    // only one kind of line end is still scanned once.
-    auto find = [bytes, count](uint32_t from, char which) {
-        const void* found = std::memchr(bytes + from, which, count - from);
-        return found ? static_cast<uint32_t>(static_cast<const char*>(found) - bytes) : count;
-    };
-    uint32_t position = 0;
-    uint32_t nextCr = find(0, '\r');
-    uint32_t nextLf = find(0, '\n');
-    uint32_t nextTab = find(0, '\t');   // likewise, so that a line is not scanned for tabs again
-
+    LineScanner scanner(bytes, count);
+    uint32_t position = 0;   // start of the next line
     while (position < count) {
-        if (nextCr < position)
-            nextCr = find(position, '\r');
-        if (nextLf < position)
-            nextLf = find(position, '\n');
-        if (nextTab < position)
-            nextTab = find(position, '\t');
-        const uint32_t lineEnd = std::min(nextCr, nextLf);
-
-        const bool ok = WriteLine(data, bytes + position, lineEnd - position, lineEnd == count, nextTab < lineEnd);
+        bool hasTab = false;
+        const uint32_t lineEnd = scanner.NextLineEnd(position, hasTab);
+        const uint32_t start = position;
+        const bool ok = WriteLine(data, bytes + start, lineEnd - start, lineEnd == count, hasTab,
+                                  [&scanner, start, lineEnd](uint32_t at) {
+                                      return scanner.NextTab(start + at, lineEnd) - start;
+                                  });
         position = lineEnd;
 
         // CR LF and LF CR are one line end; CR CR and LF LF are two.

@@ -4,6 +4,7 @@
 
 #include "FormatText.h"
 #include "Messages.h"
+#include "TextRoutines.h"
 
 const char* const BannerFrame = "************************************************";
 
@@ -31,19 +32,6 @@ public:
 private:
     HANDLE m_file;
 };
-
-// HexDigitValue - the value of a hexadecimal digit, or -1 for any other
-// character.
-int HexDigitValue(char character)
-{
-    if (character >= '0' && character <= '9')
-        return character - '0';
-    if (character >= 'A' && character <= 'F')
-        return character - 'A' + 10;
-    if (character >= 'a' && character <= 'f')
-        return character - 'a' + 10;
-    return -1;
-}
 
 // SendDataFile - sends the whole content of the named file raw.
 //

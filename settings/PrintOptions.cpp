@@ -126,7 +126,9 @@ bool RunPrintOptions(DialogItems& dialog, const char* title, const char* printer
 // PrintOptionsForFiles - the dialog before printing panel items.
 //
 // Only the first item's name is used, and only when it is the one item to
-// print; no items name an empty file.
+// print; no items name an empty file. The name is read as the printing
+// reads it, at most 259 characters, so that the title names the very file
+// that is printed even when the host left the field unterminated.
 bool PrintOptionsForFiles(const char* printerName, const PanelItem* items, int32_t count, int32_t& modeFlag,
                           TDefaultOptions& options)
 {
@@ -138,9 +140,8 @@ bool PrintOptionsForFiles(const char* printerName, const PanelItem* items, int32
     if (count > 1) {
         title = FormatText(LangString(SeveralFilesTitle), {count});
     } else {
-        const std::string name =
-            (items != nullptr && count > 0) ? std::string(items[0].Name, strnlen(items[0].Name, sizeof items[0].Name))
-                                            : std::string();
+        const char* const first = items != nullptr && count > 0 ? items[0].Name : "";
+        const std::string name(first, strnlen(first, sizeof items[0].Name - 1));
         title = FormatText(LangString(OneFileTitle), {name});
     }
     return RunPrintOptions(dialog, title.c_str(), printerName, modeFlag, options);

@@ -110,14 +110,15 @@ TEST(ServiceWrappers, reach_only_the_services_the_record_holds)
     struct Case
     {
         int32_t Size;
-        bool CodeTables;    // 324, 328
+        bool CodeTables;    // 324, 328; only from level 332
         bool Editor;        // 332
         bool Version;       // 344
         bool DialogEx;      // 352..360
         bool Viewer;        // 368
     };
     const Case cases[] = {
-        {324, false, false, false, false, false}, {332, true, false, false, false, false},
+        {324, false, false, false, false, false}, {328, false, false, false, false, false},
+        {332, true, false, false, false, false},
         {336, true, true, false, false, false},   {364, true, true, true, true, false},
         {372, true, true, true, true, true},      {400, true, true, true, true, true},
     };
@@ -128,6 +129,8 @@ TEST(ServiceWrappers, reach_only_the_services_the_record_holds)
 
         CodeTableRecord table = {};
         EXPECT_EQ(HostCodeTableQuery(0, &table) >= 0, c.CodeTables);
+        HostDetectCodeTable("text", 4);
+        EXPECT_EQ(host.CodeTableQueries().size(), c.CodeTables ? 2u : 0u);
         HostFlushScreen();
         EXPECT_EQ(host.ScreenFlushes(), c.CodeTables ? 1 : 0);
         EXPECT_EQ(HostHasEditor(), c.Editor);

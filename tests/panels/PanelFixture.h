@@ -44,6 +44,24 @@ struct JobSpec
     DWORD PagesPrinted = 0;
 };
 
+// Switches the console and Windows code pages for one test and puts the
+// pair in force before back at its end.
+class CodePageScope
+{
+public:
+    CodePageScope(UINT oemCodePage, UINT ansiCodePage) : m_oem(GetOEMCP()), m_ansi(GetACP())
+    {
+        EXPECT_TRUE(PlatformSetCodePages(oemCodePage, ansiCodePage));
+    }
+    ~CodePageScope() { PlatformSetCodePages(m_oem, m_ansi); }
+    CodePageScope(const CodePageScope&) = delete;
+    CodePageScope& operator=(const CodePageScope&) = delete;
+
+private:
+    UINT m_oem;
+    UINT m_ansi;
+};
+
 // The UTC time the platform clock stands at in every panel test.
 inline SYSTEMTIME PanelTestTime()
 {

@@ -271,4 +271,41 @@ TEST_F(PrinterListTest, ListThatRunsOutOfMemoryIsReportedAndReleased)
     EXPECT_EQ(ItemNames(), (std::vector<std::string>{"..", "Alpha", "Beta", "Gamma"}));
 }
 
+// Names and texts beyond ASCII: the spooler's are in the Windows code page
+// (1252 here), the panel's in the console code page (437). The lists turn
+// them into the console page; the commands, the queue and the properties
+// turn a panel name back before they open the printer.
+TEST_F(PrinterListTest, TextsBeyondAsciiCrossBetweenTheCodePages)
+{
+    const CodePageScope pages(437, 1252);
+    // e acute is 0xE9 in 1252 and 0x82 in 437; u umlaut 0xFC and 0x81.
+    AddPrinter({"Caf\xE9", "Pilote \xE9"});
+    AddPrinter({"Plain"});
+    ASSERT_TRUE(PlatformSpoolerSetDefaultPrinter("Caf\xE9"));
+    JobSpec job{"R\xE9sum\xE9", "J\xFCrgen"};
+    job.StatusText = "Bourrage \xE9";
+    AddJobs("Caf\xE9", {job});
+    OpenPanel();
+
+    const PanelItem& printer = ItemNamed("Caf\x82");
+    EXPECT_STREQ(printer.Owner, "Pilote \x82");
+    EXPECT_EQ(printer.Attributes, FileAttributeReadOnly);
+    EXPECT_EQ(printer.SizeLow, 1u);
+
+    Host().ClearRecords();
+    Panel().SetCurrent(IndexOf("Caf\x82"));
+    EXPECT_EQ(Host().PressKey(HostKey::F6), 1);
+    EXPECT_TRUE(Host().MessageBoxes().empty());
+    const auto state = PrinterState("Caf\xE9");
+    ASSERT_TRUE(state);
+    EXPECT_NE(state->Status & PRINTER_STATUS_PAUSED, 0u);
+
+    EnterPrinter("Caf\x82");
+    EXPECT_TRUE(Host().MessageBoxes().empty());
+    EXPECT_EQ(ItemNames(), (std::vector<std::string>{"..", "R\x82sum\x82"}));
+    const PanelItem& item = ItemNamed("R\x82sum\x82");
+    EXPECT_STREQ(item.Owner, "J\x81rgen");
+    EXPECT_STREQ(item.Description, "Bourrage \x82");
+}
+
 } // namespace

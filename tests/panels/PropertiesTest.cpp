@@ -277,4 +277,24 @@ TEST_F(PropertiesTest, FailureWhileWritingLeavesNoFile)
     EXPECT_TRUE(TemporaryFiles().empty()) << JoinLines(TemporaryFiles());
 }
 
+// A name beyond ASCII is opened in the spooler's code page, while the
+// values are written as the spooler gives them.
+TEST_F(PropertiesTest, NameBeyondAsciiIsOpenedInTheWindowsCodePage)
+{
+    const CodePageScope pages(437, 1252);
+    AddPrinter({"Caf\xE9", "Pilote \xE9"});
+    AddJobs("Caf\xE9", {{"R\xE9sum\xE9"}});
+    OpenPanel();
+    const Lines printer = ShowProperties("Caf\x82");
+    ASSERT_EQ(printer.size(), 16u);
+    EXPECT_EQ(printer[109 - 108], Line(109, "Caf\xE9"));
+    EXPECT_EQ(printer[112 - 108], Line(112, "Pilote \xE9"));
+
+    EnterPrinter("Caf\x82");
+    const Lines job = ShowProperties("R\x82sum\x82");
+    ASSERT_EQ(job.size(), 16u);
+    EXPECT_EQ(job[125 - 124], Line(125, "Caf\xE9"));
+    EXPECT_EQ(job[128 - 124], Line(128, "R\xE9sum\xE9"));
+}
+
 } // namespace

@@ -20,6 +20,7 @@
 #include "PlatformControl.h"
 #include "PluginFixture.h"
 #include "SpoolerControl.h"
+#include "TestTime.h"
 
 namespace printsource {
 
@@ -105,13 +106,7 @@ protected:
                 return open == 0 ? std::string() : std::to_string(open);
             });
         }
-        SYSTEMTIME now = {};
-        now.wYear = 2024;
-        now.wMonth = 3;
-        now.wDay = 14;
-        now.wHour = 9;
-        now.wMinute = 30;
-        now.wSecond = 12;
+        const SYSTEMTIME now = MakeTime(2024, 3, 14, 9, 30, 12);
         PlatformSetSystemTime(&now);
         PlatformSetTimeZoneBias(0);
         PlatformSetPlatformId(VER_PLATFORM_WIN32_NT);

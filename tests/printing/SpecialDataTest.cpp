@@ -11,6 +11,7 @@
 #include "FormatText.h"
 #include "PrintTestSupport.h"
 #include "SpecialData.h"
+#include "TestTime.h"
 
 using namespace printtest;
 
@@ -40,15 +41,7 @@ protected:
     {
         SpoolerPrintTest::SetUp();
         // 5 March 2003, 09:05:07 local time, two hours east of UTC.
-        SYSTEMTIME utc = {};
-        utc.wYear = 2003;
-        utc.wMonth = 3;
-        utc.wDay = 5;
-        utc.wDayOfWeek = 3;
-        utc.wHour = 7;
-        utc.wMinute = 5;
-        utc.wSecond = 7;
-        utc.wMilliseconds = 999;
+        const SYSTEMTIME utc = MakeTime(2003, 3, 5, 7, 5, 7, 999);
         PlatformSetSystemTime(&utc);
         PlatformSetTimeZoneBias(120);
         SetDateLocale(".", "dd.MM.yyyy");
@@ -362,13 +355,7 @@ TEST_F(SpecialDataTest, TheBannerShowsTheLocalDateAndTimeInTheLocaleOrder)
         SCOPED_TRACE(c.Name);
         TearDown();
         SetUp();
-        SYSTEMTIME utc = {};
-        utc.wYear = 2003;
-        utc.wMonth = 3;
-        utc.wDay = c.Day;
-        utc.wHour = c.Hour;
-        utc.wMinute = c.Minute;
-        utc.wSecond = 7;
+        const SYSTEMTIME utc = MakeTime(2003, 3, c.Day, c.Hour, c.Minute, 7);
         PlatformSetSystemTime(&utc);
         PlatformSetTimeZoneBias(c.Bias);
         SetDateLocale(c.Separator, c.Format);

@@ -3,6 +3,7 @@
 // which it reads the user's changes back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -61,11 +62,13 @@ void ExpectOptions(const TDefaultOptions& actual, const TDefaultOptions& expecte
     EXPECT_EQ(actual.PrintHeader, expected.PrintHeader) << what;
 }
 
+// A panel item of the name; a name as long as the field fills it without a
+// terminator.
 PanelItem FileItem(const std::string& name)
 {
     PanelItem item;
     std::memset(&item, 0, sizeof item);
-    std::strncpy(item.Name, name.c_str(), sizeof item.Name - 1);
+    std::memcpy(item.Name, name.data(), std::min(name.size(), sizeof item.Name));
     return item;
 }
 
@@ -217,6 +220,9 @@ TEST_F(PrintOptionsTest, TitleNamesWhatIsPrinted)
         {"64 characters", true, 1, name53, "Printing '" + name53 + "'"},
         {"65 characters", false, 1, name54, "'..." + ("Printing '" + name54 + "'").substr(5)},
         {"70-character name", true, 1, name70, "'..." + name70.substr(11) + "'"},
+        // As printing reads it: the 260th byte of an unterminated field is
+        // not part of the name.
+        {"unterminated name field", true, 1, std::string(259, 'n') + "X", "'..." + std::string(59, 'n') + "'"},
         {"editor text", false, 1, "C:\\work\\notes.txt", "Printing 'C:\\work\\notes.txt'"},
     };
     for (const TitleCase& c : cases) {
