@@ -100,6 +100,46 @@ bool SplitConnectionName(const std::string& name, std::string& server, std::stri
 
 class EmbeddedSpooler;
 
+// Pieces up to this size are copied inline by CopyPiece.
+constexpr DWORD SmallPiece = 256;
+
+// CopyLarge - memcpy, out of line, so that the path of small pieces needs
+// no call through the procedure linkage table (and no set-up for one).
+__attribute__((noinline)) void CopyLarge(BYTE* target, const BYTE* bytes, DWORD count)
+{
+    std::memcpy(target, bytes, count);
+}
+
+// CopyPiece - copies one written piece into the document buffer. Most
+// pieces are a line end or a line of text, for which the library's memcpy,
+// with its dispatch on size and alignment, costs more than the copy: up to
+// SmallPiece bytes go in 8-byte moves, the last 8 (or 4) moved once more,
+// overlapping, so that nothing beyond the piece is read. The empty asm
+// keeps the compiler from turning the loop back into a call of memcpy.
+inline void CopyPiece(BYTE* target, const BYTE* bytes, DWORD count)
+{
+    if (count < 4) {
+        if (count > 0) {
+            target[0] = bytes[0];
+            target[count / 2] = bytes[count / 2];
+            target[count - 1] = bytes[count - 1];
+        }
+    } else if (count <= 8) {
+        std::memcpy(target, bytes, 4);
+        std::memcpy(target + count - 4, bytes + count - 4, 4);
+    } else if (count <= SmallPiece) {
+        const BYTE* const lastBytes = bytes + count - 8;
+        BYTE* const lastTarget = target + count - 8;
+        for (; bytes < lastBytes; bytes += 8, target += 8) {
+            __asm__("" : "+r"(target));
+            std::memcpy(target, bytes, 8);
+        }
+        std::memcpy(lastTarget, lastBytes, 8);
+    } else {
+        CopyLarge(target, bytes, count);
+    }
+}
+
 // A document being spooled into jobs/<id>.prn.
 class EmbeddedDocument final : public SpoolerDocument
 {
@@ -119,15 +159,9 @@ public:
     {
         if (__builtin_expect(count < m_room, 1)) {
             BYTE* target = m_buffer.get() + m_used;
-            // Most calls bring a line end or a short piece, for which a
-            // call to memcpy costs more than the copy.
-            if (count <= 8)
-                for (DWORD index = 0; index < count; ++index)
-                    target[index] = bytes[index];
-            else
-                std::memcpy(target, bytes, count);
             m_used += count;
             m_room -= count;
+            CopyPiece(target, bytes, count);
             return ERROR_SUCCESS;
         }
         return WriteBeyondRoom(bytes, count);

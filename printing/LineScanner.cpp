@@ -111,5 +111,6 @@ void LineScanner::Load(uint32_t start)
 {
     m_window = start;
     m_windowEnd = start + std::min(ScanWindow, m_count - start);
+    m_lastWord = (m_windowEnd - start - 1) / ScanWordBits;
     m_classify(m_bytes + start, m_windowEnd - start, m_bits);
 }

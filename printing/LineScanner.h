@@ -9,7 +9,8 @@
 #include <cstring>
 
 // Bits of one window of a buffer: bit i of word w stands for byte 32 w + i
-// of the window. Bits beyond the window's end are 0.
+// of the window. The bits of the last word beyond the window's end are 0;
+// the words after it are left as they were and never read.
 constexpr uint32_t ScanWindow = 8192;
 constexpr uint32_t ScanWordBits = 32;
 
@@ -56,7 +57,6 @@ public:
     inline uint32_t NextTab(uint32_t from, uint32_t end) const;
 
 private:
-
     // Classifies the window that starts at start (a multiple of ScanWindow).
     void Load(uint32_t start);
 
@@ -65,6 +65,7 @@ private:
     ScanClassifier m_classify;
     uint32_t m_window = 0;      // offset of the window whose bits are held
     uint32_t m_windowEnd = 0;   // its end; 0 until the first window is loaded
+    uint32_t m_lastWord = 0;    // index of the window's last word of bits
     ScanBits m_bits;
 };
 
@@ -80,7 +81,7 @@ inline uint32_t LineScanner::NextLineEnd(uint32_t from, bool& hasTab)
         if (from >= m_windowEnd)
             Load(from - from % ScanWindow);
         const uint32_t offset = from - m_window;
-        const uint32_t lastWord = (m_windowEnd - m_window - 1) / ScanWordBits;
+        const uint32_t lastWord = m_lastWord;
         const uint32_t before = ~0u << (offset % ScanWordBits);   // drops the bits before from
         uint32_t word = offset / ScanWordBits;
         uint32_t ends = m_bits.LineEnds[word] & before;

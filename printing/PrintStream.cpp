@@ -27,10 +27,10 @@ namespace {
 // the first chunk is all that detection needs.
 constexpr uint32_t ChunkSize = 65536;
 
-// Lines up to this length are expanded into a buffer of eight times their
-// length, on the stack of the line at hand: the whole expanded line is
-// then one chunk, as ChunkSize would make it, without touching 64 KB of
-// stack for a line of 50 bytes.
+// Lines up to this length are expanded into a stack buffer of eight times
+// this length: the expanded line is then one chunk, as it would be in a
+// chunk of ChunkSize, and a line of 50 bytes does not touch 64 KB of stack
+// (which the Windows build would also probe page by page).
 constexpr uint32_t ShortLine = 256;
 constexpr uint32_t ShortRoom = ShortLine * TabExpansion;
 
@@ -88,23 +88,14 @@ inline bool EndLine(TPrinterData& data)
     return ok;
 }
 
-// WriteWrapped - writes text that is ready for the printer, wrapping at
-// CharsPerLine.
-//
-// Each wrap adds a line end (whose own failure does not count). Returns
-// false at the first failed or short write.
-inline bool WriteWrapped(TPrinterData& data, const char* bytes, uint32_t count)
+// WritePieces - the wrapping half of WriteWrapped: the text in pieces of
+// what is left of the printer line, each followed by a line end (whose own
+// failure does not count). Returns false at the first failed or short
+// write.
+__attribute__((noinline)) bool WritePieces(TPrinterData& data, const char* bytes, uint32_t count)
 {
-    const uint32_t limit = static_cast<uint32_t>(data.Options.CharsPerLine);   // 0: no wrapping
-    uint32_t written = 0;                                                      // by the last write
-
-    // Most lines fit in what is left of the printer line: one write.
-    if (limit == 0 || (count != 0 && data.Column < limit && count < limit - data.Column)) {
-        const bool ok = WriteBytes(data, bytes, count, written);
-        data.Column += written;
-        return ok;
-    }
-
+    const uint32_t limit = static_cast<uint32_t>(data.Options.CharsPerLine);
+    uint32_t written = 0;   // by the last write
     while (count > 0) {
         // A column already at the limit can only come from options changed in
         // mid-line; it gets its line end first, so no text is dropped.
@@ -123,6 +114,24 @@ inline bool WriteWrapped(TPrinterData& data, const char* bytes, uint32_t count)
             return false;
     }
     return true;
+}
+
+// WriteWrapped - writes text that is ready for the printer, wrapping at
+// CharsPerLine (0: no wrapping).
+//
+// Text that fits in what is left of the printer line, as most lines do,
+// is one write here; the rest goes to WritePieces. Returns false at the
+// first failed or short write.
+inline bool WriteWrapped(TPrinterData& data, const char* bytes, uint32_t count)
+{
+    const uint32_t limit = static_cast<uint32_t>(data.Options.CharsPerLine);
+    if (limit == 0 || (count != 0 && data.Column < limit && count < limit - data.Column)) {
+        uint32_t written = 0;
+        const bool ok = WriteBytes(data, bytes, count, written);
+        data.Column += written;
+        return ok;
+    }
+    return WritePieces(data, bytes, count);
 }
 
 // Whether the text of a line is converted: decided on the tables as they

@@ -397,6 +397,9 @@ TEST_F(EmbeddedSpooler, DocumentsKeepEveryByteWhateverTheWriteSizes)
         {"empty", 0, 1},
         {"one byte", 1, 1},
         {"small pieces", 70000, 100},
+        // Pieces up to 256 bytes are copied by the spooler's own moves,
+        // longer ones by memcpy.
+        {"pieces on both sides of the inline copy", 200000, 600},
         // The spooler buffers 256 KB: pieces that fill it, overflow it and
         // outgrow it.
         {"pieces around the buffer size", 3 << 20, 300000},

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "CodeTables.h"
+#include "LineScanner.h"
 #include "PrintTestSupport.h"
 
 using namespace printtest;
@@ -279,7 +280,10 @@ TEST_F(PrintStreamTest, WriteBufferSplitsLinesAtEveryKindOfLineEnd)
     }
 }
 
-TEST_F(PrintStreamTest, FileTextInPiecesOf8192BytesMatchesTheRules)
+// Pieces of 8192 bytes, as a file is read; and pieces of several scan
+// windows (as the viewer passes converted text), whose lines, tabs and
+// line ends also lie across the windows' edges.
+TEST_F(PrintStreamTest, FileTextInPiecesMatchesTheRules)
 {
     struct Shape
     {
@@ -288,17 +292,20 @@ TEST_F(PrintStreamTest, FileTextInPiecesOf8192BytesMatchesTheRules)
         int32_t LinesPerPage;
         int32_t FormFeed;
         int32_t ConvertData;
+        size_t PieceSize;
     };
     const Shape shapes[] = {
-        {"80 columns, 60 lines", 80, 60, 1, 0},
-        {"no limits", 0, 0, 1, 0},
-        {"narrow, paged, no form feed", 7, 5, 0, 0},
-        {"80 columns through the converter", 80, 60, 1, 1},
+        {"80 columns, 60 lines", 80, 60, 1, 0, 8192},
+        {"no limits", 0, 0, 1, 0, 8192},
+        {"narrow, paged, no form feed", 7, 5, 0, 0, 8192},
+        {"80 columns through the converter", 80, 60, 1, 1, 8192},
+        {"80 columns, pieces of several windows", 80, 60, 1, 0, 3 * ScanWindow + 1000},
+        {"narrow, pieces of several windows, converted", 7, 5, 0, 1, 3 * ScanWindow + 1000},
     };
     const std::string text = SampleText(300000);
-    const std::vector<std::string> pieces = Pieces(text, 8192);
     for (const Shape& shape : shapes) {
         SCOPED_TRACE(shape.Name);
+        const std::vector<std::string> pieces = Pieces(text, shape.PieceSize);
         TearDown();
         SetUp();
         Data.Options.CharsPerLine = shape.CharsPerLine;
