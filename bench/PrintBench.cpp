@@ -356,9 +356,14 @@ int main(int argc, char** argv)
     std::printf("\n%llu MB each, best of %d runs\n\n", static_cast<unsigned long long>(megabytes), runs);
     std::printf("| what                                         | seconds | MB/s   | output MB |\n");
     std::printf("|----------------------------------------------|---------|--------|-----------|\n");
+    // Output sizes are known for what the plug-in and cat store; the shell
+    // pipelines' outputs are not measured and show as "-".
     auto row = [megabytes](const char* what, double seconds, uint64_t output) {
-        std::printf("| %-44s | %7.3f | %6.0f | %9.1f |\n", what, seconds, static_cast<double>(megabytes) / seconds,
-                    static_cast<double>(output) / (1 << 20));
+        char size[16] = "-";
+        if (output != 0)
+            std::snprintf(size, sizeof size, "%.1f", static_cast<double>(output) / (1 << 20));
+        std::printf("| %-44s | %7.3f | %6.0f | %9s |\n", what, seconds, static_cast<double>(megabytes) / seconds,
+                    size);
     };
     row("PutFiles, text, 80 columns", putFiles, textPrinted);
     row("spooler alone, 8192-byte WritePrinter", spooler, megabytes << 20);
