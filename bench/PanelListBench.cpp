@@ -17,6 +17,7 @@
 
 #include <unistd.h>
 
+#include "BenchSupport.h"
 #include "Host.h"
 #include "MemoryBlocks.h"
 #include "Panels.h"
@@ -46,14 +47,6 @@ void InstallBenchHost()
     TakeHostInfo(&record);
 }
 
-void Check(bool ok, const char* what)
-{
-    if (!ok) {
-        std::fprintf(stderr, "bench: %s failed (error %u)\n", what, static_cast<unsigned>(GetLastError()));
-        std::exit(1);
-    }
-}
-
 char BenchPrinter[] = "Bench Queue";
 char BenchDriver[] = "Generic / Text Only";
 char BenchPort[] = "LPT1:";
@@ -63,13 +56,7 @@ char BenchUser[] = "bench";
 // the list is timed.
 void CreateQueue(DWORD count)
 {
-    Check(PlatformSpoolerReset(), "PlatformSpoolerReset");
-    PRINTER_INFO_2A printer = {};
-    printer.pPrinterName = BenchPrinter;
-    printer.pDriverName = BenchDriver;
-    printer.pPortName = BenchPort;
-    printer.Status = PRINTER_STATUS_PAUSED;
-    Check(PlatformSpoolerAddPrinters(&printer, 1), "PlatformSpoolerAddPrinters");
+    ResetToPausedPrinter(BenchPrinter);
 
     std::vector<std::string> names(count);
     std::vector<JOB_INFO_2A> jobs(count);
@@ -160,11 +147,7 @@ int main(int argc, char** argv)
     const bool quick = argc > 1 && std::strcmp(argv[1], "--quick") == 0;
 
     // A private spooler, so that the user's own printers stay untouched.
-    char folder[] = "/tmp/quillet-bench-XXXXXX";
-    Check(mkdtemp(folder) != nullptr, "mkdtemp");
-    Check(PlatformSpoolerSetDirectory((std::string(folder) + "/spooler").c_str()), "PlatformSpoolerSetDirectory");
-    SYSTEMTIME fixed = {2024, 3, 0, 14, 9, 30, 0, 0};
-    PlatformSetSystemTime(&fixed);
+    const BenchFolder folder("panels");
 
     CreatePrivateHeap();
     InstallBenchHost();
@@ -196,6 +179,5 @@ int main(int argc, char** argv)
 
     PlatformSpoolerReset();
     DestroyPrivateHeap();
-    std::filesystem::remove_all(folder);
     return 0;
 }

@@ -31,6 +31,7 @@
 
 #include <unistd.h>
 
+#include "BenchSupport.h"
 #include "PlatformControl.h"
 #include "ScriptedHost.h"
 #include "SpoolerControl.h"
@@ -38,19 +39,6 @@
 namespace {
 
 const char* const BenchPrinter = "Bench Printer";
-
-void Check(bool ok, const std::string& what)
-{
-    if (!ok) {
-        std::fprintf(stderr, "bench: %s failed (error %u)\n", what.c_str(), static_cast<unsigned>(GetLastError()));
-        std::exit(1);
-    }
-}
-
-double Seconds(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 // A fixed-seed generator, so that every run prints the same bytes.
 struct Random

@@ -18,6 +18,7 @@
 
 #include <unistd.h>
 
+#include "BenchSupport.h"
 #include "Host.h"
 #include "MemoryBlocks.h"
 #include "PlatformControl.h"
@@ -27,8 +28,6 @@
 namespace {
 
 char BenchPrinter[] = "Bench Printer";
-char BenchDriver[] = "Generic / Text Only";
-char BenchPort[] = "LPT1:";
 
 const char* HOSTAPI BenchLangString(int32_t, int32_t) { return ""; }
 int32_t HOSTAPI BenchMessageBox(int32_t, uint32_t, const char*, const char* const*, int32_t, int32_t) { return 0; }
@@ -41,14 +40,6 @@ void InstallBenchHost()
     record.LangString = BenchLangString;
     record.ShowMessageBox = BenchMessageBox;
     TakeHostInfo(&record);
-}
-
-void Check(bool ok, const char* what)
-{
-    if (!ok) {
-        std::fprintf(stderr, "bench: %s failed (error %u)\n", what, static_cast<unsigned>(GetLastError()));
-        std::exit(1);
-    }
 }
 
 // Text of the shape source files and logs have: lines of 0 to 140 bytes
@@ -77,11 +68,6 @@ void CreateTextFile(const std::string& path, size_t size)
     }
 }
 
-double Seconds(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 // How a run treats the text.
 enum class Mode
 {
@@ -94,13 +80,7 @@ enum class Mode
 // One file print: open, one document, 8192-byte reads through the stream.
 double PrintFile(const std::string& path, Mode mode)
 {
-    Check(PlatformSpoolerReset(), "PlatformSpoolerReset");
-    PRINTER_INFO_2A printer = {};
-    printer.pPrinterName = BenchPrinter;
-    printer.pDriverName = BenchDriver;
-    printer.pPortName = BenchPort;
-    printer.Status = PRINTER_STATUS_PAUSED;
-    Check(PlatformSpoolerAddPrinters(&printer, 1), "PlatformSpoolerAddPrinters");
+    ResetToPausedPrinter(BenchPrinter);
 
     const auto start = std::chrono::steady_clock::now();
     TPrinterData data;
@@ -155,15 +135,8 @@ int main(int argc, char** argv)
 
     // Everything lives in a private folder: the spooler, the text, the
     // outputs of the shell baselines.
-    const std::filesystem::path root =
-        std::filesystem::temp_directory_path() / ("quillet-bench-print-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(root);
-    Check(PlatformSpoolerSetDirectory((root / "spooler").c_str()), "PlatformSpoolerSetDirectory");
-    SYSTEMTIME fixed = {};
-    fixed.wYear = 2024;
-    fixed.wMonth = 1;
-    fixed.wDay = 1;
-    PlatformSetSystemTime(&fixed);
+    const BenchFolder folder("print");
+    const std::filesystem::path& root = folder.Path();
     CreatePrivateHeap();
     InstallBenchHost();
 
@@ -199,8 +172,6 @@ int main(int argc, char** argv)
     row("expand | fold | sed", pipeline);
     std::printf("\nprint stream / cat: %.2f   print stream / pipeline: %.2f\n", print / cat, print / pipeline);
 
-    std::filesystem::remove_all(root);
-    PlatformSetSystemTime(nullptr);
     DestroyPrivateHeap();
     return 0;
 }

@@ -20,29 +20,15 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "BenchSupport.h"
 #include "PlatformControl.h"
 #include "SpoolerControl.h"
 
 namespace {
 
 char BenchPrinter[] = "Bench Printer";
-char BenchDriver[] = "Generic / Text Only";
-char BenchPort[] = "LPT1:";
 char BenchDocument[] = "bench.prn";
 char BenchDatatype[] = "RAW";
-
-void Check(bool ok, const char* what)
-{
-    if (!ok) {
-        std::fprintf(stderr, "bench: %s failed (error %u)\n", what, static_cast<unsigned>(GetLastError()));
-        std::exit(1);
-    }
-}
-
-double Seconds(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 // The source of every run: 1 MB of text-like bytes, cycled through, so
 // that what is timed is the writing and not the reading of a large source.
@@ -83,13 +69,7 @@ void WriteInPieces(size_t total, size_t piece, Write&& write)
 // from StartDocPrinterA to the end of EndDocPrinter.
 double SpoolDocument(size_t total, size_t piece)
 {
-    Check(PlatformSpoolerReset(), "PlatformSpoolerReset");
-    PRINTER_INFO_2A record = {};
-    record.pPrinterName = BenchPrinter;
-    record.pDriverName = BenchDriver;
-    record.pPortName = BenchPort;
-    record.Status = PRINTER_STATUS_PAUSED;
-    Check(PlatformSpoolerAddPrinters(&record, 1), "PlatformSpoolerAddPrinters");
+    ResetToPausedPrinter(BenchPrinter);
     HANDLE printer = nullptr;
     Check(OpenPrinterA(BenchPrinter, &printer, nullptr), "OpenPrinterA");
 
@@ -141,17 +121,10 @@ int main(int argc, char** argv)
     const size_t megabytes = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 100;
     const size_t total = megabytes << 20;
 
-    const std::filesystem::path root =
-        std::filesystem::temp_directory_path() / ("quillet-bench-spooler-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(root);
-    Check(PlatformSpoolerSetDirectory((root / "spooler").c_str()), "PlatformSpoolerSetDirectory");
-    // A fixed clock: the paused printer keeps the job, and nothing drains
-    // while it is timed.
-    SYSTEMTIME fixed = {};
-    fixed.wYear = 2024;
-    fixed.wMonth = 1;
-    fixed.wDay = 1;
-    PlatformSetSystemTime(&fixed);
+    // The fixed clock of the folder: the paused printer keeps the job, and
+    // nothing drains while it is timed.
+    const BenchFolder folder("spooler");
+    const std::filesystem::path& root = folder.Path();
     const std::string plain = (root / "plain.out").string();
 
     const int runs = 3;
@@ -188,7 +161,5 @@ int main(int argc, char** argv)
     std::printf("\nns/call of the write(2) rows: per write(2) call.\n");
 
     Check(PlatformSpoolerReset(), "PlatformSpoolerReset");
-    std::filesystem::remove_all(root);
-    PlatformSetSystemTime(nullptr);
     return 0;
 }

@@ -7,7 +7,7 @@
 #include <sstream>
 #include <vector>
 
-#include "SpoolerControl.h"
+#include "StoredDocuments.h"
 
 const char* const PrintCommandsUsage =
     "  --copy A,B,...         copy these files from the other panel onto the plug-in's\n"
@@ -107,30 +107,6 @@ bool ViewFile(ScriptedHost& host, const std::string& name, bool hex, bool utf16)
     return true;
 }
 
-std::string Shown(const std::string& bytes)
-{
-    static const char* const Hex = "0123456789ABCDEF";
-    std::string shown;
-    for (unsigned char c : bytes) {
-        if (c == '\n')
-            shown += "\\n\n";
-        else if (c == '\r')
-            shown += "\\r";
-        else if (c == '\f')
-            shown += "\\f";
-        else if (c == '\\')
-            shown += "\\\\";
-        else if (c >= 32 && c < 127)
-            shown += static_cast<char>(c);
-        else {
-            shown += "\\x";
-            shown += Hex[c >> 4];
-            shown += Hex[c & 15];
-        }
-    }
-    return shown;
-}
-
 // Prints the stored document of the job with the highest id, whichever
 // printer holds it.
 bool ShowLastDocument()
@@ -149,15 +125,12 @@ bool ShowLastDocument()
         HANDLE printer = nullptr;
         if (!OpenPrinterA(records[p].pPrinterName, &printer, nullptr))
             continue;
-        DWORD size = 0, jobs = 0;
-        EnumJobsA(printer, 0, 2147483647, 2, nullptr, 0, &size, &jobs);
-        std::vector<BYTE> buffer(size + 1);
-        if (size != 0 && EnumJobsA(printer, 0, 2147483647, 2, buffer.data(), size, &size, &jobs)) {
-            const JOB_INFO_2A* job = reinterpret_cast<const JOB_INFO_2A*>(buffer.data());
-            for (DWORD j = 0; j < jobs; ++j) {
-                if (job[j].JobId > lastId) {
-                    lastId = job[j].JobId;
-                    lastName = job[j].pDocument ? job[j].pDocument : "";
+        std::vector<QueuedJob> jobs;
+        if (ListQueuedJobs(printer, jobs)) {
+            for (const QueuedJob& job : jobs) {
+                if (job.JobId > lastId) {
+                    lastId = job.JobId;
+                    lastName = job.Document;
                     lastPrinter = records[p].pPrinterName;
                 }
             }
@@ -168,17 +141,14 @@ bool ShowLastDocument()
         std::cout << "(no job in any queue)\n";
         return true;
     }
-    DWORD size = 0;
-    PlatformSpoolerReadDocument(lastId, nullptr, 0, &size);
-    std::string bytes(size, '\0');
-    if (!PlatformSpoolerReadDocument(lastId, reinterpret_cast<BYTE*>(&bytes[0]), size, &size)) {
+    std::string bytes;
+    if (!ReadStoredDocument(lastId, bytes)) {
         std::cout << "(job " << lastId << " has no stored document)\n";
         return true;
     }
-    bytes.resize(size);
-    std::cout << "[document of job " << lastId << " \"" << lastName << "\" on " << lastPrinter << ", " << size
+    std::cout << "[document of job " << lastId << " \"" << lastName << "\" on " << lastPrinter << ", " << bytes.size()
               << " bytes]\n"
-              << Shown(bytes);
+              << EscapedBytes(bytes, true);
     if (bytes.empty() || bytes.back() != '\n')
         std::cout << "\n";
     std::cout << "[end of document]\n";

@@ -275,11 +275,7 @@ TEST_F(PrintEditorTest, an_exception_at_any_point_leaves_the_editor_and_the_spoo
     }
 }
 
-class PrintEditorMenuTest : public PrintEditorTest
-{
-protected:
-    std::vector<std::string> Printers() override { return {MainPrinter, OtherPrinter}; }
-};
+using PrintEditorMenuTest = WithTwoPrinters<PrintEditorTest>;
 
 TEST_F(PrintEditorMenuTest, no_printer_chosen_leaves_the_editor_alone)
 {
@@ -291,15 +287,10 @@ TEST_F(PrintEditorMenuTest, no_printer_chosen_leaves_the_editor_alone)
     ASSERT_EQ(Host().Menus().size(), 1u);
     EXPECT_EQ(Host().Menus()[0].Title, Host().Text(64));
     EXPECT_TRUE(Host().EditorCommands().empty());
-    ExpectDocuments({}, MainPrinter);
-    ExpectDocuments({}, OtherPrinter);
+    ExpectNothingPrinted();
 }
 
-class PrintEditorDialogTest : public PrintEditorTest
-{
-protected:
-    bool ShowDialog() override { return true; }
-};
+using PrintEditorDialogTest = WithDialog<PrintEditorTest>;
 
 TEST_F(PrintEditorDialogTest, the_dialog_offers_the_block_and_shows_the_editor_code_page)
 {

@@ -413,11 +413,7 @@ TEST_F(PrintFilesTest, the_command_line_host_prints_a_file_and_shows_the_documen
         << output;
 }
 
-class PrintFilesMenuTest : public PrintFilesTest
-{
-protected:
-    std::vector<std::string> Printers() override { return {MainPrinter, OtherPrinter}; }
-};
+using PrintFilesMenuTest = WithTwoPrinters<PrintFilesTest>;
 
 TEST_F(PrintFilesMenuTest, outside_a_printer_the_printer_menu_chooses_where_to_print)
 {
@@ -445,8 +441,7 @@ TEST_F(PrintFilesMenuTest, outside_a_printer_the_printer_menu_chooses_where_to_p
         EXPECT_EQ(menu.Title, Host().Text(64));
         ASSERT_EQ(menu.Entries.size(), 2u);
         if (c.Answer < 0) {
-            ExpectDocuments({}, MainPrinter);
-            ExpectDocuments({}, OtherPrinter);
+            ExpectNothingPrinted();
             EXPECT_TRUE(Notices().empty());
             EXPECT_EQ(MarkedItems(), (std::vector<int32_t>{0}));
         } else {
@@ -527,11 +522,7 @@ TEST_F(PrintFilesTest, a_command_line_naming_nothing_printable_prints_nothing)
     }
 }
 
-class PrintFilesDialogTest : public PrintFilesTest
-{
-protected:
-    bool ShowDialog() override { return true; }
-};
+using PrintFilesDialogTest = WithDialog<PrintFilesTest>;
 
 TEST_F(PrintFilesDialogTest, the_dialog_shows_the_request_and_its_choices_apply_to_this_print)
 {

@@ -16,10 +16,12 @@
 #include <string>
 #include <vector>
 
+#include "DocumentCompare.h"
 #include "LeakChecks.h"
 #include "PlatformControl.h"
 #include "PluginFixture.h"
 #include "SpoolerControl.h"
+#include "StoredDocuments.h"
 #include "TestTime.h"
 
 namespace printsource {
@@ -34,35 +36,8 @@ inline std::string Banner(const std::string& name)
     return frame + "\r\n* Filename:  " + name + "\r\n* Date&time: 03/14/2024 09:30:12\r\n" + frame + "\r\n\r\n";
 }
 
-// Bytes shown so that a difference can be read: CR, LF, FF and others
-// below 32 or above 126 escaped.
-inline std::string Printable(const std::string& bytes)
-{
-    static const char* const Hex = "0123456789ABCDEF";
-    std::string shown;
-    const size_t limit = 600;
-    for (size_t i = 0; i < bytes.size() && i < limit; ++i) {
-        const unsigned char c = static_cast<unsigned char>(bytes[i]);
-        if (c == '\r')
-            shown += "\\r";
-        else if (c == '\n')
-            shown += "\\n";
-        else if (c == '\f')
-            shown += "\\f";
-        else if (c == '\\')
-            shown += "\\\\";
-        else if (c >= 32 && c < 127)
-            shown += static_cast<char>(c);
-        else {
-            shown += "\\x";
-            shown += Hex[c >> 4];
-            shown += Hex[c & 15];
-        }
-    }
-    if (bytes.size() > limit)
-        shown += "... (" + std::to_string(bytes.size()) + " bytes)";
-    return shown;
-}
+using printcompare::ExpectSameBytes;
+using printcompare::Printable;
 
 // Stored option values of a printer, by value name.
 using StoredOptions = std::vector<std::pair<const char*, std::string>>;
@@ -73,20 +48,6 @@ struct Document
     std::string Name;
     std::string Bytes;
 };
-
-// Compares whole documents; a difference is shown where it starts.
-inline void ExpectSameBytes(const std::string& actual, const std::string& expected, const std::string& what = "")
-{
-    if (actual == expected)
-        return;
-    size_t at = 0;
-    while (at < actual.size() && at < expected.size() && actual[at] == expected[at])
-        ++at;
-    const size_t from = at < 40 ? 0 : at - 40;
-    ADD_FAILURE() << what << ": documents differ at byte " << at << " (sizes " << actual.size() << " and "
-                  << expected.size() << ")\n  actual:   " << Printable(actual.substr(from, 160))
-                  << "\n  expected: " << Printable(expected.substr(from, 160));
-}
 
 class PrintSourceTest : public PluginTest
 {
@@ -257,22 +218,15 @@ protected:
             ADD_FAILURE() << "cannot open " << printer << ": " << GetLastError();
             return documents;
         }
-        DWORD needed = 0;
-        DWORD count = 0;
-        EnumJobsA(handle, 0, 2147483647, 2, nullptr, 0, &needed, &count);
-        std::vector<BYTE> buffer(needed + 1);
-        if (needed != 0 && !EnumJobsA(handle, 0, 2147483647, 2, buffer.data(), needed, &needed, &count))
+        std::vector<QueuedJob> jobs;
+        if (!ListQueuedJobs(handle, jobs))
             ADD_FAILURE() << "EnumJobsA failed: " << GetLastError();
-        const JOB_INFO_2A* jobs = reinterpret_cast<const JOB_INFO_2A*>(buffer.data());
-        for (DWORD i = 0; needed != 0 && i < count; ++i) {
-            EXPECT_EQ(jobs[i].Status & JOB_STATUS_SPOOLING, 0u) << "job " << jobs[i].JobId << " is still open";
-            DWORD size = 0;
-            PlatformSpoolerReadDocument(jobs[i].JobId, nullptr, 0, &size);
-            std::string bytes(size, '\0');
-            if (!PlatformSpoolerReadDocument(jobs[i].JobId, reinterpret_cast<BYTE*>(&bytes[0]), size, &size))
-                ADD_FAILURE() << "no document for job " << jobs[i].JobId << ": " << GetLastError();
-            bytes.resize(size);
-            documents.push_back({jobs[i].pDocument != nullptr ? jobs[i].pDocument : "", bytes});
+        for (const QueuedJob& job : jobs) {
+            EXPECT_EQ(job.Status & JOB_STATUS_SPOOLING, 0u) << "job " << job.JobId << " is still open";
+            std::string bytes;
+            if (!ReadStoredDocument(job.JobId, bytes))
+                ADD_FAILURE() << "no document for job " << job.JobId << ": " << GetLastError();
+            documents.push_back({job.Document, bytes});
         }
         ClosePrinter(handle);
         return documents;
@@ -287,6 +241,13 @@ protected:
             EXPECT_EQ(actual[i].Name, expected[i].Name) << "document " << i;
             ExpectSameBytes(actual[i].Bytes, expected[i].Bytes, "document " + std::to_string(i));
         }
+    }
+
+    // Every queue of the fixture's printers is empty.
+    void ExpectNothingPrinted()
+    {
+        for (const std::string& printer : Printers())
+            ExpectDocuments({}, printer.c_str());
     }
 
     // ---- Panels ----
@@ -359,11 +320,21 @@ private:
     std::string m_folder;
 };
 
-// The same fixture with the "Show dialog" setting on.
-class PrintDialogTest : public PrintSourceTest
+// A print source's fixture with the "Show dialog" setting on.
+template <typename Fixture>
+class WithDialog : public Fixture
 {
 protected:
     bool ShowDialog() override { return true; }
+};
+
+// A print source's fixture whose spooler holds two printers, so that a
+// print asks which one to take.
+template <typename Fixture>
+class WithTwoPrinters : public Fixture
+{
+protected:
+    std::vector<std::string> Printers() override { return {MainPrinter, OtherPrinter}; }
 };
 
 } // namespace printsource

@@ -386,7 +386,7 @@ TEST_F(PrintStreamTest, WriteRawPassesBytesUntouchedAndCountsNothing)
         EXPECT_EQ(Data.LineCount, 0u);
         EXPECT_EQ(Data.Column, 0u);
     });
-    EXPECT_EQ(Printable(document), Printable(bytes));
+    ExpectSameBytes(document, bytes);
     EXPECT_EQ(g_host.TableQueries, 0);
 }
 
@@ -430,7 +430,7 @@ TEST_F(PrintStreamTest, TextIsConvertedFromTheSourceToThePrinterTable)
         const std::string document = PrintOne([&] {
             EXPECT_TRUE(WriteText(Data, c.Line.data(), static_cast<uint32_t>(c.Line.size()), false));
         });
-        EXPECT_EQ(Printable(document), Printable(c.Expected));
+        ExpectSameBytes(document, c.Expected);
         EXPECT_TRUE(g_host.DetectTexts.empty());
     }
 }
@@ -483,7 +483,7 @@ TEST_F(PrintStreamTest, DetectionRunsOnceAndHoldsForTheRestOfTheRun)
             EXPECT_TRUE(g_host.DetectTexts.empty());
         } else {
             ASSERT_EQ(g_host.DetectTexts.size(), 1u);
-            EXPECT_EQ(Printable(g_host.DetectTexts[0]), Printable(c.DetectText));
+            ExpectSameBytes(g_host.DetectTexts[0], c.DetectText, "detected text");
         }
         const std::vector<std::string> documents = Documents();
         ASSERT_EQ(documents.size(), 2u);

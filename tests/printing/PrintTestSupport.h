@@ -12,10 +12,12 @@
 
 #include "../support/PrivateHeapEnvironment.h"
 #include "Host.h"
+#include "DocumentCompare.h"
 #include "LeakChecks.h"
 #include "PlatformControl.h"
 #include "PrintStream.h"
 #include "SpoolerControl.h"
+#include "StoredDocuments.h"
 
 namespace printtest {
 
@@ -107,45 +109,8 @@ inline void RemoveFakeHost()
     HostInfo = HostInfoRecord();
 }
 
-inline std::string Printable(const std::string& bytes)
-{
-    static const char* const Hex = "0123456789ABCDEF";
-    std::string shown;
-    const size_t limit = 400;
-    for (size_t i = 0; i < bytes.size() && i < limit; ++i) {
-        const unsigned char c = static_cast<unsigned char>(bytes[i]);
-        if (c == '\r')
-            shown += "\\r";
-        else if (c == '\n')
-            shown += "\\n";
-        else if (c == '\\')
-            shown += "\\\\";
-        else if (c >= 32 && c < 127)
-            shown += static_cast<char>(c);
-        else {
-            shown += "\\x";
-            shown += Hex[c >> 4];
-            shown += Hex[c & 15];
-        }
-    }
-    if (bytes.size() > limit)
-        shown += "... (" + std::to_string(bytes.size()) + " bytes)";
-    return shown;
-}
-
-// Compares whole documents; a difference is shown where it starts.
-inline void ExpectSameBytes(const std::string& actual, const std::string& expected)
-{
-    if (actual == expected)
-        return;
-    size_t at = 0;
-    while (at < actual.size() && at < expected.size() && actual[at] == expected[at])
-        ++at;
-    const size_t from = at < 40 ? 0 : at - 40;
-    ADD_FAILURE() << "documents differ at byte " << at << " (sizes " << actual.size() << " and "
-                  << expected.size() << ")\n  actual:   " << Printable(actual.substr(from, 120))
-                  << "\n  expected: " << Printable(expected.substr(from, 120));
-}
+using printcompare::ExpectSameBytes;
+using printcompare::Printable;
 
 // Prints into a paused printer of an emptied spooler, so that every
 // document stays in the queue to be read back; installs the fake host.
@@ -194,25 +159,17 @@ protected:
     std::vector<std::string> Documents()
     {
         std::vector<std::string> documents;
-        DWORD needed = 0;
-        DWORD count = 0;
-        EnumJobsA(Data.Printer, 0, 2147483647, 2, nullptr, 0, &needed, &count);
-        if (needed == 0)
-            return documents;
-        std::vector<BYTE> buffer(needed);
-        if (!EnumJobsA(Data.Printer, 0, 2147483647, 2, buffer.data(), needed, &needed, &count)) {
+        std::vector<QueuedJob> jobs;
+        if (!ListQueuedJobs(Data.Printer, jobs)) {
             ADD_FAILURE() << "EnumJobsA failed: " << GetLastError();
             return documents;
         }
-        const JOB_INFO_2A* jobs = reinterpret_cast<const JOB_INFO_2A*>(buffer.data());
-        for (DWORD i = 0; i < count; ++i) {
+        for (const QueuedJob& job : jobs) {
             // A document still being spooled was never ended.
-            EXPECT_EQ(jobs[i].Status & JOB_STATUS_SPOOLING, 0u) << "job " << jobs[i].JobId << " is still open";
-            DWORD size = 0;
-            PlatformSpoolerReadDocument(jobs[i].JobId, nullptr, 0, &size);
-            std::string document(size, '\0');
-            if (!PlatformSpoolerReadDocument(jobs[i].JobId, reinterpret_cast<BYTE*>(&document[0]), size, &size))
-                ADD_FAILURE() << "no document for job " << jobs[i].JobId << ": " << GetLastError();
+            EXPECT_EQ(job.Status & JOB_STATUS_SPOOLING, 0u) << "job " << job.JobId << " is still open";
+            std::string document;
+            if (!ReadStoredDocument(job.JobId, document))
+                ADD_FAILURE() << "no document for job " << job.JobId << ": " << GetLastError();
             documents.push_back(document);
         }
         return documents;

@@ -238,11 +238,7 @@ TEST_F(PrintViewerTest, an_exception_at_any_point_leaves_the_screen_and_the_spoo
     }
 }
 
-class PrintViewerMenuTest : public PrintViewerTest
-{
-protected:
-    std::vector<std::string> Printers() override { return {MainPrinter, OtherPrinter}; }
-};
+using PrintViewerMenuTest = WithTwoPrinters<PrintViewerTest>;
 
 TEST_F(PrintViewerMenuTest, without_the_viewer_service_or_a_printer_nothing_happens)
 {
@@ -273,16 +269,11 @@ TEST_F(PrintViewerMenuTest, without_the_viewer_service_or_a_printer_nothing_happ
         EXPECT_TRUE(Host().ViewerCommands().empty());
         EXPECT_EQ(Host().ScreenSaves(), 0);
         EXPECT_TRUE(Host().MessageBoxes().empty());
-        ExpectDocuments({}, MainPrinter);
-        ExpectDocuments({}, OtherPrinter);
+        ExpectNothingPrinted();
     }
 }
 
-class PrintViewerDialogTest : public PrintViewerTest
-{
-protected:
-    bool ShowDialog() override { return true; }
-};
+using PrintViewerDialogTest = WithDialog<PrintViewerTest>;
 
 TEST_F(PrintViewerDialogTest, the_dialog_offers_the_viewer_hex_mode)
 {

@@ -153,7 +153,7 @@ TEST_F(SpecialDataTest, DataTextsAreSentRawAfterDecoding)
             EXPECT_EQ(Data.LineCount, 0u);
             EXPECT_EQ(Data.Column, 0u);
         });
-        EXPECT_EQ(Printable(document), Printable(c.Expected));
+        ExpectSameBytes(document, c.Expected);
         EXPECT_TRUE(g_host.Boxes.empty());
         EXPECT_EQ(g_host.TableQueries, 0);
     }
