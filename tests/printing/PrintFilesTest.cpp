@@ -588,4 +588,48 @@ TEST_F(PrintFilesDialogTest, the_dialog_shows_the_request_and_its_choices_apply_
     }
 }
 
+// The library reads the locale's date order once, when it is loaded: the
+// banner of every print then follows it.
+TEST_F(PrintFilesDialogTest, the_banner_date_follows_the_locale_found_when_the_library_loaded)
+{
+    struct Case
+    {
+        const char* What;
+        const char* Separator;
+        const char* Format;
+        const char* Date;
+    };
+    const Case cases[] = {
+        {"day first, with dots", ".", "dd.MM.yyyy", "14.03.2024"},
+        {"year first, with dashes", "-", "yyyy-MM-dd", "2024-03-14"},
+        {"a two-digit year still shows all its digits", "/", "d/M/yy", "14/03/2024"},
+        {"a format without the separator", "/", "ddMMyyyy", "14.03.2024"},
+    };
+    // Puts the built-in locale back on every way out of the test.
+    struct LocaleScope
+    {
+        ~LocaleScope()
+        {
+            PlatformSetLocaleInfo(LOCALE_SDATE, nullptr);
+            PlatformSetLocaleInfo(LOCALE_SSHORTDATE, nullptr);
+        }
+    } localeScope;
+    const std::string frame(48, '*');
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        ASSERT_TRUE(PlatformSetLocaleInfo(LOCALE_SDATE, c.Separator));
+        ASSERT_TRUE(PlatformSetLocaleInfo(LOCALE_SSHORTDATE, c.Format));
+        StartCase();
+        OpenPrinterBeside(MainPrinter);
+        const std::vector<std::string> paths = ListFiles({File("dated.txt", "x")});
+        Host().AnswerDialog(DialogScript().Check(18, 1).Close(20));
+
+        EXPECT_EQ(Host().CopyToPluginPanel(), 1);
+
+        const std::string expected = frame + "\r\n* Filename:  " + paths[0] + "\r\n* Date&time: " + c.Date +
+                                     " 09:30:12\r\n" + frame + "\r\n\r\nx\f";
+        ExpectDocuments({Document{paths[0], expected}});
+    }
+}
+
 } // namespace
