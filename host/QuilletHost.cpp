@@ -230,8 +230,9 @@ private:
 };
 
 // Prints the active panel: title, then one line per item with its name, the
-// size column, the description and the owner; ">" marks the cursor and "*"
-// the marked items.
+// size column, the description, the owner and the attributes a file manager
+// shows ("R" read-only, which the printer panel gives the default printer;
+// "D" a folder); ">" marks the cursor and "*" the marked items.
 void PrintPanel(ScriptedHost& host)
 {
     PanelModel& panel = host.ActivePanel();
@@ -241,15 +242,21 @@ void PrintPanel(ScriptedHost& host)
     else
         std::cout << "== file panel " << panel.Directory() << " ==\n";
     char line[512];
-    std::snprintf(line, sizeof(line), "    %-3s %-32s %10s  %-16s %s\n", "#", "Name", "Size", "Description", "Owner");
+    std::snprintf(line, sizeof(line), "    %-3s %-32s %10s  %-16s %-28s %s\n", "#", "Name", "Size", "Description",
+                  "Owner", "Attr");
     std::cout << line;
     for (int32_t i = 0; i < panel.ItemCount(); ++i) {
         const PanelItem& item = panel.Item(i);
         const bool isUp = std::strcmp(item.Name, "..") == 0;
-        std::snprintf(line, sizeof(line), "  %c%c%-3d %-32s %10s  %-16s %s\n", i == panel.Current() ? '>' : ' ',
+        std::string attributes;
+        if (item.Attributes & FileAttributeReadOnly)
+            attributes += 'R';
+        if (item.Attributes & FileAttributeDirectory)
+            attributes += 'D';
+        std::snprintf(line, sizeof(line), "  %c%c%-3d %-32s %10s  %-16s %-28s %s\n", i == panel.Current() ? '>' : ' ',
                       panel.IsSelected(i) ? '*' : ' ', i, item.Name,
                       isUp ? "" : std::to_string(item.SizeLow).c_str(), item.Description ? item.Description : "",
-                      item.Owner ? item.Owner : "");
+                      item.Owner ? item.Owner : "", attributes.c_str());
         std::cout << line;
     }
     if (panel.ItemCount() == 0)

@@ -45,6 +45,17 @@ TEST(DemoCommand, ListsTheDemoPrintersAndThePausedQueue)
     }
     EXPECT_EQ(output.find("[warning"), std::string::npos) << output;
     EXPECT_EQ(output.find("[host refused]"), std::string::npos) << output;
+
+    // The default printer alone carries the read-only attribute.
+    auto attributesOf = [&output](const std::string& name) {
+        const size_t start = output.find(" " + name + " ");
+        const size_t end = output.find('\n', start);
+        const std::string line = output.substr(start, end - start);
+        const size_t last = line.find_last_not_of(' ');
+        return line.substr(last) == "R" ? std::string("R") : std::string();
+    };
+    EXPECT_EQ(attributesOf("Office Laser"), "R") << output;
+    EXPECT_EQ(attributesOf("Draft Printer"), "") << output;
 }
 
 } // namespace
