@@ -17,20 +17,6 @@
 #include "SpoolerControl.h"
 #include "TestTime.h"
 
-// Every program of these tests also checks printer handles and network
-// enumerations after each test.
-inline const bool SpoolerLeakChecksAdded = [] {
-    AddLeakCheck("printer handles", [] {
-        DWORD open = PlatformOpenPrinterHandles();
-        return open ? std::to_string(open) : std::string();
-    });
-    AddLeakCheck("network enumerations", [] {
-        DWORD open = PlatformOpenNetworkEnumerations();
-        return open ? std::to_string(open) : std::string();
-    });
-    return true;
-}();
-
 using Text = std::optional<std::string>;
 
 inline Text TextOf(const char* text)

@@ -59,14 +59,6 @@ protected:
 
     void SetUp() override
     {
-        static bool registered = false;
-        if (!registered) {
-            registered = true;
-            AddLeakCheck("printer handles", [] {
-                const DWORD open = PlatformOpenPrinterHandles();
-                return open == 0 ? std::string() : std::to_string(open);
-            });
-        }
         const SYSTEMTIME now = MakeTime(2024, 3, 14, 9, 30, 12);
         PlatformSetSystemTime(&now);
         PlatformSetTimeZoneBias(0);

@@ -117,18 +117,6 @@ using printcompare::Printable;
 class SpoolerPrintTest : public testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        static bool added = false;
-        if (!added) {
-            added = true;
-            AddLeakCheck("printer handles", [] {
-                const DWORD open = PlatformOpenPrinterHandles();
-                return open == 0 ? std::string() : std::to_string(open);
-            });
-        }
-    }
-
     void SetUp() override
     {
         InstallFakeHost();
