@@ -20,7 +20,7 @@
 #include "BenchSupport.h"
 #include "Host.h"
 #include "MemoryBlocks.h"
-#include "Panels.h"
+#include "PanelLists.h"
 #include "PlatformControl.h"
 #include "SpoolerControl.h"
 

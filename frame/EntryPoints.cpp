@@ -1,11 +1,13 @@
 // The thirteen exports: each hands its work to the routine named after it
 // and keeps the catch-all that stops any failure from reaching the host.
-#include "PluginExports.h"
-
 #include "EntryRoutines.h"
+#include "KeyCommands.h"
 #include "Messages.h"
-#include "Panels.h"
+#include "PanelLists.h"
+#include "PanelPresentation.h"
+#include "PluginExports.h"
 #include "PrintSources.h"
+
 
 namespace {
 

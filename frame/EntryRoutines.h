@@ -1,7 +1,7 @@
 // The work behind the exports of the plug-in frame: the exports themselves
 // (EntryPoints.cpp) only turn the panel handle into the PrinterPanel and
-// keep their catch-alls. The panel exports' work is in panels/Panels.h,
-// PutFiles' in printing/PrintSources.h.
+// keep their catch-alls. The panel exports' work is in panels/ (PanelLists.h,
+// PanelPresentation.h, KeyCommands.h), PutFiles' in printing/PrintSources.h.
 #pragma once
 
 #include <cstdint>

@@ -2,9 +2,9 @@
 #include <utility>
 
 #include "Host.h"
-#include "Messages.h"
 #include "MemoryBlocks.h"
-#include "Panels.h"
+#include "Messages.h"
+#include "PanelLists.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The job level's list: one printer's queue in queue order.
+#include "CodePageText.h"
 #include "Host.h"
 #include "MemoryBlocks.h"
-#include "PanelText.h"
-#include "Panels.h"
+#include "PanelLists.h"
 #include "PreparePrinter.h"
 #include "TextRoutines.h"
 

@@ -1,11 +1,15 @@
 // The panel's key table and what each key does.
+#include "KeyCommands.h"
+
 #include <string>
 
+#include "CodePageText.h"
 #include "FormatText.h"
 #include "Host.h"
 #include "Messages.h"
-#include "PanelText.h"
-#include "Panels.h"
+#include "PlatformFamily.h"
+#include "Properties.h"
+#include "SpoolerCommands.h"
 
 namespace {
 

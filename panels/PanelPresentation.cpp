@@ -1,11 +1,12 @@
 // How the panel looks (description, columns, key bar) and how it follows
 // the spooler (leaving a printer, the idle-time refresh).
+#include "PanelPresentation.h"
+
 #include <cstring>
 
 #include "Host.h"
 #include "Messages.h"
-#include "PanelText.h"
-#include "Panels.h"
+#include "PlatformFamily.h"
 #include "SettingsStore.h"
 #include "TextRoutines.h"
 

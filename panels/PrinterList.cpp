@@ -2,11 +2,13 @@
 #include <cstring>
 #include <string>
 
+#include "CodePageText.h"
+#include "DefaultPrinter.h"
 #include "Host.h"
 #include "MemoryBlocks.h"
 #include "NameCompare.h"
-#include "PanelText.h"
-#include "Panels.h"
+#include "PanelLists.h"
+#include "PlatformFamily.h"
 #include "PreparePrinter.h"
 #include "SpoolerInfo.h"
 #include "TextRoutines.h"
@@ -130,16 +132,4 @@ int32_t PrinterStatusMessage(DWORD status)
     case PRINTER_STATUS_DOOR_OPEN: return 36;
     default: return 56;
     }
-}
-
-// DefaultPrinterName - WIN.INI's "device" entry reads "name,driver,port";
-// an entry without a comma names no printer.
-std::string DefaultPrinterName()
-{
-    char entry[2048] = "";
-    GetProfileStringA("windows", "device", "", entry, sizeof entry);
-    const char* comma = std::strchr(entry, ',');
-    if (!comma)
-        return std::string();
-    return ConsoleText(std::string(entry, comma - entry).c_str());
 }

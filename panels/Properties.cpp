@@ -1,13 +1,15 @@
 // The properties view: every spooler field of a printer or a job as a
 // text file shown in the host viewer.
+#include "Properties.h"
+
 #include <cstring>
 #include <string>
 #include <utility>
 
+#include "CodePageText.h"
 #include "Host.h"
 #include "MemoryBlocks.h"
-#include "PanelText.h"
-#include "Panels.h"
+#include "PanelLists.h"
 #include "PreparePrinter.h"
 #include "SpoolerInfo.h"
 

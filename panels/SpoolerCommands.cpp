@@ -1,7 +1,8 @@
 // Printer and job control commands on the panel's selection.
+#include "SpoolerCommands.h"
+
+#include "CodePageText.h"
 #include "Messages.h"
-#include "PanelText.h"
-#include "Panels.h"
 #include "PreparePrinter.h"
 
 // JobCommand - every job gets its command even when an earlier one was

@@ -1,5 +1,4 @@
-// Compact dialog descriptions, their expansion into the host's dialog items
-// and the one way every plain dialog is shown.
+// Compact dialog descriptions: the rows of every dialog the program shows.
 #pragma once
 
 #include <cstddef>
@@ -44,53 +43,3 @@ extern const DialogTemplateItem PrintTextTemplate[PrintOptionsItemCount];
 extern const DialogTemplateItem PrinterDefaultsTemplate[PrinterDefaultsItemCount];
 extern const DialogTemplateItem InterfaceSettingsTemplate[InterfaceSettingsItemCount];
 extern const DialogTemplateItem AddPrinterTemplate[AddPrinterItemCount];
-
-// The expanded items of one dialog: one zero-filled block of the private
-// heap, freed on every way out. Move-only.
-class DialogItems
-{
-public:
-    DialogItems() = default;
-    ~DialogItems();
-    DialogItems(DialogItems&& other) noexcept;
-    DialogItems& operator=(DialogItems&& other) noexcept;
-    DialogItems(const DialogItems&) = delete;
-    DialogItems& operator=(const DialogItems&) = delete;
-
-    DialogItem* Get() const { return m_items; }
-    int32_t Count() const { return m_count; }
-    DialogItem& operator[](int32_t index) const { return m_items[index]; }
-
-    // The dialog's size as the host is asked for it: the frame's right
-    // column + 4 and its bottom row + 2 (0 without items).
-    int32_t Width() const;
-    int32_t Height() const;
-
-private:
-    friend DialogItems ExpandTemplate(const DialogTemplateItem*, int32_t, int32_t, int32_t);
-    void Release();
-
-    DialogItem* m_items = nullptr;
-    int32_t m_count = 0;
-};
-
-// Expands count template items into host dialog items: kind, position and
-// flags copied, every label (message 0 included) fetched from the language
-// file, the focus and the default button marked, the frame closed on the
-// row below the last item. A focus index of 0 or one not below count gives
-// item 2 the focus; such a default-button index makes item count - 2 the
-// default. Raises SystemError when the block cannot be had; no items then.
-DialogItems ExpandTemplate(const DialogTemplateItem* items, int32_t count, int32_t focusIndex,
-                           int32_t defaultButtonIndex);
-
-template <size_t Count>
-DialogItems ExpandTemplate(const DialogTemplateItem (&items)[Count], int32_t focusIndex, int32_t defaultButtonIndex)
-{
-    return ExpandTemplate(items, static_cast<int32_t>(Count), focusIndex, defaultButtonIndex);
-}
-
-// Shows expanded items centred on the screen, sized from their frame (item
-// 0). Returns the index of the item that closed the dialog, or -1 when it
-// was cancelled (Esc, or a host without the dialog service).
-int32_t RunTemplateDialog(const char* helpTopic, DialogItem* items, int32_t count);
-int32_t RunTemplateDialog(const char* helpTopic, DialogItems& items);

@@ -8,9 +8,12 @@
 #include <string>
 
 #include "CodeTables.h"
+#include "DialogItems.h"
 #include "DialogTemplates.h"
 #include "FormatText.h"
 #include "Host.h"
+#include "TableMenu.h"
+#include "TemplateDialog.h"
 #include "TextRoutines.h"
 
 namespace {

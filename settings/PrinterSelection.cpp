@@ -7,12 +7,13 @@
 
 #include <string_view>
 
+#include "CodePageText.h"
+#include "DefaultPrinter.h"
 #include "Host.h"
 #include "MemoryBlocks.h"
 #include "Messages.h"
 #include "NameCompare.h"
-#include "PanelText.h"
-#include "Panels.h"
+#include "PlatformFamily.h"
 #include "SettingsStore.h"
 #include "SpoolerInfo.h"
 #include "TextRoutines.h"

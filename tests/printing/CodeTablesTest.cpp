@@ -11,6 +11,7 @@
 #include "Host.h"
 #include "MemoryBlocks.h"
 #include "PlatformControl.h"
+#include "TableMenu.h"
 
 namespace {
 

@@ -5,10 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "DialogItems.h"
 #include "DialogTemplates.h"
 #include "Exceptions.h"
 #include "PlatformControl.h"
 #include "RecordingHost.h"
+#include "TemplateDialog.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "DialogTemplates.h"
+#include "CodeTables.h"
 #include "Exceptions.h"
 #include "PlatformControl.h"
 #include "PrintOptions.h"

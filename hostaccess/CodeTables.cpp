@@ -1,4 +1,4 @@
-// Code-page selectors, their names, conversion and the table menu.
+// Code-page selectors, their names and conversion.
 //
 // The console (OEM) code page is the pivot of every conversion: a text goes
 // from its own table to the console page, then from the console page to the
@@ -10,9 +10,6 @@
 #include <cstring>
 
 #include "Host.h"
-#include "MemoryBlocks.h"
-#include "Messages.h"
-#include "TextRoutines.h"
 
 const char* const TableNameOem = ".dos/default (OEM)";
 const char* const TableNameAnsi = ".windows (ANSI)";
@@ -22,33 +19,6 @@ const char* const TableNameDefault = ".default";
 namespace {
 
 constexpr int32_t DetectLimit = 16384;          // longest text the host's detection takes
-constexpr uint32_t HostVersionTableMenu = 325;  // 1.69: host tables in the table menu
-constexpr int32_t TableMenuTitle = 70;          // language message of the menu title
-constexpr uint32_t MenuAutomaticHotKeys = 4;
-
-// True when the host's record holds the character-table service; below
-// that level every selector from detection up means the console page.
-bool HostHasCodeTables()
-{
-    return HostLevel() >= HostLevelCodeTables;
-}
-
-// Fills record with host table number table. Returns false when the host
-// has no such table (negative numbers never name one).
-bool QueryHostTable(TableIndex table, CodeTableRecord& record)
-{
-    if (table < 0)
-        return false;
-    std::memset(&record, 0, sizeof record);
-    return HostCodeTableQuery(table, &record) >= 0;
-}
-
-// The caption of a queried table, even when the host left it unterminated.
-std::string TableCaption(const CodeTableRecord& record)
-{
-    const char* caption = record.TableCaption;
-    return std::string(caption, strnlen(caption, sizeof record.TableCaption));
-}
 
 char FoldLatinLetter(char c)
 {
@@ -74,19 +44,29 @@ void MapBytes(const uint8_t* map, char* bytes, int32_t count)
         bytes[i] = static_cast<char>(map[static_cast<uint8_t>(bytes[i])]);
 }
 
-// Appends one entry to the menu block, which grows by ResizeBlock and
-// therefore arrives zero-filled.
-void AppendMenuEntry(BlockHolder<MenuEntry>& entries, int32_t& count, const char* text, bool isSeparator)
+} // namespace
+
+// HostHasCodeTables - see the header.
+bool HostHasCodeTables()
 {
-    ResizeBlock(entries.Holder(), (static_cast<size_t>(count) + 1) * sizeof(MenuEntry));
-    MenuEntry& entry = entries[static_cast<size_t>(count)];
-    std::memset(&entry, 0, sizeof entry);
-    CopyToField(entry.Text, sizeof entry.Text, text);
-    entry.IsSeparator = isSeparator ? 1 : 0;
-    ++count;
+    return HostLevel() >= HostLevelCodeTables;
 }
 
-} // namespace
+// QueryHostTable - see the header.
+bool QueryHostTable(TableIndex table, CodeTableRecord& record)
+{
+    if (table < 0)
+        return false;
+    std::memset(&record, 0, sizeof record);
+    return HostCodeTableQuery(table, &record) >= 0;
+}
+
+// TableCaption - see the header.
+std::string TableCaption(const CodeTableRecord& record)
+{
+    const char* caption = record.TableCaption;
+    return std::string(caption, strnlen(caption, sizeof record.TableCaption));
+}
 
 // TableIndexName - the name under which a table is shown and stored.
 //
@@ -199,49 +179,4 @@ void ConvertFromOem(TableIndex table, char* bytes, int32_t count)
     CodeTableRecord record;
     if (QueryHostTable(table, record))
         MapBytes(record.FromOemMap, bytes, count);
-}
-
-// ChooseTable - lets the user pick a table from the host's menu.
-//
-// The menu offers the console and the Windows pages and, on hosts from 1.69
-// (version word, build ignored), a separator, detection when offerDetection
-// is set, and every host table. current is highlighted; without detection
-// on offer a current detection counts as the console page. Returns the
-// chosen selector, or current (so adjusted) when the menu is cancelled.
-// Fails only when the menu block cannot be allocated (SystemError); the
-// block is released on every way out.
-TableIndex ChooseTable(TableIndex current, bool offerDetection)
-{
-    // Keys typed ahead must not pick an entry.
-    FlushConsoleInput();
-
-    BlockHolder<MenuEntry> entries;
-    int32_t count = 0;
-    AppendMenuEntry(entries, count, TableNameOem, false);
-    AppendMenuEntry(entries, count, TableNameAnsi, false);
-
-    const int32_t base = offerDetection ? 4 : 3;
-    if ((HostVersion() & 0xFFFF) >= HostVersionTableMenu) {
-        AppendMenuEntry(entries, count, "", true);
-        if (offerDetection)
-            AppendMenuEntry(entries, count, TableNameDetect, false);
-        else if (current == TableDetect)
-            current = TableOem;
-
-        CodeTableRecord record;
-        for (TableIndex table = 0; QueryHostTable(table, record); ++table)
-            AppendMenuEntry(entries, count, TableCaption(record).c_str(), false);
-    }
-
-    // The fixed entries sit at their selector + 3, host tables from base on.
-    int64_t highlight = static_cast<int64_t>(current) + (current < TableDetect ? 3 : base);
-    if (highlight < 0 || highlight >= count)
-        highlight = 0;
-    entries[static_cast<size_t>(highlight)].IsSelected = 1;
-
-    const int32_t chosen = HostShowMenu(MenuAutomaticHotKeys, LangString(TableMenuTitle), nullptr, nullptr,
-                                        nullptr, nullptr, entries.Get(), count);
-    if (chosen < 0)
-        return current;
-    return chosen > 2 ? chosen - base : chosen - 3;
 }

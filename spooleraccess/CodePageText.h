@@ -13,6 +13,3 @@ std::string WindowsText(const char* consoleText);
 
 // The text of a fixed field of size bytes, up to its first NUL or its end.
 std::string FieldText(const char* field, size_t size);
-
-// True on the Windows NT family, the only one with printer connections.
-bool PlatformIsWindowsNT();

@@ -1,5 +1,5 @@
 // Texts crossing between the spooler and the host.
-#include "PanelText.h"
+#include "CodePageText.h"
 
 #include <cstring>
 
@@ -47,13 +47,4 @@ std::string FieldText(const char* field, size_t size)
         return std::string();
     const void* end = std::memchr(field, 0, size);
     return std::string(field, end ? static_cast<const char*>(end) - field : size);
-}
-
-// PlatformIsWindowsNT - asks the system's platform identifier afresh at
-// every call; false when the system does not answer.
-bool PlatformIsWindowsNT()
-{
-    OSVERSIONINFOA version = {};
-    version.dwOSVersionInfoSize = sizeof version;
-    return GetVersionExA(&version) && version.dwPlatformId == VER_PLATFORM_WIN32_NT;
 }

@@ -1,8 +1,10 @@
-// Code-page selectors, their names, conversion and the table menu.
+// Code-page selectors, their names and conversion.
 #pragma once
 
 #include <cstdint>
 #include <string>
+
+#include "HostRecords.h"
 
 typedef int32_t TableIndex;
 
@@ -22,4 +24,14 @@ TableIndex TableIndexFromName(const char* name);
 bool ResolveTable(TableIndex& table, const char* text, int32_t count);
 void ConvertToOem(TableIndex table, char* bytes, int32_t count);
 void ConvertFromOem(TableIndex table, char* bytes, int32_t count);
-TableIndex ChooseTable(TableIndex current, bool offerDetection);
+
+// True when the host's record holds the character-table service; below
+// that level every selector from detection up means the console page.
+bool HostHasCodeTables();
+
+// Fills record with host table number table. Returns false when the host
+// has no such table (negative numbers never name one).
+bool QueryHostTable(TableIndex table, CodeTableRecord& record);
+
+// The caption of a queried table, even when the host left it unterminated.
+std::string TableCaption(const CodeTableRecord& record);

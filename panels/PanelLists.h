@@ -1,0 +1,59 @@
+// The lists the printer and job panels show: the printers, a printer's
+// jobs, and their order.
+//
+// The routines named Panel... are the bodies of the panel entry points;
+// the entry points themselves only turn the panel handle into the
+// PrinterPanel and keep their catch-alls.
+#pragma once
+
+#include <cstdint>
+
+#include "HostRecords.h"
+#include "PrinterPanel.h"
+#include "Win32.h"
+
+// Lists the printers, or inside a printer its jobs, into a new item array
+// that belongs to the program until PanelFreeFindData. While the list is
+// read the panel title shows message 14 (not during a monitor refresh);
+// Name is put back in any case. Returns 1 with the list (possibly empty),
+// or 0 after reporting a failure as "GetFindData", with no list.
+int32_t PanelFindData(PrinterPanel* panel, PanelItem** items, int32_t* count, int32_t operationMode);
+
+// Releases a list made by PanelFindData with every text its items own.
+// Does nothing for a missing list or a count of 0 or less; never fails.
+void PanelFreeFindData(PrinterPanel* panel, PanelItem* items, int32_t count);
+
+// Appends the local printers and, on the Windows NT family, the printer
+// connections to the list, and marks the first item named as the default
+// printer read-only. An enumeration that fails lists nothing. Returns 1.
+// Raises SystemError when the list cannot grow.
+int32_t ListPrinters(PanelItem*& items, int32_t& count);
+
+// Appends one printer item for an enumeration record, with the status and
+// job count read afresh from the printer when it opens. userData is 2 for a
+// local printer and 4 for a connection. Raises SystemError when out of
+// memory; the item is counted before it is filled, so a list freed after a
+// failure releases its texts.
+void AddPrinterItem(const PRINTER_INFO_2A& record, PanelItem*& items, int32_t& count, uint32_t userData);
+
+// The message number of a printer status word: one per single status bit,
+// 56 for no bit, several bits or an unknown bit.
+int32_t PrinterStatusMessage(DWORD status);
+
+// Appends the jobs of the printer named in the console code page. A printer
+// that does not open has been reported as "PreparePrinter" and gives no
+// items; a queue that changes between the size query and the read gives
+// none either. Returns 1. Raises SystemError when out of memory.
+int32_t ListJobs(const char* printerName, PanelItem*& items, int32_t& count);
+
+// Appends one job item for a spooler record. Raises SystemError when out of
+// memory (the item is counted before it is filled).
+void AddJobItem(const JOB_INFO_2A& record, PanelItem*& items, int32_t& count);
+
+// The message number of a job status word: one per single status bit, 0
+// (the empty text) for anything else.
+int32_t JobStatusMessage(DWORD status);
+
+// Orders jobs by queue position in sort mode 8 inside a printer: -1, 0 or 1.
+// Everywhere else -2, which leaves the order to the host.
+int32_t PanelCompare(const PrinterPanel* panel, const PanelItem* first, const PanelItem* second, uint32_t sortMode);

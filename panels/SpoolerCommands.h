@@ -1,0 +1,18 @@
+// Control codes sent to the selected printers or jobs.
+#pragma once
+
+#include <cstdint>
+
+#include "HostRecords.h"
+#include "Win32.h"
+
+// Sends one job control code to every job of the selection on the printer
+// named in the console code page. A printer that does not open has been
+// reported as "PreparePrinter" and nothing is sent; each refused job gets
+// its own "JobCommand" report.
+void JobCommand(const char* printerName, const PanelItem* items, int32_t count, DWORD command);
+
+// Sends one printer control code to every printer of the selection. A
+// printer that does not open is reported as "PreparePrinter" and skipped;
+// each refused printer gets its own "PrinterCommand" report.
+void PrinterCommand(const PanelItem* items, int32_t count, DWORD command);
