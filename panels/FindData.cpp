@@ -75,15 +75,30 @@ void PanelFreeFindData(PrinterPanel* panel, PanelItem* items, int32_t count)
     if (!items || count <= 0)
         return;
     for (int32_t index = 0; index < count; ++index) {
+        // The record is packed: its pointers are copied out and cleared by
+        // value, never bound to a reference.
         PanelItem& item = items[index];
+        char** columns = item.CustomColumnData;
+        char* description = item.Description;
+        char* owner = item.Owner;
+        const int32_t columnCount = item.CustomColumnCount;
+        item.CustomColumnData = nullptr;
+        item.Description = nullptr;
+        item.Owner = nullptr;
         try {
-            if (item.CustomColumnCount > 0 && item.CustomColumnData) {
-                for (int32_t column = 0; column < item.CustomColumnCount; ++column)
-                    FreeText(item.CustomColumnData[column]);
-                FreeBlock(item.CustomColumnData);
+            if (columnCount > 0 && columns) {
+                for (int32_t column = 0; column < columnCount; ++column)
+                    FreeText(columns[column]);
+                FreeBlock(columns);
             }
-            FreeText(std::exchange(item.Description, nullptr));
-            FreeText(std::exchange(item.Owner, nullptr));
+        } catch (...) {
+        }
+        try {
+            FreeText(description);
+        } catch (...) {
+        }
+        try {
+            FreeText(owner);
         } catch (...) {
         }
     }

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds both targets, checks the DLL's exports and runs every test.
+# Builds both targets, checks the DLL's exports and runs every test, then
+# the whole suite again built with address and undefined-behaviour checks.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -14,3 +15,7 @@ scripts/check-exports.sh build/win32/Quillet.dll
 scripts/check-exports.sh build/linux32/Quillet.so
 
 ctest --preset linux32
+
+cmake --preset linux32-sanitize >/dev/null
+cmake --build --preset linux32-sanitize
+ctest --preset linux32-sanitize

@@ -1,10 +1,11 @@
 // The job level's list and its order, read by the host through GetFindData
 // and Compare.
+#include "PackedValue.h"
 #include "PanelFixture.h"
 
 namespace {
 
-bool SameTime(const FILETIME& a, const FILETIME& b)
+bool SameTime(FILETIME a, FILETIME b)
 {
     return a.dwLowDateTime == b.dwLowDateTime && a.dwHighDateTime == b.dwHighDateTime;
 }
@@ -37,12 +38,12 @@ TEST_F(JobListTest, ItemsCarryDocumentSizeTimeOwnerPositionAndId)
     for (size_t index = 0; index < jobs.size(); ++index) {
         SCOPED_TRACE(jobs[index].Document);
         const PanelItem& item = ItemNamed(jobs[index].Document);
-        EXPECT_EQ(item.SizeLow, jobs[index].Size);
-        EXPECT_EQ(item.SizeHigh, 0u);
+        EXPECT_EQ(Value(item.SizeLow), jobs[index].Size);
+        EXPECT_EQ(Value(item.SizeHigh), 0u);
         EXPECT_STREQ(item.Owner, jobs[index].User.c_str());
-        EXPECT_EQ(item.NumberOfLinks, index + 1);
-        EXPECT_EQ(item.UserData, ids[index]);
-        EXPECT_EQ(item.Attributes, 0u);
+        EXPECT_EQ(Value(item.NumberOfLinks), index + 1);
+        EXPECT_EQ(Value(item.UserData), ids[index]);
+        EXPECT_EQ(Value(item.Attributes), 0u);
         EXPECT_TRUE(SameTime(item.CreationTime, submitted));
         EXPECT_TRUE(SameTime(item.LastAccessTime, submitted));
         EXPECT_TRUE(SameTime(item.LastWriteTime, submitted));
@@ -108,7 +109,7 @@ TEST_F(JobListTest, LongDocumentNamesAreCutAndMissingTextsReadEmpty)
     EXPECT_EQ(std::string(cut.Owner), std::string(3000, 'u'));
     const PanelItem& bare = Panel().Item(2);
     EXPECT_STREQ(bare.Name, "");
-    ASSERT_NE(bare.Owner, nullptr);
+    ASSERT_NE(Value(bare.Owner), nullptr);
     EXPECT_STREQ(bare.Owner, "");
 }
 

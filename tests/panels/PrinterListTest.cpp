@@ -1,6 +1,7 @@
 // The printer level's list, read by the host through GetFindData.
 #include <cstring>
 
+#include "PackedValue.h"
 #include "PanelFixture.h"
 
 namespace {
@@ -13,7 +14,7 @@ FILETIME TestFileTime()
     return fileTime;
 }
 
-bool SameTime(const FILETIME& a, const FILETIME& b)
+bool SameTime(FILETIME a, FILETIME b)
 {
     return a.dwLowDateTime == b.dwLowDateTime && a.dwHighDateTime == b.dwHighDateTime;
 }
@@ -51,16 +52,16 @@ TEST_F(PrinterListTest, ItemsCarryNameDriverStatusJobCountAndKind)
         const PanelItem& item = ItemNamed(c.Printer.Name);
         EXPECT_STREQ(item.Owner, c.Printer.Driver.c_str());
         EXPECT_STREQ(item.Description, Host().Text(c.StatusMessage).c_str());
-        EXPECT_EQ(item.NumberOfLinks, c.Printer.Status);
-        EXPECT_EQ(item.SizeLow, static_cast<uint32_t>(c.Jobs));
-        EXPECT_EQ(item.SizeHigh, 0u);
-        EXPECT_EQ(item.UserData, c.UserData);
-        EXPECT_EQ(item.Attributes, 0u);
+        EXPECT_EQ(Value(item.NumberOfLinks), c.Printer.Status);
+        EXPECT_EQ(Value(item.SizeLow), static_cast<uint32_t>(c.Jobs));
+        EXPECT_EQ(Value(item.SizeHigh), 0u);
+        EXPECT_EQ(Value(item.UserData), c.UserData);
+        EXPECT_EQ(Value(item.Attributes), 0u);
         EXPECT_TRUE(SameTime(item.CreationTime, TestFileTime()));
         EXPECT_TRUE(SameTime(item.LastAccessTime, TestFileTime()));
         EXPECT_TRUE(SameTime(item.LastWriteTime, TestFileTime()));
-        EXPECT_EQ(item.CustomColumnCount, 0);
-        EXPECT_EQ(item.CustomColumnData, nullptr);
+        EXPECT_EQ(Value(item.CustomColumnCount), 0);
+        EXPECT_EQ(Value(item.CustomColumnData), nullptr);
         EXPECT_STREQ(item.ShortName, "");
     }
     EXPECT_TRUE(Host().MessageBoxes().empty());
@@ -106,7 +107,7 @@ TEST_F(PrinterListTest, WholeStatusWordChoosesTheStatusText)
         SCOPED_TRACE("status " + std::to_string(c.Status));
         const PanelItem& item = ItemNamed("Status " + std::to_string(c.Status));
         EXPECT_STREQ(item.Description, Host().Text(c.Message).c_str());
-        EXPECT_EQ(item.NumberOfLinks, c.Status);
+        EXPECT_EQ(Value(item.NumberOfLinks), c.Status);
     }
 }
 
@@ -131,7 +132,7 @@ TEST_F(PrinterListTest, DefaultPrinterAloneIsMarkedReadOnly)
         OpenPanel();
         for (int32_t index = 1; index < Panel().ItemCount(); ++index) {
             const bool marked = c.Marked && Panel().ItemName(index) == c.Marked;
-            EXPECT_EQ(Panel().Item(index).Attributes, marked ? FileAttributeReadOnly : 0u) << Panel().ItemName(index);
+            EXPECT_EQ(Value(Panel().Item(index).Attributes), marked ? FileAttributeReadOnly : 0u) << Panel().ItemName(index);
         }
     }
 }
@@ -189,7 +190,7 @@ TEST_F(PrinterListTest, LongNamesAreCutToTheFieldAndMissingTextsReadEmpty)
     EXPECT_STREQ(cut.Owner, longDriver.c_str());
 
     const PanelItem& bare = ItemNamed("No Driver");
-    ASSERT_NE(bare.Owner, nullptr);
+    ASSERT_NE(Value(bare.Owner), nullptr);
     EXPECT_STREQ(bare.Owner, "");
 }
 
@@ -210,7 +211,7 @@ TEST_F(PrinterListTest, PrinterThatDoesNotAnswerKeepsTheEnumerationValues)
         PlatformSpoolerFailCall(nullptr, 0, 0);
 
         const PanelItem& item = ItemNamed("Busy One");
-        EXPECT_EQ(item.SizeLow, 3u);
+        EXPECT_EQ(Value(item.SizeLow), 3u);
         EXPECT_EQ(item.NumberOfLinks, static_cast<uint32_t>(PRINTER_STATUS_OFFLINE));
         EXPECT_STREQ(item.Description, Host().Text(43).c_str());
         EXPECT_TRUE(Host().MessageBoxes().empty());
@@ -289,8 +290,8 @@ TEST_F(PrinterListTest, TextsBeyondAsciiCrossBetweenTheCodePages)
 
     const PanelItem& printer = ItemNamed("Caf\x82");
     EXPECT_STREQ(printer.Owner, "Pilote \x82");
-    EXPECT_EQ(printer.Attributes, FileAttributeReadOnly);
-    EXPECT_EQ(printer.SizeLow, 1u);
+    EXPECT_EQ(Value(printer.Attributes), FileAttributeReadOnly);
+    EXPECT_EQ(Value(printer.SizeLow), 1u);
 
     Host().ClearRecords();
     Panel().SetCurrent(IndexOf("Caf\x82"));

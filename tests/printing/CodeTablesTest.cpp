@@ -39,7 +39,6 @@ const HostKind Host324 = {"324-byte record", 324, 0};
 
 // Fake tables: captions, and maps that differ from table to table.
 const char* const Captions[] = {"koi8-r", "Iso-8859-5", "Mac\x8E", "Table 3", "Table 4", "Table 5"};
-constexpr int32_t MaxTables = sizeof Captions / sizeof Captions[0];
 
 uint8_t FakeToOem(int32_t table, int byte)
 {

@@ -1,6 +1,7 @@
 // Printing from the editor: the host's editor text, whole or its block, read
 // line by line through the editor commands, each document read back from
 // the spooler byte for byte, and the editor left as the user had it.
+#include "PackedValue.h"
 #include "PrintSourceFixture.h"
 
 #include <functional>
@@ -145,8 +146,8 @@ TEST_F(PrintEditorTest, every_copy_reads_the_editor_again_and_puts_the_cursor_ba
                   before)
             << "command " << index;
     }
-    EXPECT_EQ(commands[1].Position.Line, 0);
-    EXPECT_EQ(commands[5].Position.Line, 2);
+    EXPECT_EQ(Value(commands[1].Position.Line), 0);
+    EXPECT_EQ(Value(commands[5].Position.Line), 2);
     EXPECT_EQ(CursorOf(editor.State), before);
 }
 
