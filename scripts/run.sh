@@ -19,6 +19,6 @@ mkdir -p "$QUILLET_TEMP"
 # dialog with its Print button) and the document the spooler kept.
 if (($# == 0)); then
     set -- --demo --open --list --goto "Draft Printer" --key Enter --list \
-        --dialog 20 --copy host/demo.txt --list --last-document
+        --press Print --copy host/cli/demo.txt --list --last-document
 fi
 build/linux32/host/quillet-host "$@"

@@ -23,6 +23,14 @@ HostOptions WithoutPlugin(int32_t recordSize = 372)
     return options;
 }
 
+std::string JoinViolations(const ScriptedHost& host)
+{
+    std::string joined;
+    for (const std::string& violation : host.Violations())
+        joined += violation + "\n";
+    return joined;
+}
+
 std::vector<std::string> NamesOf(const std::vector<PanelItem>& items)
 {
     std::vector<std::string> names;
@@ -179,6 +187,87 @@ TEST(ScriptedHost, runs_dialog_scripts_with_and_without_a_handler)
     EXPECT_EQ(host.Violations().size(), 1u) << "no dialog runs any more";
 }
 
+// A dialog as the plug-in's templates lay it out: labels beside their
+// fields (after a number, before a field), a label above a field, check
+// boxes and buttons with hot keys.
+enum class SampleItem : int32_t
+{
+    Print = 9,
+};
+
+TEST(ScriptedHost, finds_dialog_items_by_their_text)
+{
+    ScriptedHost host(WithoutPlugin());
+    const HostInfoRecord& record = host.StartupRecord();
+    const int32_t module = host.ModuleNumber();
+
+    struct Row
+    {
+        int32_t Kind, Left, Top, Right;
+        const char* Text;
+    };
+    const Row rows[] = {
+        {DialogDoubleBox, 3, 1, 60, "Printing"},
+        {DialogFixedEdit, 5, 2, 7, "1"},         // 1
+        {DialogText, 9, 2, 14, "copies"},        // 2
+        {DialogText, 30, 2, 38, "&Width:"},      // 3
+        {DialogFixedEdit, 40, 2, 43, "0"},       // 4
+        {DialogText, 5, 3, 20, "Send before:"},  // 5
+        {DialogEdit, 5, 4, 50, ""},              // 6
+        {DialogCheckBox, 5, 5, 30, "&Raw mode"}, // 7
+        {DialogText, 5, 6, 30, "Nothing here"},  // 8
+        {DialogButton, 10, 7, 18, "&Print"},     // 9
+        {DialogButton, 20, 7, 28, " Cancel "},   // 10
+    };
+    constexpr int32_t Count = sizeof(rows) / sizeof(rows[0]);
+
+    struct Case
+    {
+        const char* Name;
+        DialogScript Script;
+        int32_t Result;
+        std::vector<std::pair<int32_t, std::string>> Texts;   // item, text as closed
+        intptr_t RawMode;
+        size_t Violations;
+    };
+    const Case cases[] = {
+        {"a button by its text without the hot key", DialogScript().Close("Print"), 9, {}, 0, 0},
+        {"spaces around a button text do not count", DialogScript().Close("Cancel"), 10, {}, 0, 0},
+        {"a name the plug-in's header gives", DialogScript().Close(SampleItem::Print), 9, {}, 0, 0},
+        {"a click on a button closes", DialogScript().Click("Print"), 9, {}, 0, 0},
+        {"a label after its field", DialogScript().Type("copies", "3").Close("Print"), 9, {{1, "3"}}, 0, 0},
+        {"a label before its field, hot key and colon left out", DialogScript().Type("Width", "72").Close(-1), -1,
+         {{4, "72"}, {1, "1"}}, 0, 0},
+        {"a label above its field", DialogScript().Type("Send before:", "<P>").Close("Print"), 9, {{6, "<P>"}}, 0,
+         0},
+        {"a check box by its text", DialogScript().Check("Raw mode", 1).Close("Print"), 9, {}, 1, 0},
+        {"values set by the item's kind", DialogScript().Set("&Raw mode", "1").Set("copies", "2").Close("Print"), 9,
+         {{1, "2"}}, 1, 0},
+        {"a label without a field names nothing", DialogScript().Type("Nothing here", "x").Close("Print"), 9, {}, 0,
+         1},
+        {"an unknown text closes with Esc", DialogScript().Close("Nowhere"), -1, {}, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        DialogItem items[Count] = {};
+        for (int32_t i = 0; i < Count; ++i) {
+            items[i].Kind = rows[i].Kind;
+            items[i].Left = rows[i].Left;
+            items[i].Top = rows[i].Top;
+            items[i].Right = rows[i].Right;
+            items[i].Bottom = rows[i].Top;
+            std::strcpy(items[i].Text, rows[i].Text);
+        }
+        const size_t violationsBefore = host.Violations().size();
+        host.AnswerDialog(c.Script);
+        EXPECT_EQ(record.RunDialog(module, -1, -1, 64, 10, nullptr, items, Count), c.Result);
+        for (const auto& [item, text] : c.Texts)
+            EXPECT_EQ(std::string(items[item].Text), text) << "item " << item;
+        EXPECT_EQ(items[7].State, c.RawMode);
+        EXPECT_EQ(host.Violations().size() - violationsBefore, c.Violations) << JoinViolations(host);
+    }
+}
+
 TEST(ScriptedHost, models_an_editor_block_line_by_line)
 {
     ScriptedHost host(WithoutPlugin());
@@ -209,10 +298,11 @@ TEST(ScriptedHost, models_an_editor_block_line_by_line)
     EXPECT_EQ(editor.State.CurLine, 3);
 }
 
-// Runs quillet-host with the arguments; its output.
-std::string RunCommandLineHost(const std::string& arguments)
+// Runs quillet-host with the arguments, after the environment (a shell
+// prefix) when given; its output.
+std::string RunCommandLineHost(const std::string& arguments, const std::string& environment = std::string())
 {
-    const std::string command = std::string(QUILLET_HOST_PROGRAM) + " " + arguments + " 2>&1";
+    const std::string command = environment + QUILLET_HOST_PROGRAM + " " + arguments + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     EXPECT_NE(pipe, nullptr);
     std::string output;
@@ -246,8 +336,33 @@ TEST(CommandLineHost, lists_the_panel_and_runs_scripts)
     EXPECT_NE(scripted.find("*1   b.txt"), std::string::npos) << scripted;
 
     EXPECT_NE(RunCommandLineHost("--key Nowhere").find("unknown key"), std::string::npos);
+    EXPECT_NE(RunCommandLineHost("--set copies").find("set needs LABEL=VALUE"), std::string::npos);
+    EXPECT_NE(RunCommandLineHost("--set copies=2 --list").find("set without a later dialog or press"),
+              std::string::npos);
     EXPECT_NE(RunCommandLineHost("--lang /nonexistent.lng").find("/nonexistent.lng: cannot be opened"),
               std::string::npos);
+}
+
+TEST(CommandLineHost, answers_the_print_dialog_by_the_texts_of_its_items)
+{
+    const std::string folder = TestScratchDirectory();
+    {
+        std::ofstream file(folder + "/note.txt");
+        file << "note\n";
+    }
+    const std::string environment = "cd '" + folder + "' && QUILLET_SPOOLER_DIR='" + folder + "/spooler' " +
+                                    "QUILLET_REGISTRY='" + folder + "/registry.txt' QUILLET_TEMP='" + folder + "' ";
+    const std::string output = RunCommandLineHost(
+        "--demo --open --goto 'Draft Printer' --key Enter --set copies=2 --set 'Form feed at the end=0' "
+        "--press Print --copy note.txt --last-document",
+        environment);
+    EXPECT_NE(output.find("    -> 20\n"), std::string::npos) << output;
+    // Two copies after the demo's three jobs: the newest is job 5, without
+    // the form feed at the end.
+    EXPECT_NE(output.find("[document of job 5 \"note.txt\" on Draft Printer, 6 bytes]\nnote\\r\\n\n[end of document]"),
+              std::string::npos)
+        << output;
+    EXPECT_EQ(output.find("[host refused]"), std::string::npos) << output;
 }
 
 } // namespace

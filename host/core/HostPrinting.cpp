@@ -1,12 +1,12 @@
 // The ways the stand-in host starts a print: the command line with the
 // plug-in's prefix, the editor's and viewer's plug-ins menus, and what it
 // does after files were copied onto the plug-in's panel.
-#include "ScriptedHost.h"
+#include "HostCore.h"
 
 #include <cstring>
 #include <strings.h>
 
-HANDLE ScriptedHost::RunCommandLine(const std::string& line)
+HANDLE HostCore::RunCommandLine(const std::string& line)
 {
     LogCall("command line " + line);
     const HostRegistration registration = PluginInfo();
@@ -18,19 +18,19 @@ HANDLE ScriptedHost::RunCommandLine(const std::string& line)
     return OpenFromCommandLine(line.substr(prefix.size() + 1));
 }
 
-HANDLE ScriptedHost::PickInEditorMenu()
+HANDLE HostCore::PickInEditorMenu()
 {
     constexpr int32_t FromEditor = 5;
     return OpenPlugin(FromEditor);
 }
 
-HANDLE ScriptedHost::PickInViewerMenu()
+HANDLE HostCore::PickInViewerMenu()
 {
     constexpr int32_t FromViewer = 6;
     return OpenPlugin(FromViewer);
 }
 
-bool ScriptedHost::IsPanelBeingOpened(HANDLE panel) const
+bool HostCore::IsPanelBeingOpened(HANDLE panel) const
 {
     if (panel == nullptr || panel == INVALID_HANDLE_VALUE)
         return false;
@@ -40,7 +40,7 @@ bool ScriptedHost::IsPanelBeingOpened(HANDLE panel) const
     return false;
 }
 
-void ScriptedHost::UnmarkCopiedItems(const std::vector<PanelItem>& before, const std::vector<PanelItem>& after)
+void HostCore::UnmarkCopiedItems(const std::vector<PanelItem>& before, const std::vector<PanelItem>& after)
 {
     PanelModel& panel = ActivePanel();
     for (size_t i = 0; i < before.size() && i < after.size(); ++i) {

@@ -10,6 +10,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "LanguageFile.h"
@@ -46,6 +47,11 @@ const char* const Usage =
     "  --menu N               answer the next menu with entry N (-1: Esc)\n"
     "  --box N                answer the next message box with button N (-1: Esc)\n"
     "  --dialog N             close the next dialog with item N (-1: Esc)\n"
+    "  --press TEXT           close the next dialog with its button (or check box) TEXT\n"
+    "                         (\"Print\"; the hot-key \"&\" does not count)\n"
+    "  --set LABEL=VALUE      in the next dialog closed by --dialog or --press, first\n"
+    "                         give VALUE to the field after the label LABEL (or to\n"
+    "                         the check box LABEL: 0 or 1)\n"
     "  --configure            call the configuration menu\n"
     "  --idle                 send one idle event\n"
     "  --demo                 replace the spooler's state by the demo printers and jobs\n"
@@ -59,7 +65,7 @@ bool TakesArgument(const std::string& name)
     if (PrintCommandTakesArgument(name))
         return true;
     static const char* const withArgument[] = {"command", "key", "select", "current", "goto", "files",
-                                               "menu",    "box", "dialog", "script"};
+                                               "menu",    "box", "dialog", "press", "set", "script"};
     for (const char* known : withArgument)
         if (name == known)
             return true;
@@ -263,8 +269,9 @@ void PrintPanel(ScriptedHost& host)
         std::cout << "    (no items)\n";
 }
 
-// Runs one command; false on a command that cannot run.
-bool Run(ScriptedHost& host, const Command& command)
+// Runs one command; false on a command that cannot run. The values of
+// "set" gather in dialog until "dialog" or "press" queues it.
+bool Run(ScriptedHost& host, const Command& command, DialogScript& dialog)
 {
     int32_t number = 0;
     if (command.Name == "open") {
@@ -325,7 +332,16 @@ bool Run(ScriptedHost& host, const Command& command)
         else if (command.Name == "box")
             host.AnswerMessageBox(number);
         else
-            host.AnswerDialog(DialogScript().Close(number));
+            host.AnswerDialog(std::exchange(dialog, DialogScript()).Close(number));
+    } else if (command.Name == "press") {
+        host.AnswerDialog(std::exchange(dialog, DialogScript()).Close(command.Argument));
+    } else if (command.Name == "set") {
+        const size_t equals = command.Argument.find('=');
+        if (equals == std::string::npos || equals == 0) {
+            std::cerr << "quillet-host: set needs LABEL=VALUE\n";
+            return false;
+        }
+        dialog.Set(command.Argument.substr(0, equals), command.Argument.substr(equals + 1));
     } else if (command.Name == "configure") {
         std::cout << "(configure: " << host.Configure() << ")\n";
     } else if (command.Name == "demo") {
@@ -403,10 +419,15 @@ int main(int argc, char** argv)
     try {
         ScriptedHost host(options);
         EventPrinter printer;
+        DialogScript dialog;
         for (const Command& command : commands) {
-            if (!Run(host, command))
+            if (!Run(host, command, dialog))
                 return 2;
             printer.PrintNew(host);
+        }
+        if (!dialog.Actions.empty()) {
+            std::cerr << "quillet-host: set without a later dialog or press\n";
+            return 2;
         }
         for (const std::string& prompt : host.UnansweredPrompts())
             std::cout << "(cancelled, no answer given: " << prompt << ")\n";

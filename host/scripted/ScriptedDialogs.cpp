@@ -1,0 +1,193 @@
+// The scripted front's dialogs: each runs the next queued script (its
+// actions on the items, then the closing item), nested dialogs included,
+// and the messages between the plug-in's handler and the dialog.
+#include "ScriptedHost.h"
+
+#include <cstdlib>
+
+#include "FixedText.h"
+
+namespace {
+
+constexpr size_t DialogTextSize = sizeof(DialogItem::Text);
+
+} // namespace
+
+int32_t ScriptedHost::PresentDialog(int32_t x1, int32_t y1, int32_t x2, int32_t y2, const char* helpTopic,
+                                DialogItem* items, int32_t count, DialogHandler handler)
+{
+    DialogRecord record;
+    record.Caller = Caller();
+    record.WithHandler = handler != nullptr;
+    record.X1 = x1;
+    record.Y1 = y1;
+    record.X2 = x2;
+    record.Y2 = y2;
+    record.HelpTopic = OptionalText(helpTopic);
+    for (int32_t i = 0; items != nullptr && i < count; ++i)
+        record.Shown.push_back(DialogItemRecord::From(items[i]));
+    const std::string title = record.Shown.empty() ? std::string() : record.Shown.front().Text;
+    LogCall(std::string(handler ? "RunDialogEx " : "RunDialog ") + title);
+    m_dialogs.push_back(std::move(record));
+    const size_t recordIndex = m_dialogs.size() - 1;
+
+    m_runningDialogs.push_back({reinterpret_cast<HANDLE>(m_nextDialog++), items, count, handler, recordIndex});
+    if (m_dialogAnswers.empty()) {
+        m_unanswered.push_back("dialog \"" + title + "\"");
+        m_unansweredQuestions.push_back(m_unanswered.back());
+    } else {
+        const DialogScript script = m_dialogAnswers.front();
+        m_dialogAnswers.pop_front();
+        m_dialogs[recordIndex].Answered = true;
+        for (const DialogAction& action : script.Actions) {
+            if (m_runningDialogs.back().Closed)
+                break;
+            ApplyDialogAction(m_runningDialogs.back(), action);
+        }
+        if (!m_runningDialogs.back().Closed) {
+            m_runningDialogs.back().Closed = true;
+            m_runningDialogs.back().Result = ItemOf(m_runningDialogs.back(), script.CloseWith);
+        }
+    }
+
+    const RunningDialog dialog = m_runningDialogs.back();
+    m_runningDialogs.pop_back();
+    DialogRecord& finished = m_dialogs[recordIndex];
+    for (int32_t i = 0; items != nullptr && i < count; ++i)
+        finished.Closed.push_back(DialogItemRecord::From(items[i]));
+    finished.Result = dialog.Result;
+    return dialog.Result;
+}
+
+ScriptedHost::RunningDialog* ScriptedHost::DialogOf(HANDLE dialog)
+{
+    for (RunningDialog& running : m_runningDialogs)
+        if (running.Handle == dialog)
+            return &running;
+    return nullptr;
+}
+
+// ApplyDialogAction - one user action on the running dialog. Typing,
+// checking and choosing change the items as the user would see them; a
+// click goes to the handler when there is one, else a button closes the
+// dialog and a check box toggles.
+void ScriptedHost::ApplyDialogAction(RunningDialog& dialog, const DialogAction& action)
+{
+    const int32_t index = ItemOf(dialog, action.Item);
+    if (action.Item.ByText && index < 0)
+        return;
+    if (index < 0 || index >= dialog.Count) {
+        Violation("dialog script names item " + std::to_string(index) + " of " + std::to_string(dialog.Count));
+        return;
+    }
+    DialogItem& item = dialog.Items[index];
+    switch (action.ActionKind) {
+    case DialogAction::Kind::SetText:
+        CopyField(item.Text, DialogTextSize, action.Text);
+        break;
+    case DialogAction::Kind::SetCheck:
+        item.State = action.Value;
+        break;
+    case DialogAction::Kind::SelectEntry: {
+        HostList* list = item.Kind == DialogComboBox ? reinterpret_cast<HostList*>(item.State) : nullptr;
+        if (list == nullptr || action.Value < 0 || action.Value >= list->ItemsNumber) {
+            Violation("dialog script chooses entry " + std::to_string(action.Value) + " of item " +
+                      std::to_string(index));
+            break;
+        }
+        for (int32_t i = 0; i < list->ItemsNumber; ++i)
+            list->Items[i].Flags &= ~ListEntrySelected;
+        list->Items[action.Value].Flags |= ListEntrySelected;
+        CopyField(item.Text, DialogTextSize, FieldText(list->Items[action.Value].Text, sizeof(ListEntry::Text)));
+        break;
+    }
+    case DialogAction::Kind::Click:
+        if (dialog.Handler != nullptr) {
+            SendToHandler(dialog, HostDialogMessage::ButtonClick, index, 0);
+        } else if (item.Kind == DialogButton) {
+            dialog.Closed = true;
+            dialog.Result = index;
+        } else if (item.Kind == DialogCheckBox) {
+            item.State = item.State ? 0 : 1;
+        }
+        break;
+    case DialogAction::Kind::Set:
+        SetItem(item, action.Text);
+        break;
+    }
+}
+
+// ItemOf - an index stands as given (-1 closes with Esc; a bad one is the
+// caller's to refuse); a text must name an item of this dialog.
+int32_t ScriptedHost::ItemOf(const RunningDialog& dialog, const DialogItemRef& ref)
+{
+    const int32_t index = ref.Find(dialog.Items, dialog.Count);
+    if (ref.ByText && index < 0)
+        Violation("dialog script names item " + ref.Describe() + ", which the dialog does not show");
+    return index;
+}
+
+// SetItem - a value as the user gives it to an item of any kind: a check
+// box takes it as its state, a combo box picks the entry of that text (or
+// takes it typed when no entry has it), a field takes it typed.
+void ScriptedHost::SetItem(DialogItem& item, const std::string& value)
+{
+    if (item.Kind == DialogCheckBox) {
+        item.State = std::atoi(value.c_str());
+        return;
+    }
+    HostList* list = item.Kind == DialogComboBox ? reinterpret_cast<HostList*>(item.State) : nullptr;
+    for (int32_t i = 0; list != nullptr && i < list->ItemsNumber; ++i) {
+        if (FieldText(list->Items[i].Text, sizeof(ListEntry::Text)) != value)
+            continue;
+        for (int32_t other = 0; other < list->ItemsNumber; ++other)
+            list->Items[other].Flags &= ~ListEntrySelected;
+        list->Items[i].Flags |= ListEntrySelected;
+        break;
+    }
+    CopyField(item.Text, DialogTextSize, value);
+}
+
+intptr_t ScriptedHost::SendToHandler(RunningDialog& dialog, int32_t message, int32_t param1, intptr_t param2)
+{
+    const HANDLE handle = dialog.Handle;
+    const size_t recordIndex = dialog.Record;
+    const DialogHandler handler = dialog.Handler;
+    LogCall("dialog handler " + std::to_string(message) + " " + std::to_string(param1));
+    const intptr_t result = handler(handle, message, param1, param2);
+    m_dialogs[recordIndex].Messages.push_back({true, message, param1, param2, result});
+    return result;
+}
+
+intptr_t ScriptedHost::SendToDialog(HANDLE dialog, int32_t message, int32_t param1, intptr_t param2)
+{
+    RunningDialog* running = DialogOf(dialog);
+    LogCall("DialogSendMessage " + std::to_string(message) + " " + std::to_string(param1));
+    if (running == nullptr) {
+        Violation("DialogSendMessage to a dialog that is not running");
+        return 0;
+    }
+    intptr_t result = 0;
+    if (message == HostDialogMessage::Close) {
+        running->Closed = true;
+        running->Result = param1;
+        result = 1;
+    } else if (message == HostDialogMessage::SetItem) {
+        if (param1 < 0 || param1 >= running->Count || param2 == 0)
+            Violation("DialogSendMessage set item " + std::to_string(param1) + " without a valid item");
+        else {
+            running->Items[param1] = *reinterpret_cast<const DialogItem*>(param2);
+            result = 1;
+        }
+    }
+    m_dialogs[running->Record].Messages.push_back({false, message, param1, param2, result});
+    return result;
+}
+
+intptr_t ScriptedHost::DialogDefault(HANDLE dialog, int32_t message, int32_t param1, intptr_t param2)
+{
+    LogCall("DialogDefaultHandler " + std::to_string(message) + " " + std::to_string(param1));
+    if (DialogOf(dialog) == nullptr)
+        Violation("DialogDefaultHandler for a dialog that is not running");
+    return 0;
+}

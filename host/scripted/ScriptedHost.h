@@ -1,0 +1,126 @@
+// The scripted front of the stand-in host, which tests and the command-line
+// host drive: over the host core (plug-in, startup record, panels, editor,
+// viewer, tables) it answers menus, boxes and dialogs from queues, counts
+// the screens saved, and records each prompt the plug-in shows.
+//
+// Only one host exists at a time: the service entries are plain functions
+// and reach it as the current host.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "DialogScript.h"
+#include "HostCore.h"
+#include "PromptRecords.h"
+
+// Dialog messages the host knows.
+namespace HostDialogMessage {
+constexpr int32_t Close = 1;
+constexpr int32_t SetItem = 12;
+constexpr int32_t ButtonClick = 4097;
+} // namespace HostDialogMessage
+
+class ScriptedHost : private HostFront, public HostCore
+{
+public:
+    // Reads the language file and loads the plug-in (raising
+    // LanguageFileError or PluginLoadError), then, unless told otherwise,
+    // calls SetStartupInfo.
+    explicit ScriptedHost(HostOptions options = {});
+    // Closes what the plug-in still shows and unloads it.
+    ~ScriptedHost() override;
+
+    // The current host when it is a scripted one.
+    static ScriptedHost* Current();
+
+    // ---- Answers to prompts ----
+
+    void AnswerMenu(int32_t choice, int32_t breakCode = -1);
+    void AnswerMessageBox(int32_t button);
+    void AnswerDialog(DialogScript script);
+    size_t PendingAnswers() const { return m_menuAnswers.size() + m_boxAnswers.size() + m_dialogAnswers.size(); }
+    // Prompts that found no queued answer and were cancelled: all of them,
+    // and those that ask something (menus, dialogs, boxes of two or more
+    // buttons), leaving out the boxes with one button that only acknowledge.
+    const std::vector<std::string>& UnansweredPrompts() const { return m_unanswered; }
+    const std::vector<std::string>& UnansweredQuestions() const { return m_unansweredQuestions; }
+
+    // ---- Records of the prompts ----
+
+    const std::vector<MessageBoxRecord>& MessageBoxes() const { return m_boxes; }
+    const std::vector<MenuRecord>& Menus() const { return m_menus; }
+    const std::vector<DialogRecord>& Dialogs() const { return m_dialogs; }
+    const std::vector<ViewerRecord>& Viewers() const { return m_viewers; }
+    int32_t ScreenSaves() const { return m_screenSaves; }
+    int32_t UnrestoredScreens() const { return static_cast<int32_t>(m_savedScreens.size()); }
+    int32_t ScreenFlushes() const { return m_screenFlushes; }
+    // Forgets every record (not the answers, panels or violations).
+    void ClearRecords() override;
+
+private:
+    struct MenuAnswer
+    {
+        int32_t Choice;
+        int32_t BreakCode;
+    };
+
+    // One running dialog (dialogs may nest through their handlers).
+    struct RunningDialog
+    {
+        HANDLE Handle;
+        DialogItem* Items;
+        int32_t Count;
+        DialogHandler Handler;
+        size_t Record;
+        bool Closed = false;
+        int32_t Result = -1;
+    };
+
+    // ---- HostFront ----
+
+    int32_t PresentMenu(int32_t x, int32_t y, int32_t maxHeight, uint32_t flags, const char* title, const char* bottom,
+                     const char* helpTopic, const int32_t* breakKeys, int32_t* breakCode, const MenuEntry* items,
+                     int32_t count) override;
+    int32_t PresentMessageBox(uint32_t flags, const char* helpTopic, const char* const* lines, int32_t lineCount,
+                           int32_t buttonCount) override;
+    int32_t PresentDialog(int32_t x1, int32_t y1, int32_t x2, int32_t y2, const char* helpTopic, DialogItem* items,
+                      int32_t count, DialogHandler handler) override;
+    intptr_t SendToDialog(HANDLE dialog, int32_t message, int32_t param1, intptr_t param2) override;
+    intptr_t DialogDefault(HANDLE dialog, int32_t message, int32_t param1, intptr_t param2) override;
+    HANDLE SaveScreenArea(int32_t x1, int32_t y1, int32_t x2, int32_t y2) override;
+    void RestoreScreenArea(HANDLE screen) override;
+    void WriteScreenText(int32_t x, int32_t y, int32_t color, const char* text) override;
+    int32_t PresentViewer(const char* fileName, const char* title, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                       uint32_t flags) override;
+
+    RunningDialog* DialogOf(HANDLE dialog);
+    // The index of the item ref names in the running dialog; -1, after
+    // recording a violation, when it names none.
+    int32_t ItemOf(const RunningDialog& dialog, const DialogItemRef& ref);
+    void ApplyDialogAction(RunningDialog& dialog, const DialogAction& action);
+    void SetItem(DialogItem& item, const std::string& value);
+    intptr_t SendToHandler(RunningDialog& dialog, int32_t message, int32_t param1, intptr_t param2);
+
+    std::deque<MenuAnswer> m_menuAnswers;
+    std::deque<int32_t> m_boxAnswers;
+    std::deque<DialogScript> m_dialogAnswers;
+    std::vector<std::string> m_unanswered;
+    std::vector<std::string> m_unansweredQuestions;
+
+    std::vector<MessageBoxRecord> m_boxes;
+    std::vector<MenuRecord> m_menus;
+    std::vector<DialogRecord> m_dialogs;
+    std::vector<ViewerRecord> m_viewers;
+
+    std::set<intptr_t> m_savedScreens;
+    intptr_t m_nextScreen = 0x5C000;
+    int32_t m_screenSaves = 0;
+    int32_t m_screenFlushes = 0;
+
+    std::vector<RunningDialog> m_runningDialogs;
+    intptr_t m_nextDialog = 0xD1A000;
+};
