@@ -213,6 +213,7 @@ private:
     // Unmarks the items of the active panel whose selection flag PutFiles
     // cleared in the copies it was given, as a host does after a copy.
     void UnmarkCopiedItems(const std::vector<PanelItem>& before, const std::vector<PanelItem>& after);
+    void GiveListBack(PanelModel& panel);
     void ReadPanel(PanelModel& panel);
     void RedrawPanel(PanelModel& panel);
     void SortItems(HANDLE panel, int32_t sortMode, std::vector<PanelItem>& items);

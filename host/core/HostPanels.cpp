@@ -59,6 +59,18 @@ void HostCore::CloseAllPanels()
         ClosePanel(panel);
 }
 
+// GiveListBack - hands the items the panel shows back to the plug-in
+// (FreeFindData), forgetting them first.
+void HostCore::GiveListBack(PanelModel& panel)
+{
+    if (panel.PluginList() == nullptr && panel.PluginListCount() == 0)
+        return;
+    PanelItem* items = panel.PluginList();
+    const int32_t count = panel.PluginListCount();
+    panel.SetPluginList(nullptr, 0);
+    Plugin().FreeFindData(panel.Plugin(), items, count);
+}
+
 // ReadPanel - what a host does to show a plug-in panel: its description,
 // then its items (the old list given back first).
 void HostCore::ReadPanel(PanelModel& panel)
@@ -72,12 +84,7 @@ void HostCore::ReadPanel(PanelModel& panel)
         return;
     panel.Info = PanelInfoRecord::From(description);
 
-    if (panel.PluginList() != nullptr || panel.PluginListCount() != 0) {
-        PanelItem* old = panel.PluginList();
-        const int32_t oldCount = panel.PluginListCount();
-        panel.SetPluginList(nullptr, 0);
-        Plugin().FreeFindData(handle, old, oldCount);
-    }
+    GiveListBack(panel);
     PanelItem* items = nullptr;
     int32_t count = 0;
     const int32_t result = Plugin().GetFindData(handle, &items, &count, 0);
@@ -139,12 +146,7 @@ void HostCore::ClosePanel(PanelModel& panel)
     if (handle == nullptr)
         return;
     m_pendingCloses.erase(handle);
-    if (panel.PluginList() != nullptr || panel.PluginListCount() != 0) {
-        PanelItem* items = panel.PluginList();
-        const int32_t count = panel.PluginListCount();
-        panel.SetPluginList(nullptr, 0);
-        Plugin().FreeFindData(handle, items, count);
-    }
+    GiveListBack(panel);
     Plugin().ClosePlugin(handle);
     panel.Detach();
 }
