@@ -67,11 +67,11 @@ bool IsCommand(const std::string& text, const char* longForm, const char* shortF
 int32_t ChooseFromPluginsMenu()
 {
     MenuEntry entries[3] = {};
-    const int32_t messages[3] = {84, 85, 86};
+    const Msg messages[3] = {Msg::OpenPanelMenuItem, Msg::PrintSelectedFilesMenuItem, Msg::PrintCurrentFileMenuItem};
     for (int i = 0; i < 3; ++i)
         CopyToField(entries[i].Text, sizeof(entries[i].Text), LangString(messages[i]));
     entries[0].IsSelected = 1;
-    return HostShowMenu(0, LangString(83), nullptr, nullptr, nullptr, nullptr, entries, 3);
+    return HostShowMenu(0, LangString(Msg::PluginsMenuTitle), nullptr, nullptr, nullptr, nullptr, entries, 3);
 }
 
 // Prints what a command-line text names through the panel's PutFiles:
@@ -109,14 +109,14 @@ void RunSetStartupInfo(const HostInfoRecord* info)
 
 // RunGetPluginInfo - fills the registration: one entry in the plug-ins and
 // configuration menus and, by setting, in the disks menu, all titled with
-// message 7; the "prn" prefix; the system identifier on hosts from 1.70 on.
+// the plug-in title; the "prn" prefix; the system identifier on hosts from 1.70 on.
 // The title and the disks-menu number are refreshed at every call. A null
 // record is ignored.
 void RunGetPluginInfo(HostRegistration* registration)
 {
     if (registration == nullptr)
         return;
-    MenuTitles[0] = LangString(7);
+    MenuTitles[0] = LangString(Msg::PluginTitle);
     DisksMenuNumbers[0] = InterfaceSettings.DisksMenuNumber;
 
     registration->StructSize = sizeof(HostRegistration);
@@ -163,7 +163,7 @@ PrinterPanel* RunOpenPlugin(int32_t openFrom, intptr_t data)
     HostPanelCommand(ActivePanel, PanelGetSnapshot, &active);
 
     if (openFrom == OpenFromFilePanel && active.IsPluginPanel != 0) {
-        ComposeMessage(MessageWarning, {LangString(143), LangString(144)}, {1});
+        ComposeMessage(MessageWarning, {LangString(Msg::StartRefusedTitle), LangString(Msg::StartRefusedText)}, {Msg::OkButton});
         return nullptr;
     }
     panel.Get()->SavedViewMode = active.ViewMode;

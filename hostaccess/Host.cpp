@@ -118,12 +118,12 @@ uint32_t HostLevel()
 // LangString - the text of a language message; "" when the host offers no
 // language service or answers none. The text stays valid while the library
 // is loaded.
-const char* LangString(int32_t messageNumber)
+const char* LangString(Msg message)
 {
     auto service = HOST_ENTRY(LangString);
     if (service == nullptr)
         return "";
-    const char* text = service(HostInfo.ModuleNumber, messageNumber);
+    const char* text = service(HostInfo.ModuleNumber, MessageNumber(message));
     return text != nullptr ? text : "";
 }
 

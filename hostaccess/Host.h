@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "HostRecords.h"
+#include "LanguageMessages.h"
 
 // The program's copy of the host's startup record (cleared, then copied up
 // to the size the host reports, at most 372 bytes).
@@ -24,8 +25,8 @@ uint32_t HostLevel();
 constexpr uint32_t HostLevelCodeTables = 332;   // character tables and screen text
 constexpr uint32_t HostLevelModern = 65861;     // host 1.70 and later, when exceeded
 
-// The language text of a message number ("" when the host has none).
-const char* LangString(int32_t messageNumber);
+// The language text of a message ("" when the host has none).
+const char* LangString(Msg message);
 
 int32_t HostShowMessageBox(uint32_t flags, const char* const* lines, int32_t lineCount, int32_t buttonCount);
 int32_t HostShowMenu(uint32_t flags, const char* title, const char* bottom, const char* helpTopic,

@@ -46,7 +46,7 @@ ReportLines SplitReportText(const std::string& text)
     return lines;
 }
 
-// Shows title, the report lines and message 1 as a warning with one button.
+// Shows title, the report lines and the OK button as a warning with one button.
 // The lines live on the stack: a report must not need the heap, which may be
 // what failed.
 void ShowReport(const std::string& title, const ReportLines& lines)
@@ -57,7 +57,7 @@ void ShowReport(const std::string& title, const ReportLines& lines)
     shown[count++] = lines.First.c_str();
     if (lines.HasSecond)
         shown[count++] = lines.Second.c_str();
-    shown[count++] = LangString(1);
+    shown[count++] = LangString(Msg::OkButton);
     HostShowMessageBox(MessageWarning, shown, count, 1);
 }
 
@@ -81,12 +81,12 @@ std::string TypeName(const std::type_info& type)
 
 // ComposeMessage - a message box of the given lines and buttons.
 //
-// The first line is the box's title; the texts of the button message
-// numbers follow the lines. With no buttons the host draws the box and
+// The first line is the box's title; the texts of the button messages
+// follow the lines. With no buttons the host draws the box and
 // returns at once, leaving it on the screen while the work goes on. Returns
 // the host's answer: the chosen button from 0, negative when cancelled.
 // Raises SystemError when the array of lines cannot be allocated.
-int32_t ComposeMessage(uint32_t flags, const char* const* lines, int32_t lineCount, const int32_t* buttons,
+int32_t ComposeMessage(uint32_t flags, const char* const* lines, int32_t lineCount, const Msg* buttons,
                        int32_t buttonCount)
 {
     if (lineCount < 0)
@@ -102,7 +102,7 @@ int32_t ComposeMessage(uint32_t flags, const char* const* lines, int32_t lineCou
     return HostShowMessageBox(flags, shown.Get(), total, buttonCount);
 }
 
-int32_t ComposeMessage(uint32_t flags, std::initializer_list<const char*> lines, std::initializer_list<int32_t> buttons)
+int32_t ComposeMessage(uint32_t flags, std::initializer_list<const char*> lines, std::initializer_list<Msg> buttons)
 {
     return ComposeMessage(flags, lines.begin(), static_cast<int32_t>(lines.size()), buttons.begin(),
                           static_cast<int32_t>(buttons.size()));
@@ -136,7 +136,7 @@ void ReportException(const char* entryPoint)
             className = "UnknownException";
         }
 
-        const std::string title = FormatText(LangString(12), {className, entryPoint});
+        const std::string title = FormatText(LangString(Msg::ExceptionReportTitle), {className, entryPoint});
         ReportLines lines = SplitReportText(message);
         if (lines.First.empty())
             lines.First = EmptyExceptionText;
@@ -158,7 +158,7 @@ void ReportWin32Error(const char* operation)
     std::string text = Win32ErrorText(code);
     if (!text.empty())
         CharToOemBuffA(text.data(), text.data(), static_cast<DWORD>(text.size()));
-    const std::string title = FormatText(LangString(13), {operation});
+    const std::string title = FormatText(LangString(Msg::Win32ErrorTitle), {operation});
     ShowReport(title, SplitReportText(text));
 }
 

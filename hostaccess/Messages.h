@@ -5,6 +5,8 @@
 #include <initializer_list>
 #include <vector>
 
+#include "LanguageMessages.h"
+
 // Message box flags.
 constexpr uint32_t MessagePlain = 0;
 constexpr uint32_t MessageWarning = 1;
@@ -12,10 +14,10 @@ constexpr uint32_t MessageWarning = 1;
 // Shows lines (the first is the title), then the buttons' language texts.
 // Returns the chosen button from 0, or a negative value when cancelled; with
 // no buttons the box stays drawn and the call returns at once.
-int32_t ComposeMessage(uint32_t flags, const char* const* lines, int32_t lineCount, const int32_t* buttons,
+int32_t ComposeMessage(uint32_t flags, const char* const* lines, int32_t lineCount, const Msg* buttons,
                        int32_t buttonCount);
 int32_t ComposeMessage(uint32_t flags, std::initializer_list<const char*> lines,
-                       std::initializer_list<int32_t> buttons);
+                       std::initializer_list<Msg> buttons);
 
 // Reports the exception being handled; call only from inside a catch block.
 void ReportException(const char* entryPoint);

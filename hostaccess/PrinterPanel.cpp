@@ -7,12 +7,12 @@
 #include "MemoryBlocks.h"
 
 // NewPrinterPanel - a zero-filled panel at the printer level, named by the
-// plug-in title (message 7). Raises SystemError when out of memory; nothing
+// plug-in title. Raises SystemError when out of memory; nothing
 // is then left allocated.
 PrinterPanel* NewPrinterPanel()
 {
     BlockHolder<PrinterPanel> panel(sizeof(PrinterPanel));
-    panel.Get()->Name = DuplicateText(LangString(7));
+    panel.Get()->Name = DuplicateText(LangString(Msg::PluginTitle));
     return panel.Release();
 }
 

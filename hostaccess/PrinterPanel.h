@@ -18,7 +18,7 @@ enum PrinterPanelFlags : uint32_t
     InsidePrinter = 4,
 };
 
-// Allocates a zero-filled panel named by message 7; released by
+// Allocates a zero-filled panel named by the plug-in title; released by
 // FreePrinterPanel.
 PrinterPanel* NewPrinterPanel();
 void FreePrinterPanel(PrinterPanel* panel);

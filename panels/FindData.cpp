@@ -15,7 +15,7 @@ class ReadingTitle
 public:
     explicit ReadingTitle(PrinterPanel* panel) : m_panel(panel), m_saved(panel->Name)
     {
-        m_panel->Name = DuplicateText(LangString(14));
+        m_panel->Name = DuplicateText(LangString(Msg::ReadingTitle));
     }
     ~ReadingTitle()
     {

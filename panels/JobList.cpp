@@ -66,18 +66,18 @@ void AddJobItem(const JOB_INFO_2A& record, PanelItem*& items, int32_t& count)
 
 // JobStatusMessage - the whole word is matched: a job in two states at once
 // shows no text unless the spooler gives one.
-int32_t JobStatusMessage(DWORD status)
+Msg JobStatusMessage(DWORD status)
 {
     switch (status) {
-    case JOB_STATUS_PAUSED: return 25;
-    case JOB_STATUS_ERROR: return 26;
-    case JOB_STATUS_DELETING: return 27;
-    case JOB_STATUS_SPOOLING: return 28;
-    case JOB_STATUS_PRINTING: return 29;
-    case JOB_STATUS_OFFLINE: return 30;
-    case JOB_STATUS_PAPEROUT: return 31;
-    case JOB_STATUS_PRINTED: return 32;
-    default: return 0;
+    case JOB_STATUS_PAUSED: return Msg::JobPaused;
+    case JOB_STATUS_ERROR: return Msg::JobError;
+    case JOB_STATUS_DELETING: return Msg::JobDeleting;
+    case JOB_STATUS_SPOOLING: return Msg::JobSpooling;
+    case JOB_STATUS_PRINTING: return Msg::JobPrinting;
+    case JOB_STATUS_OFFLINE: return Msg::JobOffline;
+    case JOB_STATUS_PAPEROUT: return Msg::JobPaperOut;
+    case JOB_STATUS_PRINTED: return Msg::JobPrinted;
+    default: return Msg::Blank;
     }
 }
 

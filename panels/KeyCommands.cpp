@@ -219,10 +219,10 @@ bool ConfirmPurgeOrCancel(bool jobLevel, const char* title, const PanelItem* sel
     int32_t answer;
     if (selectedCount == 1) {
         const std::string name = FieldText(selection[0].Name, sizeof selection[0].Name);
-        answer = ComposeMessage(MessageWarning, {title, LangString(jobLevel ? 8 : 10), name.c_str()}, {3, 4});
+        answer = ComposeMessage(MessageWarning, {title, LangString(jobLevel ? Msg::CancelJobQuestion : Msg::PurgeQuestion), name.c_str()}, {Msg::YesButton, Msg::NoButton});
     } else {
-        const std::string text = FormatText(LangString(jobLevel ? 9 : 11), {selectedCount});
-        answer = ComposeMessage(MessageWarning, {title, text.c_str()}, {3, 4});
+        const std::string text = FormatText(LangString(jobLevel ? Msg::CancelJobsQuestion : Msg::PurgePrintersQuestion), {selectedCount});
+        answer = ComposeMessage(MessageWarning, {title, text.c_str()}, {Msg::YesButton, Msg::NoButton});
     }
     return answer == 0;
 }

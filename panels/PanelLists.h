@@ -9,12 +9,13 @@
 #include <cstdint>
 
 #include "HostRecords.h"
+#include "LanguageMessages.h"
 #include "PrinterPanel.h"
 #include "Win32.h"
 
 // Lists the printers, or inside a printer its jobs, into a new item array
 // that belongs to the program until PanelFreeFindData. While the list is
-// read the panel title shows message 14 (not during a monitor refresh);
+// read the panel title shows Msg::ReadingTitle (not during a monitor refresh);
 // Name is put back in any case. Returns 1 with the list (possibly empty),
 // or 0 after reporting a failure as "GetFindData", with no list.
 int32_t PanelFindData(PrinterPanel* panel, PanelItem** items, int32_t* count, int32_t operationMode);
@@ -36,9 +37,9 @@ int32_t ListPrinters(PanelItem*& items, int32_t& count);
 // failure releases its texts.
 void AddPrinterItem(const PRINTER_INFO_2A& record, PanelItem*& items, int32_t& count, uint32_t userData);
 
-// The message number of a printer status word: one per single status bit,
-// 56 for no bit, several bits or an unknown bit.
-int32_t PrinterStatusMessage(DWORD status);
+// The message of a printer status word: one per single status bit,
+// Msg::PrinterReady for no bit, several bits or an unknown bit.
+Msg PrinterStatusMessage(DWORD status);
 
 // Appends the jobs of the printer named in the console code page. A printer
 // that does not open has been reported as "PreparePrinter" and gives no
@@ -50,9 +51,9 @@ int32_t ListJobs(const char* printerName, PanelItem*& items, int32_t& count);
 // memory (the item is counted before it is filled).
 void AddJobItem(const JOB_INFO_2A& record, PanelItem*& items, int32_t& count);
 
-// The message number of a job status word: one per single status bit, 0
-// (the empty text) for anything else.
-int32_t JobStatusMessage(DWORD status);
+// The message of a job status word: one per single status bit,
+// Msg::Blank for anything else.
+Msg JobStatusMessage(DWORD status);
 
 // Orders jobs by queue position in sort mode 8 inside a printer: -1, 0 or 1.
 // Everywhere else -2, which leaves the order to the host.

@@ -68,12 +68,12 @@ void PanelOpenPluginInfo(PrinterPanel* panel, PanelDescription* description)
 
         // The job level's size column keeps the host's own title.
         if (jobLevel) {
-            JobTitles[0] = LangString(57);
-            JobTitles[2] = LangString(58);
+            JobTitles[0] = LangString(Msg::DocumentColumnTitle);
+            JobTitles[2] = LangString(Msg::StatusColumnTitle);
         } else {
-            PrinterTitles[0] = LangString(59);
-            PrinterTitles[1] = LangString(60);
-            PrinterTitles[2] = LangString(58);
+            PrinterTitles[0] = LangString(Msg::PrinterColumnTitle);
+            PrinterTitles[1] = LangString(Msg::JobsColumnTitle);
+            PrinterTitles[2] = LangString(Msg::StatusColumnTitle);
         }
     } catch (...) {
         ReportException("GetOpenPluginInfo");
@@ -86,7 +86,7 @@ void PanelOpenPluginInfo(PrinterPanel* panel, PanelDescription* description)
 const KeyBarLabels* BuildKeyBar(uint32_t panelFlags)
 {
     KeyBar = KeyBarLabels();
-    const char* blank = LangString(0);
+    const char* blank = LangString(Msg::Blank);
     for (int key = 4; key <= 7; ++key)
         KeyBar.Titles[key - 1] = blank;
     for (int key = 3; key <= 6; ++key)
@@ -95,18 +95,18 @@ const KeyBarLabels* BuildKeyBar(uint32_t panelFlags)
         KeyBar.ShiftTitles[key - 1] = blank;
 
     if (panelFlags & InsidePrinter) {
-        KeyBar.Titles[7 - 1] = LangString(17);
-        KeyBar.Titles[8 - 1] = LangString(21);
+        KeyBar.Titles[7 - 1] = LangString(Msg::RestartKeyLabel);
+        KeyBar.Titles[8 - 1] = LangString(Msg::CancelJobsKeyLabel);
     } else {
-        KeyBar.Titles[8 - 1] = LangString(20);
-        KeyBar.ShiftTitles[7 - 1] = LangString(22);
-        KeyBar.ShiftTitles[8 - 1] = LangString(23);
+        KeyBar.Titles[8 - 1] = LangString(Msg::PurgeKeyLabel);
+        KeyBar.ShiftTitles[7 - 1] = LangString(Msg::AddPrinterKeyLabel);
+        KeyBar.ShiftTitles[8 - 1] = LangString(Msg::RemovePrintersKeyLabel);
     }
-    KeyBar.Titles[6 - 1] = LangString(18);
-    KeyBar.Titles[5 - 1] = LangString(19);
+    KeyBar.Titles[6 - 1] = LangString(Msg::PauseKeyLabel);
+    KeyBar.Titles[5 - 1] = LangString(Msg::ResumeKeyLabel);
 
     if (HostLevel() > HostLevelModern && PlatformIsWindowsNT())
-        KeyBar.AltShiftTitles[7 - 1] = LangString(24);
+        KeyBar.AltShiftTitles[7 - 1] = LangString(Msg::NetworkKeyLabel);
     return &KeyBar;
 }
 
@@ -115,7 +115,7 @@ const KeyBarLabels* BuildKeyBar(uint32_t panelFlags)
 int32_t PanelSetDirectory(PrinterPanel* panel, const char* directory, int32_t operationMode)
 {
     if (panel->Flags & InsidePrinter) {
-        SetPanelName(panel, LangString(7));
+        SetPanelName(panel, LangString(Msg::PluginTitle));
         panel->Flags &= ~static_cast<uint32_t>(InsidePrinter);
     } else {
         HostPanelCommand(panel, PanelClose, nullptr);

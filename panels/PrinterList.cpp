@@ -104,32 +104,32 @@ void AddPrinterItem(const PRINTER_INFO_2A& record, PanelItem*& items, int32_t& c
 
 // PrinterStatusMessage - the whole word is matched, so a printer in two
 // states at once (paused and offline) shows the general status text.
-int32_t PrinterStatusMessage(DWORD status)
+Msg PrinterStatusMessage(DWORD status)
 {
     switch (status) {
-    case PRINTER_STATUS_PAUSED: return 33;
-    case PRINTER_STATUS_ERROR: return 37;
-    case PRINTER_STATUS_PENDING_DELETION: return 34;
-    case PRINTER_STATUS_PAPER_JAM: return 47;
-    case PRINTER_STATUS_PAPER_OUT: return 48;
-    case PRINTER_STATUS_MANUAL_FEED: return 40;
-    case PRINTER_STATUS_PAPER_PROBLEM: return 49;
-    case PRINTER_STATUS_OFFLINE: return 43;
-    case PRINTER_STATUS_IO_ACTIVE: return 39;
-    case PRINTER_STATUS_BUSY: return 35;
-    case PRINTER_STATUS_PRINTING: return 50;
-    case PRINTER_STATUS_OUTPUT_BIN_FULL: return 45;
-    case PRINTER_STATUS_NOT_AVAILABLE: return 42;
-    case PRINTER_STATUS_WAITING: return 54;
-    case PRINTER_STATUS_PROCESSING: return 51;
-    case PRINTER_STATUS_INITIALIZING: return 38;
-    case PRINTER_STATUS_WARMING_UP: return 55;
-    case PRINTER_STATUS_TONER_LOW: return 52;
-    case PRINTER_STATUS_NO_TONER: return 41;
-    case PRINTER_STATUS_PAGE_PUNT: return 46;
-    case PRINTER_STATUS_USER_INTERVENTION: return 53;
-    case PRINTER_STATUS_OUT_OF_MEMORY: return 44;
-    case PRINTER_STATUS_DOOR_OPEN: return 36;
-    default: return 56;
+    case PRINTER_STATUS_PAUSED: return Msg::PrinterPaused;
+    case PRINTER_STATUS_ERROR: return Msg::PrinterError;
+    case PRINTER_STATUS_PENDING_DELETION: return Msg::PrinterDeleting;
+    case PRINTER_STATUS_PAPER_JAM: return Msg::PrinterPaperJam;
+    case PRINTER_STATUS_PAPER_OUT: return Msg::PrinterPaperOut;
+    case PRINTER_STATUS_MANUAL_FEED: return Msg::PrinterManualFeed;
+    case PRINTER_STATUS_PAPER_PROBLEM: return Msg::PrinterPaperProblem;
+    case PRINTER_STATUS_OFFLINE: return Msg::PrinterOffline;
+    case PRINTER_STATUS_IO_ACTIVE: return Msg::PrinterIoActive;
+    case PRINTER_STATUS_BUSY: return Msg::PrinterBusy;
+    case PRINTER_STATUS_PRINTING: return Msg::PrinterPrinting;
+    case PRINTER_STATUS_OUTPUT_BIN_FULL: return Msg::PrinterOutputBinFull;
+    case PRINTER_STATUS_NOT_AVAILABLE: return Msg::PrinterNotAvailable;
+    case PRINTER_STATUS_WAITING: return Msg::PrinterWaiting;
+    case PRINTER_STATUS_PROCESSING: return Msg::PrinterProcessing;
+    case PRINTER_STATUS_INITIALIZING: return Msg::PrinterInitializing;
+    case PRINTER_STATUS_WARMING_UP: return Msg::PrinterWarmingUp;
+    case PRINTER_STATUS_TONER_LOW: return Msg::PrinterTonerLow;
+    case PRINTER_STATUS_NO_TONER: return Msg::PrinterNoToner;
+    case PRINTER_STATUS_PAGE_PUNT: return Msg::PrinterPagePunt;
+    case PRINTER_STATUS_USER_INTERVENTION: return Msg::PrinterUserIntervention;
+    case PRINTER_STATUS_OUT_OF_MEMORY: return Msg::PrinterOutOfMemory;
+    case PRINTER_STATUS_DOOR_OPEN: return Msg::PrinterDoorOpen;
+    default: return Msg::PrinterReady;
     }
 }

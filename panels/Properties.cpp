@@ -70,12 +70,12 @@ bool OpenQuietly(const char* consoleName, PrinterHandle& printer)
 }
 
 // WriteNumberLine - numbers are shown as the signed 32-bit values they are.
-void WriteNumberLine(HANDLE file, int32_t label, DWORD value)
+void WriteNumberLine(HANDLE file, Msg label, DWORD value)
 {
     WritePropertyLine(file, LangString(label), std::to_string(static_cast<int32_t>(value)).c_str());
 }
 
-void WriteTextLine(HANDLE file, int32_t label, const char* value)
+void WriteTextLine(HANDLE file, Msg label, const char* value)
 {
     WritePropertyLine(file, LangString(label), value);
 }
@@ -144,26 +144,26 @@ void WritePrinterProperties(const PanelItem& item, HANDLE file)
         return;
     const auto& info = *reinterpret_cast<const PRINTER_INFO_2A*>(buffer.Get());
 
-    WriteTextLine(file, 108, info.pServerName);
-    WriteTextLine(file, 109, info.pPrinterName);
-    WriteTextLine(file, 110, info.pShareName);
-    WriteTextLine(file, 111, info.pPortName);
-    WriteTextLine(file, 112, info.pDriverName);
-    WriteTextLine(file, 113, info.pComment);
-    WriteTextLine(file, 114, info.pLocation);
-    WriteTextLine(file, 115, info.pSepFile);
-    WriteTextLine(file, 116, info.pPrintProcessor);
-    WriteTextLine(file, 117, info.pDatatype);
-    WriteTextLine(file, 118, info.pParameters);
-    WriteNumberLine(file, 119, info.Priority);
-    WriteNumberLine(file, 120, info.DefaultPriority);
-    WriteTextLine(file, 121, LangString(PrinterStatusMessage(info.Status)));
-    WriteNumberLine(file, 122, info.cJobs);
-    WriteNumberLine(file, 123, info.AveragePPM);
+    WriteTextLine(file, Msg::PrinterServerProperty, info.pServerName);
+    WriteTextLine(file, Msg::PrinterNameProperty, info.pPrinterName);
+    WriteTextLine(file, Msg::PrinterShareNameProperty, info.pShareName);
+    WriteTextLine(file, Msg::PrinterPortProperty, info.pPortName);
+    WriteTextLine(file, Msg::PrinterDriverProperty, info.pDriverName);
+    WriteTextLine(file, Msg::PrinterCommentProperty, info.pComment);
+    WriteTextLine(file, Msg::PrinterLocationProperty, info.pLocation);
+    WriteTextLine(file, Msg::PrinterSeparatorFileProperty, info.pSepFile);
+    WriteTextLine(file, Msg::PrinterProcessorProperty, info.pPrintProcessor);
+    WriteTextLine(file, Msg::PrinterDataTypeProperty, info.pDatatype);
+    WriteTextLine(file, Msg::PrinterParametersProperty, info.pParameters);
+    WriteNumberLine(file, Msg::PrinterPriorityProperty, info.Priority);
+    WriteNumberLine(file, Msg::PrinterDefaultPriorityProperty, info.DefaultPriority);
+    WriteTextLine(file, Msg::PrinterStatusProperty, LangString(PrinterStatusMessage(info.Status)));
+    WriteNumberLine(file, Msg::PrinterJobsProperty, info.cJobs);
+    WriteNumberLine(file, Msg::PrinterPagesPerMinuteProperty, info.AveragePPM);
 }
 
 // WriteJobProperties - as for a printer; the times of a job are left out
-// too. Line 138 is the total page count plus the printed page count.
+// too. The pages line is the total page count plus the printed page count.
 void WriteJobProperties(const char* printerName, const PanelItem& item, HANDLE file)
 {
     PrinterHandle printer;
@@ -174,21 +174,21 @@ void WriteJobProperties(const char* printerName, const PanelItem& item, HANDLE f
         return;
     const auto& info = *reinterpret_cast<const JOB_INFO_2A*>(buffer.Get());
 
-    WriteNumberLine(file, 124, info.JobId);
-    WriteTextLine(file, 125, info.pPrinterName);
-    WriteTextLine(file, 126, info.pMachineName);
-    WriteTextLine(file, 127, info.pUserName);
-    WriteTextLine(file, 128, info.pDocument);
-    WriteTextLine(file, 129, info.pNotifyName);
-    WriteTextLine(file, 130, info.pDatatype);
-    WriteTextLine(file, 131, info.pPrintProcessor);
-    WriteTextLine(file, 132, info.pParameters);
-    WriteTextLine(file, 133, info.pDriverName);
+    WriteNumberLine(file, Msg::JobIdProperty, info.JobId);
+    WriteTextLine(file, Msg::JobPrinterNameProperty, info.pPrinterName);
+    WriteTextLine(file, Msg::JobMachineProperty, info.pMachineName);
+    WriteTextLine(file, Msg::JobUserProperty, info.pUserName);
+    WriteTextLine(file, Msg::JobDocumentProperty, info.pDocument);
+    WriteTextLine(file, Msg::JobNotifyProperty, info.pNotifyName);
+    WriteTextLine(file, Msg::JobDataTypeProperty, info.pDatatype);
+    WriteTextLine(file, Msg::JobProcessorProperty, info.pPrintProcessor);
+    WriteTextLine(file, Msg::JobParametersProperty, info.pParameters);
+    WriteTextLine(file, Msg::JobDriverProperty, info.pDriverName);
     const bool hasStatusText = info.pStatus && *info.pStatus;
-    WriteTextLine(file, 134, hasStatusText ? info.pStatus : LangString(JobStatusMessage(info.Status)));
-    WriteNumberLine(file, 135, info.Priority);
-    WriteNumberLine(file, 136, info.Size);
-    WriteNumberLine(file, 137, info.Position);
-    WriteNumberLine(file, 138, info.TotalPages + info.PagesPrinted);
-    WriteNumberLine(file, 139, info.PagesPrinted);
+    WriteTextLine(file, Msg::JobStatusProperty, hasStatusText ? info.pStatus : LangString(JobStatusMessage(info.Status)));
+    WriteNumberLine(file, Msg::JobPriorityProperty, info.Priority);
+    WriteNumberLine(file, Msg::JobSizeProperty, info.Size);
+    WriteNumberLine(file, Msg::JobPositionProperty, info.Position);
+    WriteNumberLine(file, Msg::JobPagesProperty, info.TotalPages + info.PagesPrinted);
+    WriteNumberLine(file, Msg::JobPagesPrintedProperty, info.PagesPrinted);
 }

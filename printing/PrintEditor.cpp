@@ -164,7 +164,7 @@ public:
 // printer and redraw are seen to.
 void PrintEditor()
 {
-    const std::string printerName = ChoosePrinter(LangString(ChoosePrinterForPrint));
+    const std::string printerName = ChoosePrinter(LangString(Msg::PrintToMenuTitle));
     if (printerName.empty())
         return;
 
@@ -187,9 +187,9 @@ void PrintEditor()
 
     if (!PrintOptionsForText(printerName.c_str(), fileName.c_str(), TextFromEditor, blockOnly, options))
         return;
-    const std::string title = FormatText(LangString(61), {fileName});
-    ComposeMessage(MessagePlain, {LangString(16), title.c_str(), printerName.c_str()},
-                   std::initializer_list<int32_t>{});
+    const std::string title = FormatText(LangString(Msg::PrintedFileTitle), {fileName});
+    ComposeMessage(MessagePlain, {LangString(Msg::PrintingTitle), title.c_str(), printerName.c_str()},
+                   std::initializer_list<Msg>{});
 
     RedrawEditorOnExit redraw;
     PrinterHandle printer;

@@ -64,9 +64,9 @@ CopyOutcome PrintFileCopy(TPrinterData& data, PrintInputFile& file, PanelItem& i
         ReportWin32Error("StartDocPrinter");
         return CopyOutcome::NotStarted;
     }
-    const std::string title = FormatText(LangString(61), {name});
-    ComposeMessage(MessagePlain, {LangString(16), title.c_str(), printerName.c_str()},
-                   std::initializer_list<int32_t>{});
+    const std::string title = FormatText(LangString(Msg::PrintedFileTitle), {name});
+    ComposeMessage(MessagePlain, {LangString(Msg::PrintingTitle), title.c_str(), printerName.c_str()},
+                   std::initializer_list<Msg>{});
     PrintSpecialData(data, SpecialDataBefore);
 
     for (;;) {
@@ -95,7 +95,7 @@ int32_t PrintItems(PrinterPanel* panel, PanelItem* items, int32_t count)
 {
     const std::string printerName = (panel->Flags & InsidePrinter) != 0 && panel->Name != nullptr
                                         ? std::string(panel->Name)
-                                        : ChoosePrinter(LangString(ChoosePrinterForPrint));
+                                        : ChoosePrinter(LangString(Msg::PrintToMenuTitle));
     if (printerName.empty())
         return 0;
 
@@ -105,8 +105,8 @@ int32_t PrintItems(PrinterPanel* panel, PanelItem* items, int32_t count)
     if (!PrintOptionsForFiles(printerName.c_str(), items, count, raw, data.Options))
         return 0;
 
-    ComposeMessage(MessagePlain, {LangString(16), LangString(15), printerName.c_str()},
-                   std::initializer_list<int32_t>{});
+    ComposeMessage(MessagePlain, {LangString(Msg::PrintingTitle), LangString(Msg::PreparingPrinterText), printerName.c_str()},
+                   std::initializer_list<Msg>{});
     PrinterHandle printer;
     if (!PreparePrinter(printerName.c_str(), printer.Holder()))
         return 0;

@@ -184,7 +184,7 @@ void PrintViewer()
 {
     if (!HostHasViewer())
         return;
-    const std::string printerName = ChoosePrinter(LangString(ChoosePrinterForPrint));
+    const std::string printerName = ChoosePrinter(LangString(Msg::PrintToMenuTitle));
     if (printerName.empty())
         return;
 
@@ -214,9 +214,9 @@ void PrintViewer()
     print.Hex = hex != 0;
 
     ScreenSave screen;
-    const std::string title = FormatText(LangString(61), {print.FileName});
-    ComposeMessage(MessagePlain, {LangString(16), title.c_str(), printerName.c_str()},
-                   std::initializer_list<int32_t>{});
+    const std::string title = FormatText(LangString(Msg::PrintedFileTitle), {print.FileName});
+    ComposeMessage(MessagePlain, {LangString(Msg::PrintingTitle), title.c_str(), printerName.c_str()},
+                   std::initializer_list<Msg>{});
     PrinterHandle printer;
     if (!PreparePrinter(printerName.c_str(), printer.Holder()))
         return;

@@ -51,7 +51,7 @@ int32_t DialogItems::Height() const
 
 // ExpandTemplate - expands a template into a new block of host items.
 //
-// Every item gets the text of its message, message 0 included, so that the
+// Every item gets the text of its label, Msg::Blank included, so that the
 // program's blank (not whatever the host keeps for an empty text) shows on
 // separators and unlabelled items. Indexes that would fall outside a very
 // short template mark nothing. Returns no items for a count below 1. Raises
@@ -72,7 +72,7 @@ DialogItems ExpandTemplate(const DialogTemplateItem* items, int32_t count, int32
         item.Top = items[i].Top;
         item.Right = items[i].Right;
         item.ItemFlags = items[i].ItemFlags;
-        CopyToField(item.Text, sizeof item.Text, LangString(items[i].MessageNumber));
+        CopyToField(item.Text, sizeof item.Text, LangString(items[i].Label));
     }
 
     // 0 asks for the usual places: the first bottom button, and item 2, the

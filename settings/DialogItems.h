@@ -37,7 +37,7 @@ private:
 };
 
 // Expands count template items into host dialog items: kind, position and
-// flags copied, every label (message 0 included) fetched from the language
+// flags copied, every label (Msg::Blank included) fetched from the language
 // file, the focus and the default button marked, the frame closed on the
 // row below the last item. A focus index of 0 or one not below count gives
 // item 2 the focus; such a default-button index makes item count - 2 the

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "HostRecords.h"
+#include "LanguageMessages.h"
 
 // One item of a dialog as the program describes it: only what differs from
 // item to item. The expansion fills the rest of the host's DialogItem.
@@ -16,7 +17,7 @@ struct DialogTemplateItem
     int32_t Top;             // row from the dialog's top edge
     int32_t Right;           // 0 where the host sizes the item from its text
     uint32_t ItemFlags;      // host flag bits below
-    int32_t MessageNumber;   // language message of the label; 0 for none
+    Msg Label;               // language message of the label; Msg::Blank for none
 };
 
 // Host flag bits the templates use.

@@ -37,9 +37,6 @@ enum PrintOptionsItem : int32_t
     PrintButton = 20,
 };
 
-constexpr int32_t OneFileTitle = 61;       // format: the name of what is printed
-constexpr int32_t SeveralFilesTitle = 62;  // format: the number of files
-constexpr int32_t HexDumpLabel = 82;       // the viewer's mode box
 
 // The title fits the frame: a longer one keeps its end, where the file
 // name is, behind a mark that it was cut.
@@ -141,11 +138,11 @@ bool PrintOptionsForFiles(const char* printerName, const PanelItem* items, int32
 
     std::string title;
     if (count > 1) {
-        title = FormatText(LangString(SeveralFilesTitle), {count});
+        title = FormatText(LangString(Msg::PrintedFileCountTitle), {count});
     } else {
         const char* const first = items != nullptr && count > 0 ? items[0].Name : "";
         const std::string name(first, strnlen(first, sizeof items[0].Name - 1));
-        title = FormatText(LangString(OneFileTitle), {name});
+        title = FormatText(LangString(Msg::PrintedFileTitle), {name});
     }
     return RunPrintOptions(dialog, title.c_str(), printerName, modeFlag, options);
 }
@@ -159,8 +156,8 @@ bool PrintOptionsForText(const char* printerName, const char* fileName, TextSour
         return true;
     DialogItems dialog = ExpandTemplate(PrintTextTemplate, CharsPerLineItem, 0);
     if (source == TextFromViewer)
-        SetItemText(dialog[ModeFlagItem], LangString(HexDumpLabel));
+        SetItemText(dialog[ModeFlagItem], LangString(Msg::HexDumpLabel));
 
-    const std::string title = FormatText(LangString(OneFileTitle), {fileName ? fileName : ""});
+    const std::string title = FormatText(LangString(Msg::PrintedFileTitle), {fileName ? fileName : ""});
     return RunPrintOptions(dialog, title.c_str(), printerName, modeFlag, options);
 }

@@ -24,9 +24,6 @@ const char* const DefaultKey = "DEFAULT";
 const char* const LastPrinterValue = "Last printer";
 
 constexpr uint32_t MenuAutomaticHotKeys = 4;
-constexpr int32_t PluginTitle = 7;        // the warning's title
-constexpr int32_t NoPrinterText = 63;
-constexpr int32_t OkButton = 1;
 
 // The menu being built and the entry that is to open highlighted.
 struct PrinterMenu
@@ -87,7 +84,7 @@ std::string ChoosePrinter(const char* title)
     }
 
     if (menu.Count == 0) {
-        ComposeMessage(MessageWarning, {LangString(PluginTitle), LangString(NoPrinterText)}, {OkButton});
+        ComposeMessage(MessageWarning, {LangString(Msg::PluginTitle), LangString(Msg::NoPrinterText)}, {Msg::OkButton});
         return std::string();
     }
     if (menu.Count > 1) {

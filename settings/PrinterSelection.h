@@ -4,13 +4,10 @@
 #include <cstdint>
 #include <string>
 
-// Language messages of the menu titles the callers pass.
-constexpr int32_t ChoosePrinterForPrint = 64;
-constexpr int32_t ChoosePrinterForDefaults = 65;
-
 // Lets the user choose one of the machine's printers: the local printers
 // and, on the Windows NT family, the printer connections, in the spooler's
-// order, under the given title. The menu opens on the printer chosen last
+// order, under the given title (Msg::PrintToMenuTitle for a print,
+// Msg::EditDefaultsMenuTitle for a printer's defaults). The menu opens on the printer chosen last
 // ("Last printer" below the settings root's "DEFAULT" key), or without one
 // on the system's default printer, or on the first entry. A single printer
 // is taken without a menu. Returns the chosen name in the console code page

@@ -11,7 +11,6 @@
 namespace {
 
 constexpr uint32_t HostVersionTableMenu = 325;  // 1.69: host tables in the table menu
-constexpr int32_t TableMenuTitle = 70;          // language message of the menu title
 constexpr uint32_t MenuAutomaticHotKeys = 4;
 
 // Appends one entry to the menu block, which grows by ResizeBlock and
@@ -66,7 +65,7 @@ TableIndex ChooseTable(TableIndex current, bool offerDetection)
         highlight = 0;
     entries[static_cast<size_t>(highlight)].IsSelected = 1;
 
-    const int32_t chosen = HostShowMenu(MenuAutomaticHotKeys, LangString(TableMenuTitle), nullptr, nullptr,
+    const int32_t chosen = HostShowMenu(MenuAutomaticHotKeys, LangString(Msg::CodeTableMenuTitle), nullptr, nullptr,
                                         nullptr, nullptr, entries.Get(), count);
     if (chosen < 0)
         return current;

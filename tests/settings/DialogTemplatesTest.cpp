@@ -184,11 +184,11 @@ TEST_F(DialogTemplatesTest, FrameAndBlankLabelsComeFromTheTemplate)
 {
     g_state.Texts[0] = "<blank>";
     const DialogTemplateItem shortDialog[] = {
-        {0, DialogDoubleBox, 3, 1, 70, 0, 9},
-        {0, DialogText, 5, 2, 0, ItemSeparator, 0},
-        {0, DialogEdit, 5, 20, 40, 0, 0},          // lower than the buttons: not looked at
-        {0, DialogButton, 0, 14, 0, ItemCentreGroup, 5},
-        {0, DialogButton, 0, 14, 0, ItemCentreGroup, 2},
+        {0, DialogDoubleBox, 3, 1, 70, 0, Msg::PrinterDefaultsTitle},
+        {0, DialogText, 5, 2, 0, ItemSeparator, Msg::Blank},
+        {0, DialogEdit, 5, 20, 40, 0, Msg::Blank},          // lower than the buttons: not looked at
+        {0, DialogButton, 0, 14, 0, ItemCentreGroup, Msg::PrintButton},
+        {0, DialogButton, 0, 14, 0, ItemCentreGroup, Msg::CancelButton},
     };
     DialogItems items = ExpandTemplate(shortDialog, 0, 0);
     ASSERT_EQ(items.Count(), 5);

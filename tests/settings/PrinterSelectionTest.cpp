@@ -105,7 +105,7 @@ protected:
         recording::Uninstall();
     }
 
-    static std::string Choose() { return ChoosePrinter(LangString(ChoosePrinterForPrint)); }
+    static std::string Choose() { return ChoosePrinter(LangString(Msg::PrintToMenuTitle)); }
 
 private:
     std::string m_savedRoot;

@@ -1,6 +1,6 @@
 // The copy of the host's startup record, the two host measures and the
 // service wrappers, against the stand-in host's record (no plug-in loaded:
-// the frame under test is linked into this program).
+// the layer under test is linked into this program).
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -50,7 +50,7 @@ TEST(TakeHostInfo, a_null_record_or_a_size_below_one_leaves_everything_empty)
     ScriptedHost host(RecordOptions(-8));
     TakeHostInfo(&host.StartupRecord());
     EXPECT_EQ(HostInfo.ShowMenu, nullptr);
-    EXPECT_STREQ(LangString(1), "");
+    EXPECT_STREQ(LangString(Msg::OkButton), "");
     EXPECT_TRUE(host.Log().empty());
 }
 
@@ -156,7 +156,7 @@ TEST(ServiceWrappers, never_call_an_empty_entry_and_answer_its_failure_value)
     DialogItem item = {};
     CodeTableRecord table = {};
     PanelSnapshot snapshot = {};
-    EXPECT_STREQ(LangString(1), "");
+    EXPECT_STREQ(LangString(Msg::OkButton), "");
     EXPECT_EQ(HostShowMessageBox(0, lines, 3, 1), -1);
     EXPECT_EQ(HostShowMenu(0, "title", nullptr, nullptr, nullptr, nullptr, &entry, 1), -1);
     EXPECT_EQ(HostRunDialog(74, 10, nullptr, &item, 1), -1);
@@ -208,7 +208,7 @@ TEST(ServiceWrappers, pass_the_module_number_and_centre_what_they_show)
     EXPECT_EQ(host.Viewers()[0].Y2, -1);
     EXPECT_EQ(host.Viewers()[0].Flags, 1u);
 
-    EXPECT_EQ(std::string(LangString(7)), host.Text(7));
+    EXPECT_EQ(std::string(LangString(Msg::PluginTitle)), host.Text(MessageNumber(Msg::PluginTitle)));
     EXPECT_TRUE(host.Violations().empty());
 }
 

@@ -1,5 +1,5 @@
 // Message boxes and the two error reports, shown through the stand-in
-// host's services (no plug-in loaded: the frame under test is linked into
+// host's services (no plug-in loaded: the layer under test is linked into
 // this program).
 #include <gtest/gtest.h>
 
@@ -189,7 +189,7 @@ TEST_F(MessagesTest, win32_report_of_code_0_is_one_fixed_line)
 TEST_F(MessagesTest, compose_message_puts_the_button_texts_after_the_lines)
 {
     Host().AnswerMessageBox(1);
-    EXPECT_EQ(ComposeMessage(MessageWarning, {"Title", "Text"}, {3, 4}), 1);
+    EXPECT_EQ(ComposeMessage(MessageWarning, {"Title", "Text"}, {Msg::YesButton, Msg::NoButton}), 1);
     const MessageBoxRecord& box = Host().MessageBoxes().at(0);
     EXPECT_EQ(box.Lines, (std::vector<std::string>{"Title", "Text", Host().Text(3), Host().Text(4)}));
     EXPECT_EQ(box.ButtonCount, 2);
@@ -209,7 +209,7 @@ TEST_F(MessagesTest, compose_message_without_buttons_draws_a_notice_and_returns_
 TEST_F(MessagesTest, compose_message_fails_without_a_box_when_no_memory_is_left)
 {
     PlatformFailHeapAllocation(1);
-    EXPECT_THROW(ComposeMessage(MessagePlain, {"Title"}, {1}), SystemError);
+    EXPECT_THROW(ComposeMessage(MessagePlain, {"Title"}, {Msg::OkButton}), SystemError);
     PlatformFailHeapAllocation(0);
     EXPECT_TRUE(Host().MessageBoxes().empty());
 }
