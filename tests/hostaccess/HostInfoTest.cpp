@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Host.h"
+#include "LanguageMessages.h"
 #include "ScriptedHost.h"
 
 namespace {

@@ -1,5 +1,6 @@
 // The job level's list and its order, read by the host through GetFindData
 // and Compare.
+#include "LanguageMessages.h"
 #include "PackedValue.h"
 #include "PanelFixture.h"
 
@@ -57,25 +58,25 @@ TEST_F(JobListTest, SpoolerStatusTextWinsOverTheStatusWord)
     {
         DWORD Status;
         std::optional<std::string> StatusText;
-        int32_t Message;              // used when Expected is not given
+        Msg Message;                  // used when Expected is not given
         std::optional<std::string> Expected;
     };
     const Case cases[] = {
-        {JOB_STATUS_PAUSED, std::nullopt, 25, std::nullopt},
-        {JOB_STATUS_ERROR, std::nullopt, 26, std::nullopt},
-        {JOB_STATUS_DELETING, std::nullopt, 27, std::nullopt},
-        {JOB_STATUS_SPOOLING, std::nullopt, 28, std::nullopt},
-        {JOB_STATUS_PRINTING, std::nullopt, 29, std::nullopt},
-        {JOB_STATUS_OFFLINE, std::nullopt, 30, std::nullopt},
-        {JOB_STATUS_PAPEROUT, std::nullopt, 31, std::nullopt},
-        {JOB_STATUS_PRINTED, std::nullopt, 32, std::nullopt},
-        {0, std::nullopt, 0, std::nullopt},                                    // no bit: the blank
-        {JOB_STATUS_PAUSED | JOB_STATUS_PRINTING, std::nullopt, 0, std::nullopt},   // two bits
-        {JOB_STATUS_RESTART, std::nullopt, 0, std::nullopt},                   // a bit without text
-        {JOB_STATUS_PAUSED, std::string("Toner low"), 0, std::string("Toner low")},
-        {JOB_STATUS_PAUSED | JOB_STATUS_PRINTING, std::string("Waiting for paper"), 0,
+        {JOB_STATUS_PAUSED, std::nullopt, Msg::JobPaused, std::nullopt},
+        {JOB_STATUS_ERROR, std::nullopt, Msg::JobError, std::nullopt},
+        {JOB_STATUS_DELETING, std::nullopt, Msg::JobDeleting, std::nullopt},
+        {JOB_STATUS_SPOOLING, std::nullopt, Msg::JobSpooling, std::nullopt},
+        {JOB_STATUS_PRINTING, std::nullopt, Msg::JobPrinting, std::nullopt},
+        {JOB_STATUS_OFFLINE, std::nullopt, Msg::JobOffline, std::nullopt},
+        {JOB_STATUS_PAPEROUT, std::nullopt, Msg::JobPaperOut, std::nullopt},
+        {JOB_STATUS_PRINTED, std::nullopt, Msg::JobPrinted, std::nullopt},
+        {0, std::nullopt, Msg::Blank, std::nullopt},  // no bit: the blank
+        {JOB_STATUS_PAUSED | JOB_STATUS_PRINTING, std::nullopt, Msg::Blank, std::nullopt},  // two bits
+        {JOB_STATUS_RESTART, std::nullopt, Msg::Blank, std::nullopt},  // a bit without text
+        {JOB_STATUS_PAUSED, std::string("Toner low"), Msg::Blank, std::string("Toner low")},
+        {JOB_STATUS_PAUSED | JOB_STATUS_PRINTING, std::string("Waiting for paper"), Msg::Blank,
          std::string("Waiting for paper")},
-        {JOB_STATUS_PAUSED, std::string(""), 25, std::nullopt},                // an empty text is no text
+        {JOB_STATUS_PAUSED, std::string(""), Msg::JobPaused, std::nullopt},  // an empty text is no text
     };
     std::vector<JobSpec> jobs;
     for (size_t index = 0; index < std::size(cases); ++index) {
@@ -92,7 +93,7 @@ TEST_F(JobListTest, SpoolerStatusTextWinsOverTheStatusWord)
         SCOPED_TRACE("job " + std::to_string(index));
         const Case& c = cases[index];
         EXPECT_STREQ(ItemNamed("Job " + std::to_string(index)).Description,
-                     c.Expected.value_or(Host().Text(c.Message)).c_str());
+                     c.Expected.value_or(Host().Text(MessageNumber(c.Message))).c_str());
     }
 }
 

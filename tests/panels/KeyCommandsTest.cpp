@@ -1,6 +1,7 @@
 // The panel's key table: which keys the plug-in takes at which level, what
 // each does to the spooler, how the panel is refreshed afterwards, and the
 // confirmation before purging or cancelling.
+#include "LanguageMessages.h"
 #include "PanelFixture.h"
 
 namespace {
@@ -314,24 +315,24 @@ TEST_F(KeyCommandsTest, ConfirmationNamesOneItemAndCountsSeveral)
         std::vector<std::string> Marked;   // none: the current item alone
         const char* Current;
         int32_t Answer;
-        int32_t TextMessage;
+        Msg TextMessage;
         std::string Text;                  // when the message is formatted
         std::optional<std::string> ItemLine;
         bool Done;
     };
     const Case cases[] = {
-        {"one printer, yes", false, {}, "Beta", 0, 10, "", std::string("Beta"), true},
-        {"one marked printer, no", false, {"Gamma"}, "Beta", 1, 10, "", std::string("Gamma"), false},
-        {"three printers, yes", false, {"Alpha", "Beta", "Gamma"}, "Alpha", 0, 11,
+        {"one printer, yes", false, {}, "Beta", 0, Msg::PurgeQuestion, "", std::string("Beta"), true},
+        {"one marked printer, no", false, {"Gamma"}, "Beta", 1, Msg::PurgeQuestion, "", std::string("Gamma"), false},
+        {"three printers, yes", false, {"Alpha", "Beta", "Gamma"}, "Alpha", 0, Msg::PurgePrintersQuestion,
          "Do you want to purge the queues of 3 printers?", std::nullopt, true},
-        {"two printers, Esc", false, {"Alpha", "Gamma"}, "Alpha", -1, 11,
+        {"two printers, Esc", false, {"Alpha", "Gamma"}, "Alpha", -1, Msg::PurgePrintersQuestion,
          "Do you want to purge the queues of 2 printers?", std::nullopt, false},
-        {"one job, yes", true, {}, "Own two", 0, 8, "", std::string("Own two"), true},
-        {"one job, Esc", true, {}, "Own one", -1, 8, "", std::string("Own one"), false},
-        {"two jobs, yes", true, {"Own one", "Own two"}, "Own one", 0, 9, "Do you want to cancel 2 print jobs?",
-         std::nullopt, true},
-        {"two jobs, no", true, {"Own one", "Own two"}, "Own one", 1, 9, "Do you want to cancel 2 print jobs?",
-         std::nullopt, false},
+        {"one job, yes", true, {}, "Own two", 0, Msg::CancelJobQuestion, "", std::string("Own two"), true},
+        {"one job, Esc", true, {}, "Own one", -1, Msg::CancelJobQuestion, "", std::string("Own one"), false},
+        {"two jobs, yes", true, {"Own one", "Own two"}, "Own one", 0, Msg::CancelJobsQuestion,
+         "Do you want to cancel 2 print jobs?", std::nullopt, true},
+        {"two jobs, no", true, {"Own one", "Own two"}, "Own one", 1, Msg::CancelJobsQuestion,
+         "Do you want to cancel 2 print jobs?", std::nullopt, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -350,12 +351,12 @@ TEST_F(KeyCommandsTest, ConfirmationNamesOneItemAndCountsSeveral)
         ASSERT_EQ(Host().MessageBoxes().size(), 1u);
         const MessageBoxRecord& box = Host().MessageBoxes()[0];
         EXPECT_EQ(box.Flags, 1u);
-        EXPECT_EQ(box.Title(), c.JobLevel ? "Alpha" : Host().Text(7));
-        Lines text = {c.Text.empty() ? Host().Text(c.TextMessage) : c.Text};
+        EXPECT_EQ(box.Title(), c.JobLevel ? "Alpha" : Host().Text(MessageNumber(Msg::PluginTitle)));
+        Lines text = {c.Text.empty() ? Host().Text(MessageNumber(c.TextMessage)) : c.Text};
         if (c.ItemLine)
             text.push_back(*c.ItemLine);
         EXPECT_EQ(box.Text(), text);
-        EXPECT_EQ(box.Buttons(), (Lines{Host().Text(3), Host().Text(4)}));
+        EXPECT_EQ(box.Buttons(), (Lines{Host().Text(MessageNumber(Msg::YesButton)), Host().Text(MessageNumber(Msg::NoButton))}));
         EXPECT_EQ(PanelCommandsOf("ProcessKey"), c.Done ? (Lines{"1", "3", "5"}) : Lines{"1"});
 
         for (size_t index = 0; index < targets.size(); ++index) {
@@ -378,7 +379,7 @@ TEST_F(KeyCommandsTest, RemovedPrintersAreReportedAndSkipped)
     Host().AnswerMessageBox(0);
     EXPECT_EQ(Host().PressKey(HostKey::F8), 1);
 
-    EXPECT_EQ(BoxTitles(), (Lines{Host().Text(7), ReportTitle("PreparePrinter")}));
+    EXPECT_EQ(BoxTitles(), (Lines{Host().Text(MessageNumber(Msg::PluginTitle)), ReportTitle("PreparePrinter")}));
     EXPECT_EQ(JobCount("Alpha"), 0u);
     EXPECT_EQ(JobCount("Gamma"), 0u);
     EXPECT_EQ(PanelCommandsOf("ProcessKey"), (Lines{"1", "3", "5"}));
@@ -446,7 +447,7 @@ TEST_F(KeyCommandsTest, FailureInsideAKeyIsReportedWithoutRefresh)
         << Host().MessageBoxes()[0].Title();
     EXPECT_EQ(PanelCommandsOf("ProcessKey"), Lines{"1"});
     Host().RefreshPanel();
-    EXPECT_EQ(Panel().Info.PanelTitle, Host().Text(7));
+    EXPECT_EQ(Panel().Info.PanelTitle, Host().Text(MessageNumber(Msg::PluginTitle)));
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "LanguageMessages.h"
 #include "LeakChecks.h"
 #include "PlatformControl.h"
 #include "PluginFixture.h"
@@ -286,7 +287,7 @@ protected:
     // The Win32 report title for an operation, as message 13 makes it.
     std::string ReportTitle(const std::string& operation)
     {
-        std::string format = Host().Text(13);
+        std::string format = Host().Text(MessageNumber(Msg::Win32ErrorTitle));
         const size_t at = format.find("%s");
         return format.replace(at, 2, operation);
     }

@@ -4,6 +4,7 @@
 
 #include <map>
 
+#include "LanguageMessages.h"
 #include "PanelFixture.h"
 
 namespace {
@@ -31,8 +32,8 @@ TEST_F(PanelPresentationTest, DescriptionOfBothLevels)
     };
     OpenPanel();
     const Level levels[] = {
-        {false, Host().Text(7), "0,4,10", {Host().Text(59), Host().Text(60), Host().Text(58)}, "O", "0"},
-        {true, "Laser", "0,8,10", {Host().Text(57), std::nullopt, Host().Text(58)}, "O,LN", "0,4"},
+        {false, Host().Text(MessageNumber(Msg::PluginTitle)), "0,4,10", {Host().Text(MessageNumber(Msg::PrinterColumnTitle)), Host().Text(MessageNumber(Msg::JobsColumnTitle)), Host().Text(MessageNumber(Msg::StatusColumnTitle))}, "O", "0"},
+        {true, "Laser", "0,8,10", {Host().Text(MessageNumber(Msg::DocumentColumnTitle)), std::nullopt, Host().Text(MessageNumber(Msg::StatusColumnTitle))}, "O,LN", "0,4"},
     };
     for (const Level& level : levels) {
         SCOPED_TRACE(level.Title);
@@ -160,7 +161,7 @@ TEST_F(PanelPresentationTest, UpLevelLeavesThePrinterThenThePanel)
     Host().ClearRecords();
     EXPECT_EQ(Host().Plugin().SetDirectory(Panel().Plugin(), "anything", 0), 1);
     Host().RefreshPanel();
-    EXPECT_EQ(Panel().Info.PanelTitle, Host().Text(7));
+    EXPECT_EQ(Panel().Info.PanelTitle, Host().Text(MessageNumber(Msg::PluginTitle)));
     EXPECT_EQ(ItemNames(), (std::vector<std::string>{"..", "Laser"}));
     EXPECT_TRUE(PanelCommandsOf("SetDirectory").empty());
 
@@ -168,7 +169,7 @@ TEST_F(PanelPresentationTest, UpLevelLeavesThePrinterThenThePanel)
     EnterPrinter("Laser");
     Panel().SetCurrent(0);
     EXPECT_EQ(Host().PressKey(HostKey::Enter), 0);
-    EXPECT_EQ(Panel().Info.PanelTitle, Host().Text(7));
+    EXPECT_EQ(Panel().Info.PanelTitle, Host().Text(MessageNumber(Msg::PluginTitle)));
     EXPECT_TRUE(Panel().IsPlugin());
 
     // ... and at the top it leaves the panel.
@@ -217,7 +218,7 @@ TEST_F(PanelPresentationTest, IdleEventRefreshesOnlyWithMonitorOn)
             EXPECT_EQ(ItemNames(), (std::vector<std::string>{"..", "Report.txt"}));
         }
         // A refresh never shows the reading title nor flushes the screen.
-        EXPECT_THAT(Host().ShownTitles(), testing::Not(testing::Contains(Host().Text(14))));
+        EXPECT_THAT(Host().ShownTitles(), testing::Not(testing::Contains(Host().Text(MessageNumber(Msg::ReadingTitle)))));
         EXPECT_EQ(Host().ScreenFlushes(), 0);
     }
 }
@@ -240,9 +241,9 @@ TEST_F(PanelPresentationTest, OrdinaryReadShowsTheReadingTitle)
         OpenPanel();
         Host().ClearRecords();
         Host().RefreshPanel();
-        EXPECT_EQ(Host().ShownTitles(), std::vector<std::string>{Host().Text(14)});
+        EXPECT_EQ(Host().ShownTitles(), std::vector<std::string>{Host().Text(MessageNumber(Msg::ReadingTitle))});
         EXPECT_EQ(Host().ScreenFlushes(), c.Flushes);
-        EXPECT_EQ(Panel().Info.PanelTitle, Host().Text(7));
+        EXPECT_EQ(Panel().Info.PanelTitle, Host().Text(MessageNumber(Msg::PluginTitle)));
     }
 }
 

@@ -1,6 +1,7 @@
 // The printer level's list, read by the host through GetFindData.
 #include <cstring>
 
+#include "LanguageMessages.h"
 #include "PackedValue.h"
 #include "PanelFixture.h"
 
@@ -30,14 +31,14 @@ TEST_F(PrinterListTest, ItemsCarryNameDriverStatusJobCountAndKind)
         PrinterSpec Printer;
         int Jobs;
         uint32_t UserData;
-        int32_t StatusMessage;
+        Msg StatusMessage;
     };
     // The connection is added first: connections still follow the locals.
     // Printers with jobs are halted, so that they do not start printing.
     const Case cases[] = {
-        {{"\\\\SERVER\\Plotter", "Generic PostScript Printer", PRINTER_STATUS_OFFLINE}, 1, 4, 43},
-        {{"Office Laser", "Generic PCL Laser", PRINTER_STATUS_DOOR_OPEN}, 2, 2, 36},
-        {{"Draft", "Generic / Text Only", 0}, 0, 2, 56},
+        {{"\\\\SERVER\\Plotter", "Generic PostScript Printer", PRINTER_STATUS_OFFLINE}, 1, 4, Msg::PrinterOffline},
+        {{"Office Laser", "Generic PCL Laser", PRINTER_STATUS_DOOR_OPEN}, 2, 2, Msg::PrinterDoorOpen},
+        {{"Draft", "Generic / Text Only", 0}, 0, 2, Msg::PrinterReady},
     };
     for (const Case& c : cases) {
         AddPrinter(c.Printer);
@@ -51,7 +52,7 @@ TEST_F(PrinterListTest, ItemsCarryNameDriverStatusJobCountAndKind)
         SCOPED_TRACE(c.Printer.Name);
         const PanelItem& item = ItemNamed(c.Printer.Name);
         EXPECT_STREQ(item.Owner, c.Printer.Driver.c_str());
-        EXPECT_STREQ(item.Description, Host().Text(c.StatusMessage).c_str());
+        EXPECT_STREQ(item.Description, Host().Text(MessageNumber(c.StatusMessage)).c_str());
         EXPECT_EQ(Value(item.NumberOfLinks), c.Printer.Status);
         EXPECT_EQ(Value(item.SizeLow), static_cast<uint32_t>(c.Jobs));
         EXPECT_EQ(Value(item.SizeHigh), 0u);
@@ -72,24 +73,35 @@ TEST_F(PrinterListTest, WholeStatusWordChoosesTheStatusText)
     struct Case
     {
         DWORD Status;
-        int32_t Message;
+        Msg Message;
     };
     const Case cases[] = {
-        {PRINTER_STATUS_PAUSED, 33},          {PRINTER_STATUS_ERROR, 37},
-        {PRINTER_STATUS_PENDING_DELETION, 34}, {PRINTER_STATUS_PAPER_JAM, 47},
-        {PRINTER_STATUS_PAPER_OUT, 48},        {PRINTER_STATUS_MANUAL_FEED, 40},
-        {PRINTER_STATUS_PAPER_PROBLEM, 49},    {PRINTER_STATUS_OFFLINE, 43},
-        {PRINTER_STATUS_IO_ACTIVE, 39},        {PRINTER_STATUS_BUSY, 35},
-        {PRINTER_STATUS_PRINTING, 50},         {PRINTER_STATUS_OUTPUT_BIN_FULL, 45},
-        {PRINTER_STATUS_NOT_AVAILABLE, 42},    {PRINTER_STATUS_WAITING, 54},
-        {PRINTER_STATUS_PROCESSING, 51},       {PRINTER_STATUS_INITIALIZING, 38},
-        {PRINTER_STATUS_WARMING_UP, 55},       {PRINTER_STATUS_TONER_LOW, 52},
-        {PRINTER_STATUS_NO_TONER, 41},         {PRINTER_STATUS_PAGE_PUNT, 46},
-        {PRINTER_STATUS_USER_INTERVENTION, 53}, {PRINTER_STATUS_OUT_OF_MEMORY, 44},
-        {PRINTER_STATUS_DOOR_OPEN, 36},
-        {0, 56},                                                     // no bit
-        {PRINTER_STATUS_PAUSED | PRINTER_STATUS_OFFLINE, 56},        // two bits
-        {0x00800000, 56},                                            // a bit of no name
+        {PRINTER_STATUS_PAUSED, Msg::PrinterPaused},
+        {PRINTER_STATUS_ERROR, Msg::PrinterError},
+        {PRINTER_STATUS_PENDING_DELETION, Msg::PrinterDeleting},
+        {PRINTER_STATUS_PAPER_JAM, Msg::PrinterPaperJam},
+        {PRINTER_STATUS_PAPER_OUT, Msg::PrinterPaperOut},
+        {PRINTER_STATUS_MANUAL_FEED, Msg::PrinterManualFeed},
+        {PRINTER_STATUS_PAPER_PROBLEM, Msg::PrinterPaperProblem},
+        {PRINTER_STATUS_OFFLINE, Msg::PrinterOffline},
+        {PRINTER_STATUS_IO_ACTIVE, Msg::PrinterIoActive},
+        {PRINTER_STATUS_BUSY, Msg::PrinterBusy},
+        {PRINTER_STATUS_PRINTING, Msg::PrinterPrinting},
+        {PRINTER_STATUS_OUTPUT_BIN_FULL, Msg::PrinterOutputBinFull},
+        {PRINTER_STATUS_NOT_AVAILABLE, Msg::PrinterNotAvailable},
+        {PRINTER_STATUS_WAITING, Msg::PrinterWaiting},
+        {PRINTER_STATUS_PROCESSING, Msg::PrinterProcessing},
+        {PRINTER_STATUS_INITIALIZING, Msg::PrinterInitializing},
+        {PRINTER_STATUS_WARMING_UP, Msg::PrinterWarmingUp},
+        {PRINTER_STATUS_TONER_LOW, Msg::PrinterTonerLow},
+        {PRINTER_STATUS_NO_TONER, Msg::PrinterNoToner},
+        {PRINTER_STATUS_PAGE_PUNT, Msg::PrinterPagePunt},
+        {PRINTER_STATUS_USER_INTERVENTION, Msg::PrinterUserIntervention},
+        {PRINTER_STATUS_OUT_OF_MEMORY, Msg::PrinterOutOfMemory},
+        {PRINTER_STATUS_DOOR_OPEN, Msg::PrinterDoorOpen},
+        {0, Msg::PrinterReady},  // no bit
+        {PRINTER_STATUS_PAUSED | PRINTER_STATUS_OFFLINE, Msg::PrinterReady},  // two bits
+        {0x00800000, Msg::PrinterReady},  // a bit of no name
     };
     // A printer pending deletion goes as soon as its queue is empty; a
     // paused job keeps it, and does not make it print.
@@ -106,7 +118,7 @@ TEST_F(PrinterListTest, WholeStatusWordChoosesTheStatusText)
     for (const Case& c : cases) {
         SCOPED_TRACE("status " + std::to_string(c.Status));
         const PanelItem& item = ItemNamed("Status " + std::to_string(c.Status));
-        EXPECT_STREQ(item.Description, Host().Text(c.Message).c_str());
+        EXPECT_STREQ(item.Description, Host().Text(MessageNumber(c.Message)).c_str());
         EXPECT_EQ(Value(item.NumberOfLinks), c.Status);
     }
 }
@@ -213,7 +225,7 @@ TEST_F(PrinterListTest, PrinterThatDoesNotAnswerKeepsTheEnumerationValues)
         const PanelItem& item = ItemNamed("Busy One");
         EXPECT_EQ(Value(item.SizeLow), 3u);
         EXPECT_EQ(item.NumberOfLinks, static_cast<uint32_t>(PRINTER_STATUS_OFFLINE));
-        EXPECT_STREQ(item.Description, Host().Text(43).c_str());
+        EXPECT_STREQ(item.Description, Host().Text(MessageNumber(Msg::PrinterOffline)).c_str());
         EXPECT_TRUE(Host().MessageBoxes().empty());
     }
 }
@@ -268,7 +280,7 @@ TEST_F(PrinterListTest, ListThatRunsOutOfMemoryIsReportedAndReleased)
     EXPECT_EQ(ItemNames(), std::vector<std::string>{".."});
     // The panel's name came back: the title is the plug-in's again.
     Host().RefreshPanel();
-    EXPECT_EQ(Panel().Info.PanelTitle, Host().Text(7));
+    EXPECT_EQ(Panel().Info.PanelTitle, Host().Text(MessageNumber(Msg::PluginTitle)));
     EXPECT_EQ(ItemNames(), (std::vector<std::string>{"..", "Alpha", "Beta", "Gamma"}));
 }
 

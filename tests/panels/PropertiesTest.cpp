@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "LanguageMessages.h"
 #include "PanelFixture.h"
 
 namespace {
@@ -65,7 +66,7 @@ protected:
     }
 
     // The label of a message followed by its value.
-    std::string Line(int32_t label, const std::string& value = "") { return Host().Text(label) + value; }
+    std::string Line(Msg label, const std::string& value = "") { return Host().Text(MessageNumber(label)) + value; }
 };
 
 TEST_F(PropertiesTest, PrinterLinesInTableOrder)
@@ -114,22 +115,22 @@ TEST_F(PropertiesTest, PrinterLinesInTableOrder)
 
         const auto text = [&](const std::string& value) { return c.NullTexts ? std::string() : value; };
         const Lines expected = {
-            Line(108),
-            Line(109, c.Name),
-            Line(110, text(share)),
-            Line(111, text(port)),
-            Line(112, text(driver)),
-            Line(113, text(comment)),
-            Line(114, text(location)),
-            Line(115, text(separator)),
-            Line(116, text(processor)),
-            Line(117, text(datatype)),
-            Line(118, text(parameters)),
-            Line(119, "7"),
-            Line(120, "-3"),
-            Line(121, Host().Text(33)),
-            Line(122, "2"),
-            Line(123, "24"),
+            Line(Msg::PrinterServerProperty),
+            Line(Msg::PrinterNameProperty, c.Name),
+            Line(Msg::PrinterShareNameProperty, text(share)),
+            Line(Msg::PrinterPortProperty, text(port)),
+            Line(Msg::PrinterDriverProperty, text(driver)),
+            Line(Msg::PrinterCommentProperty, text(comment)),
+            Line(Msg::PrinterLocationProperty, text(location)),
+            Line(Msg::PrinterSeparatorFileProperty, text(separator)),
+            Line(Msg::PrinterProcessorProperty, text(processor)),
+            Line(Msg::PrinterDataTypeProperty, text(datatype)),
+            Line(Msg::PrinterParametersProperty, text(parameters)),
+            Line(Msg::PrinterPriorityProperty, "7"),
+            Line(Msg::PrinterDefaultPriorityProperty, "-3"),
+            Line(Msg::PrinterStatusProperty, Host().Text(MessageNumber(Msg::PrinterPaused))),
+            Line(Msg::PrinterJobsProperty, "2"),
+            Line(Msg::PrinterPagesPerMinuteProperty, "24"),
         };
         EXPECT_EQ(ShowProperties(c.Name), expected);
     }
@@ -143,15 +144,15 @@ TEST_F(PropertiesTest, JobLinesInTableOrder)
         DWORD Status;
         std::optional<std::string> StatusText;
         std::string StatusLine;      // empty: the status message of the word
-        int32_t StatusMessage;
+        Msg StatusMessage;
         DWORD TotalPages, PagesPrinted;
         std::string PagesLine;
     };
     const Case cases[] = {
-        {"Plain.txt", JOB_STATUS_PAUSED, std::nullopt, "", 25, 3, 1, "4"},
-        {"Told.txt", JOB_STATUS_PAUSED, std::string("Toner low"), "Toner low", 0, 0, 0, "0"},
-        {"Mixed.txt", JOB_STATUS_PAUSED | JOB_STATUS_PRINTING, std::nullopt, "", 0, 10, 10, "20"},
-        {"Long.txt", 0, std::string(9000, 's'), std::string(9000, 's'), 0, 1, 0, "1"},
+        {"Plain.txt", JOB_STATUS_PAUSED, std::nullopt, "", Msg::JobPaused, 3, 1, "4"},
+        {"Told.txt", JOB_STATUS_PAUSED, std::string("Toner low"), "Toner low", Msg::Blank, 0, 0, "0"},
+        {"Mixed.txt", JOB_STATUS_PAUSED | JOB_STATUS_PRINTING, std::nullopt, "", Msg::Blank, 10, 10, "20"},
+        {"Long.txt", 0, std::string(9000, 's'), std::string(9000, 's'), Msg::Blank, 1, 0, "1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Document);
@@ -183,22 +184,23 @@ TEST_F(PropertiesTest, JobLinesInTableOrder)
         EnterPrinter("Laser");
 
         const Lines expected = {
-            Line(124, "4711"),
-            Line(125, "Laser"),
-            Line(126, machine),
-            Line(127, user),
-            Line(128, c.Document),
-            Line(129, notify),
-            Line(130, datatype),
-            Line(131, processor),
-            Line(132, parameters),
-            Line(133, driver),
-            Line(134, c.StatusLine.empty() ? Host().Text(c.StatusMessage) : c.StatusLine),
-            Line(135, "1"),
-            Line(136, "123456"),
-            Line(137, "2"),
-            Line(138, c.PagesLine),
-            Line(139, std::to_string(c.PagesPrinted)),
+            Line(Msg::JobIdProperty, "4711"),
+            Line(Msg::JobPrinterNameProperty, "Laser"),
+            Line(Msg::JobMachineProperty, machine),
+            Line(Msg::JobUserProperty, user),
+            Line(Msg::JobDocumentProperty, c.Document),
+            Line(Msg::JobNotifyProperty, notify),
+            Line(Msg::JobDataTypeProperty, datatype),
+            Line(Msg::JobProcessorProperty, processor),
+            Line(Msg::JobParametersProperty, parameters),
+            Line(Msg::JobDriverProperty, driver),
+            Line(Msg::JobStatusProperty,
+                 c.StatusLine.empty() ? Host().Text(MessageNumber(c.StatusMessage)) : c.StatusLine),
+            Line(Msg::JobPriorityProperty, "1"),
+            Line(Msg::JobSizeProperty, "123456"),
+            Line(Msg::JobPositionProperty, "2"),
+            Line(Msg::JobPagesProperty, c.PagesLine),
+            Line(Msg::JobPagesPrintedProperty, std::to_string(c.PagesPrinted)),
         };
         EXPECT_EQ(ShowProperties(c.Document), expected);
     }
@@ -217,8 +219,11 @@ TEST_F(PropertiesTest, NullJobTextsGiveTheLabelAlone)
 
     const Lines lines = ShowProperties("Anonymous");
     ASSERT_EQ(lines.size(), 16u);
-    for (const int32_t label : {126, 127, 129, 131, 132, 133})
-        EXPECT_EQ(lines[label - 124], Line(label)) << "label " << label;
+    for (const Msg label : {Msg::JobMachineProperty, Msg::JobUserProperty, Msg::JobNotifyProperty,
+                            Msg::JobProcessorProperty, Msg::JobParametersProperty, Msg::JobDriverProperty}) {
+        const int32_t line = MessageNumber(label) - MessageNumber(Msg::JobIdProperty);
+        EXPECT_EQ(lines[static_cast<size_t>(line)], Line(label)) << "label " << MessageNumber(label);
+    }
 }
 
 // What has gone from the spooler since the list was read shows an empty
@@ -287,14 +292,14 @@ TEST_F(PropertiesTest, NameBeyondAsciiIsOpenedInTheWindowsCodePage)
     OpenPanel();
     const Lines printer = ShowProperties("Caf\x82");
     ASSERT_EQ(printer.size(), 16u);
-    EXPECT_EQ(printer[109 - 108], Line(109, "Caf\xE9"));
-    EXPECT_EQ(printer[112 - 108], Line(112, "Pilote \xE9"));
+    EXPECT_EQ(printer[109 - 108], Line(Msg::PrinterNameProperty, "Caf\xE9"));
+    EXPECT_EQ(printer[112 - 108], Line(Msg::PrinterDriverProperty, "Pilote \xE9"));
 
     EnterPrinter("Caf\x82");
     const Lines job = ShowProperties("R\x82sum\x82");
     ASSERT_EQ(job.size(), 16u);
-    EXPECT_EQ(job[125 - 124], Line(125, "Caf\xE9"));
-    EXPECT_EQ(job[128 - 124], Line(128, "R\xE9sum\xE9"));
+    EXPECT_EQ(job[125 - 124], Line(Msg::JobPrinterNameProperty, "Caf\xE9"));
+    EXPECT_EQ(job[128 - 124], Line(Msg::JobDocumentProperty, "R\xE9sum\xE9"));
 }
 
 } // namespace

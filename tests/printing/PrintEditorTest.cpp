@@ -1,6 +1,7 @@
 // Printing from the editor: the host's editor text, whole or its block, read
 // line by line through the editor commands, each document read back from
 // the spooler byte for byte, and the editor left as the user had it.
+#include "LanguageMessages.h"
 #include "PackedValue.h"
 #include "PrintSourceFixture.h"
 
@@ -116,7 +117,7 @@ TEST_F(PrintEditorTest, prints_the_whole_text_or_the_selected_block_line_by_line
         EXPECT_EQ(CursorOf(editor.State), before);
         EXPECT_EQ(editor.Redraws, 1);
         const std::string title = std::string("File '") + EditedFile + "'";
-        EXPECT_EQ(Notices(), (std::vector<std::vector<std::string>>{{Host().Text(16), title, MainPrinter}}));
+        EXPECT_EQ(Notices(), (std::vector<std::vector<std::string>>{{Host().Text(MessageNumber(Msg::PrintingTitle)), title, MainPrinter}}));
     }
 }
 
@@ -286,7 +287,7 @@ TEST_F(PrintEditorMenuTest, no_printer_chosen_leaves_the_editor_alone)
     EXPECT_EQ(Host().PickInEditorMenu(), INVALID_HANDLE_VALUE);
 
     ASSERT_EQ(Host().Menus().size(), 1u);
-    EXPECT_EQ(Host().Menus()[0].Title, Host().Text(64));
+    EXPECT_EQ(Host().Menus()[0].Title, Host().Text(MessageNumber(Msg::PrintToMenuTitle)));
     EXPECT_TRUE(Host().EditorCommands().empty());
     ExpectNothingPrinted();
 }
@@ -334,7 +335,7 @@ TEST_F(PrintEditorDialogTest, the_dialog_offers_the_block_and_shows_the_editor_c
         EXPECT_EQ(shown[11].State != 0, true) << "conversion is on: the editor's page is not the printer's";
         EXPECT_EQ(shown[13].Text, ".windows (ANSI)");
         EXPECT_EQ(shown[15].Text, ".dos/default (OEM)");
-        EXPECT_EQ(shown[17].Text, Host().Text(79));
+        EXPECT_EQ(shown[17].Text, Host().Text(MessageNumber(Msg::SelectedBlockOnlyLabel)));
         EXPECT_EQ(shown[17].State != 0, c.Block);
         EXPECT_EQ(shown[18].State, 0);
 

@@ -1,6 +1,7 @@
 // Printing files: copied onto a printer's job list (PutFiles) and named on
 // the command line ("sel:", "cur:", a file name), each document read back
 // from the spooler byte for byte.
+#include "LanguageMessages.h"
 #include "PrintSourceFixture.h"
 
 #include <cstdio>
@@ -214,9 +215,9 @@ TEST_F(PrintFilesTest, copying_onto_a_job_list_prints_one_document_per_file_and_
         }
 
         // The notices: the printer being prepared, then one per document.
-        std::vector<std::vector<std::string>> notices = {{Host().Text(16), Host().Text(15), MainPrinter}};
+        std::vector<std::vector<std::string>> notices = {{Host().Text(MessageNumber(Msg::PrintingTitle)), Host().Text(MessageNumber(Msg::PreparingPrinterText)), MainPrinter}};
         for (const auto& [file, bytes] : c.Expected)
-            notices.push_back({Host().Text(16), "File '" + paths[file] + "'", MainPrinter});
+            notices.push_back({Host().Text(MessageNumber(Msg::PrintingTitle)), "File '" + paths[file] + "'", MainPrinter});
         EXPECT_EQ(Notices(), notices);
 
         // The job list is read again and redrawn, and shows the new jobs.
@@ -438,7 +439,7 @@ TEST_F(PrintFilesMenuTest, outside_a_printer_the_printer_menu_chooses_where_to_p
 
         ASSERT_EQ(Host().Menus().size(), 1u);
         const MenuRecord& menu = Host().Menus()[0];
-        EXPECT_EQ(menu.Title, Host().Text(64));
+        EXPECT_EQ(menu.Title, Host().Text(MessageNumber(Msg::PrintToMenuTitle)));
         ASSERT_EQ(menu.Entries.size(), 2u);
         if (c.Answer < 0) {
             ExpectNothingPrinted();
@@ -559,7 +560,7 @@ TEST_F(PrintFilesDialogTest, the_dialog_shows_the_request_and_its_choices_apply_
         const DialogRecord& dialog = Host().Dialogs()[0];
         EXPECT_EQ(dialog.HelpTopic, "prnPrint");
         ASSERT_EQ(dialog.Shown.size(), 22u);
-        EXPECT_EQ(dialog.Shown[0].Text, Host().Text(16));
+        EXPECT_EQ(dialog.Shown[0].Text, Host().Text(MessageNumber(Msg::PrintingTitle)));
         const std::string title = "File '" + paths[0] + "'";
         EXPECT_EQ(dialog.Shown[1].Text, title.size() <= 64 ? title : "'..." + title.substr(title.size() - 60));
         EXPECT_EQ(dialog.Shown[2].Text, MainPrinter);
@@ -570,7 +571,7 @@ TEST_F(PrintFilesDialogTest, the_dialog_shows_the_request_and_its_choices_apply_
         EXPECT_EQ(dialog.Shown[11].State, 0) << "conversion";
         EXPECT_EQ(dialog.Shown[13].Text, ".dos/default (OEM)");
         EXPECT_EQ(dialog.Shown[15].Text, ".dos/default (OEM)");
-        EXPECT_EQ(dialog.Shown[17].Text, Host().Text(146));
+        EXPECT_EQ(dialog.Shown[17].Text, Host().Text(MessageNumber(Msg::RawModeLabel)));
         EXPECT_EQ(dialog.Shown[17].State, 0) << "raw mode starts off";
         EXPECT_EQ(dialog.Shown[18].State, 0) << "the banner starts off";
 

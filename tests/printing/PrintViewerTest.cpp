@@ -1,6 +1,7 @@
 // Printing from the viewer: the viewed file, opened again and read from its
 // first byte, as text (in its code page or as UTF-16) or as a hex dump, each
 // document read back from the spooler byte for byte.
+#include "LanguageMessages.h"
 #include "PrintSourceFixture.h"
 
 #include <functional>
@@ -102,7 +103,7 @@ TEST_F(PrintViewerTest, prints_the_viewed_file_as_text_or_as_a_hex_dump)
         EXPECT_TRUE(ReportTitles().empty());
         EXPECT_EQ(Host().ScreenSaves(), 1);
         const std::string title = "File '" + viewer.FileName + "'";
-        EXPECT_EQ(Notices(), (std::vector<std::vector<std::string>>{{Host().Text(16), title, MainPrinter}}));
+        EXPECT_EQ(Notices(), (std::vector<std::vector<std::string>>{{Host().Text(MessageNumber(Msg::PrintingTitle)), title, MainPrinter}}));
     }
 }
 
@@ -308,7 +309,7 @@ TEST_F(PrintViewerDialogTest, the_dialog_offers_the_viewer_hex_mode)
         EXPECT_EQ(shown[2].Text, MainPrinter);
         EXPECT_EQ(shown[11].State, 0) << "the viewer's page is the printer's";
         EXPECT_EQ(shown[13].Text, ".dos/default (OEM)");
-        EXPECT_EQ(shown[17].Text, Host().Text(82));
+        EXPECT_EQ(shown[17].Text, Host().Text(MessageNumber(Msg::HexDumpLabel)));
         EXPECT_EQ(shown[17].State != 0, c.ViewerHex);
         if (c.Expected.empty()) {
             ExpectDocuments({});

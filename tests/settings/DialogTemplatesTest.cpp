@@ -8,6 +8,7 @@
 #include "DialogItems.h"
 #include "DialogTemplates.h"
 #include "Exceptions.h"
+#include "LanguageMessages.h"
 #include "PlatformControl.h"
 #include "RecordingHost.h"
 #include "TemplateDialog.h"
@@ -28,7 +29,9 @@ protected:
     }
 };
 
-// One template row as its dialog's description gives it.
+// One template row as its dialog's description gives it. Message is the
+// language file's number, written out as the file has it, so that a row
+// naming the wrong message shows here.
 struct Row
 {
     int32_t Kind, Left, Top, Right;
@@ -182,7 +185,7 @@ TEST_F(DialogTemplatesTest, FocusAndDefaultFallBackToTheUsualItems)
 // before it; every unlabelled item gets message 0's own text.
 TEST_F(DialogTemplatesTest, FrameAndBlankLabelsComeFromTheTemplate)
 {
-    g_state.Texts[0] = "<blank>";
+    recording::Text(Msg::Blank) = "<blank>";
     const DialogTemplateItem shortDialog[] = {
         {0, DialogDoubleBox, 3, 1, 70, 0, Msg::PrinterDefaultsTitle},
         {0, DialogText, 5, 2, 0, ItemSeparator, Msg::Blank},
@@ -197,7 +200,7 @@ TEST_F(DialogTemplatesTest, FrameAndBlankLabelsComeFromTheTemplate)
         EXPECT_EQ(items[i].Bottom, 0) << "item " << i;
     EXPECT_EQ(recording::ItemText(items[1]), "<blank>");
     EXPECT_EQ(recording::ItemText(items[2]), "<blank>");
-    EXPECT_EQ(recording::ItemText(items[3]), "msg 5");
+    EXPECT_EQ(recording::ItemText(items[3]), recording::UnsetText(Msg::PrintButton));
     EXPECT_EQ(items[2].Focused, 1);
     EXPECT_EQ(items[3].IsDefault, -1);
 
@@ -213,7 +216,7 @@ TEST_F(DialogTemplatesTest, FrameAndBlankLabelsComeFromTheTemplate)
 // stays terminated.
 TEST_F(DialogTemplatesTest, LongLabelsAreCutToTheField)
 {
-    g_state.Texts[16] = std::string(600, 'x');
+    recording::Text(Msg::PrintingTitle) = std::string(600, 'x');
     DialogItems items = ExpandTemplate(PrintFilesTemplate, 4, 0);
     EXPECT_EQ(recording::ItemText(items[0]), std::string(511, 'x'));
 }

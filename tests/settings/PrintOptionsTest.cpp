@@ -78,8 +78,8 @@ protected:
     void SetUp() override
     {
         recording::Install();
-        g_state.Texts[61] = "Printing '%s'";
-        g_state.Texts[62] = "Printing %d files";
+        recording::Text(Msg::PrintedFileTitle) = "Printing '%s'";
+        recording::Text(Msg::PrintedFileCountTitle) = "Printing %d files";
         m_savedSettings = InterfaceSettings;
         InterfaceSettings.ShowDialog = 1;
         m_items = {FileItem("report.txt"), FileItem("second.txt"), FileItem("third.txt")};
@@ -103,7 +103,9 @@ private:
 };
 
 // The rows of both variants as they are first shown, filled from
-// StoredOptions with the mode box set and the header box clear.
+// StoredOptions with the mode box set and the header box clear. Labels are
+// the recording host's texts of the language file's numbers, written out
+// as the file has them, so that a row naming the wrong message shows here.
 std::vector<ExpectedItem> FirstShowing(const std::string& title, const std::string& modeLabel)
 {
     constexpr int32_t T = DialogText, B = DialogDoubleBox, N = DialogFixedEdit, P = DialogButton,
@@ -139,7 +141,7 @@ struct VariantCase
     const char* Name;
     bool Files;
     TextSource Source;
-    std::string ModeLabel;
+    Msg ModeLabel;
 };
 
 // Each variant shows the same 22 items, centred, 74 by 17, under the help
@@ -147,9 +149,9 @@ struct VariantCase
 TEST_F(PrintOptionsTest, ShowsTheOptionsOfEachVariant)
 {
     const VariantCase cases[] = {
-        {"files", true, TextFromEditor, "msg 146"},
-        {"editor", false, TextFromEditor, "msg 79"},
-        {"viewer", false, TextFromViewer, "msg 82"},
+        {"files", true, TextFromEditor, Msg::RawModeLabel},
+        {"editor", false, TextFromEditor, Msg::SelectedBlockOnlyLabel},
+        {"viewer", false, TextFromViewer, Msg::HexDumpLabel},
     };
     for (const VariantCase& c : cases) {
         g_state.Dialogs.clear();
@@ -167,7 +169,8 @@ TEST_F(PrintOptionsTest, ShowsTheOptionsOfEachVariant)
         EXPECT_EQ(call.X2, 74) << c.Name;
         EXPECT_EQ(call.Y2, 17) << c.Name;
         EXPECT_EQ(call.HelpTopic, "prnPrint") << c.Name;
-        recording::ExpectItems(call.Items, FirstShowing("Printing 'report.txt'", c.ModeLabel), c.Name);
+        recording::ExpectItems(call.Items, FirstShowing("Printing 'report.txt'", recording::UnsetText(c.ModeLabel)),
+                               c.Name);
         EXPECT_TRUE(g_state.Menus.empty()) << c.Name;
         EXPECT_TRUE(g_state.Boxes.empty()) << c.Name;
     }
@@ -373,7 +376,7 @@ TEST_F(PrintOptionsTest, TableButtonsChooseTablesForThisPrint)
         for (const MenuEntry& entry : g_state.Menus[0].Entries)
             entries.push_back(recording::EntryText(entry));
         EXPECT_EQ(entries, c.MenuEntries) << c.Name;
-        EXPECT_EQ(g_state.Menus[0].Title, "msg 70") << c.Name;
+        EXPECT_EQ(g_state.Menus[0].Title, recording::UnsetText(Msg::CodeTableMenuTitle)) << c.Name;
         for (size_t i = 0; i < g_state.Menus[0].Entries.size(); ++i)
             EXPECT_EQ(g_state.Menus[0].Entries[i].IsSelected, static_cast<int32_t>(i) == c.Highlighted ? 1 : 0)
                 << c.Name << ", entry " << i;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Exceptions.h"
+#include "LanguageMessages.h"
 #include "PlatformControl.h"
 #include "PrinterSelection.h"
 #include "RecordingHost.h"
@@ -87,7 +88,7 @@ protected:
     void SetUp() override
     {
         recording::Install();
-        g_state.Texts[64] = MenuTitle;
+        recording::Text(Msg::PrintToMenuTitle) = MenuTitle;
         m_savedRoot = SettingsRoot;
         FormSettingsRoot(ScratchRoot);
         DeleteSettings();
@@ -221,7 +222,9 @@ TEST_F(PrinterSelectionTest, NoPrinterIsAWarning)
         const recording::MessageBoxCall& box = g_state.Boxes[0];
         EXPECT_EQ(box.Flags, 1u);
         EXPECT_FALSE(box.HasHelp);
-        EXPECT_EQ(box.Lines, (std::vector<std::string>{"msg 7", "msg 63", "msg 1"}));
+        EXPECT_EQ(box.Lines, (std::vector<std::string>{recording::UnsetText(Msg::PluginTitle),
+                                                      recording::UnsetText(Msg::NoPrinterText),
+                                                      recording::UnsetText(Msg::OkButton)}));
         EXPECT_EQ(box.ButtonCount, 1);
         EXPECT_EQ(StoredLastPrinter(), last);
     }

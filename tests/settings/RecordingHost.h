@@ -76,6 +76,17 @@ inline State g_state;
 
 // Language texts: "msg N" unless a test gave message N a text; message 0
 // is the empty text, as in every language file.
+inline std::string& Text(Msg message)
+{
+    return g_state.Texts[MessageNumber(message)];
+}
+
+// The text a message has when no test gave it one.
+inline std::string UnsetText(Msg message)
+{
+    return "msg " + std::to_string(MessageNumber(message));
+}
+
 inline const char* HOSTAPI LangString(int32_t module, int32_t message)
 {
     EXPECT_EQ(module, ModuleNumber);
