@@ -549,7 +549,9 @@ TEST_F(PrintFilesDialogTest, the_dialog_shows_the_request_and_its_choices_apply_
         SCOPED_TRACE(c.What);
         StartCase();
         OpenPrinterBeside(MainPrinter);
-        WritePrinterOption("Chars per line", "200");
+        // Wider than any path, so that the banner's file line never wraps,
+        // however deep the test folder lies.
+        WritePrinterOption("Chars per line", "999");
         WritePrinterOption("Lines per page", "60");
         const std::vector<std::string> paths = ListFiles({File("escapes.prn", bytes)});
         Host().AnswerDialog(c.Script);
@@ -564,7 +566,7 @@ TEST_F(PrintFilesDialogTest, the_dialog_shows_the_request_and_its_choices_apply_
         const std::string title = "File '" + paths[0] + "'";
         EXPECT_EQ(dialog.Shown[1].Text, title.size() <= 64 ? title : "'..." + title.substr(title.size() - 60));
         EXPECT_EQ(dialog.Shown[2].Text, MainPrinter);
-        EXPECT_EQ(dialog.Shown[4].Text, "200");
+        EXPECT_EQ(dialog.Shown[4].Text, "999");
         EXPECT_EQ(dialog.Shown[6].Text, "60");
         EXPECT_EQ(dialog.Shown[8].Text, "1");
         EXPECT_EQ(dialog.Shown[10].State, 1) << "form feed";
