@@ -1,0 +1,101 @@
+// Where the embedded spooler keeps its state, and how processes share it:
+// the job store, an SQLite database (spooler.db) in the state directory,
+// beside the documents: jobs/<id>.prn while a job waits, printed/<id>.prn
+// once it has been printed, each the exact bytes written.
+//
+// - Every request of the spooler is one transaction of the store (Begin,
+//   the changes, Commit), begun with the write lock taken, so requests of
+//   different processes never interleave and a crash at any moment leaves
+//   the state before the request or after it. SQLite's write-ahead log
+//   keeps a change's cost to the rows it changes, whatever else is queued.
+// - A process keeps the state it read (SpoolState) and reads it again only
+//   when another process committed since (Begin's changed).
+// - One connection per process, opened on first use, again in a process
+//   made by fork (the parent's is never touched there) and when the
+//   directory is set.
+// - A file that is not a job store of this spooler, or a damaged one, is
+//   reported on stderr once (file and reason), moved aside, and a new store
+//   is started in its place; nothing is overwritten silently. A state.txt
+//   of the earlier spooler is taken into a new store once, then renamed.
+// (Linux layer only.)
+#pragma once
+
+#include "SpoolerState.h"
+#include "SqliteDatabase.h"
+
+#ifndef _WIN32
+
+#include <string>
+#include <sys/stat.h>
+
+class SpoolerStore
+{
+public:
+    // Null: the directory the environment names. Closes the store.
+    void SetDirectory(const char* directory);
+
+    // The state directory; the environment's choice is read on first use.
+    const std::string& Directory();
+    std::string JobDocumentPath(DWORD jobId) { return Directory() + "/jobs/" + std::to_string(jobId) + ".prn"; }
+    std::string PrintedDocumentPath(DWORD jobId) { return Directory() + "/printed/" + std::to_string(jobId) + ".prn"; }
+
+    // Begins a request: opens the store when needed and takes its write
+    // lock (waiting for other processes). changed tells that the state may
+    // differ from what this process last read, so it must be loaded again.
+    DWORD Begin(bool& changed);
+    // Reads the whole state (in a request). A store that turns out damaged
+    // is set aside and the request goes on with an empty new one.
+    DWORD Load(SpoolState& state);
+    // Ends a request. The first change that failed fails the commit, and
+    // then nothing of the request is kept (as by Rollback).
+    DWORD Commit();
+    // Ends a request keeping none of its changes; the next Begin says
+    // changed, as the state in memory holds them.
+    void Rollback();
+    // Makes the next Begin say changed.
+    void Forget() { m_known = false; }
+
+    // Changes of the open request. A failure is kept for Commit.
+    void PutSettings(const SpoolState& state);
+    void PutDrivers(const SpoolState& state);
+    void PutPrintProcessors(const SpoolState& state);
+    void PutPrinter(const SpoolPrinter& printer);
+    void RemovePrinter(DWORD printerId);   // and its jobs
+    void PutJob(DWORD printerId, const SpoolJob& job);
+    void RemoveJob(DWORD jobId);
+    void RemoveJobsOf(DWORD printerId);
+    // Removes every row (an empty spooler) and every document.
+    void Clear();
+    // Whether a job of that id exists, committed or in this request.
+    bool JobIdInUse(DWORD jobId);
+
+    // Makes the process end (PLATFORM_SPOOLER_CRASH_EXIT_CODE) at the next
+    // commit after the request's changes were made and before they are
+    // committed, as a crash would.
+    void CrashDuringNextCommit() { m_crashDuringNextCommit = true; }
+
+private:
+    DWORD Open();
+    bool CheckStore(std::string& reason);
+    DWORD CreateSchema();
+    void TakeStateFile();
+    void SetAside(const std::string& reason);
+    void KeepFailure(int result);
+    DWORD LoadRows(SpoolState& state, std::string& fault);
+
+    std::string DatabasePath() { return Directory() + "/spooler.db"; }
+    std::string StateFilePath() { return Directory() + "/state.txt"; }
+
+    std::string m_directory;   // as set; empty: from the environment
+    std::string m_resolved;
+    SqliteDatabase m_database;
+    struct stat m_opened = {};   // the database file as opened
+    unsigned m_openForks = 0;    // fork count when it was opened
+    int64_t m_dataVersion = -1;  // of the last request, to see other processes' commits
+    bool m_known = false;        // the state in memory is the store's as of m_dataVersion
+    bool m_inRequest = false;
+    int m_failure = 0;           // the first failed change of the request (SQLite result)
+    bool m_crashDuringNextCommit = false;
+};
+
+#endif // !_WIN32

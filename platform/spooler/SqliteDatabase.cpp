@@ -1,0 +1,193 @@
+// SQLite owners of the job store (see SqliteDatabase.h).
+
+#include "SqliteDatabase.h"
+
+#include <sqlite3.h>
+
+#include <vector>
+
+namespace {
+
+// How long a request waits for another process's transaction before it
+// gives up: far longer than any one transaction of the spooler takes.
+constexpr int BusyTimeoutMs = 30000;
+
+} // namespace
+
+SqliteStatement::~SqliteStatement()
+{
+    sqlite3_finalize(m_statement);
+}
+
+StatementUse::~StatementUse()
+{
+    if (m_statement) {
+        sqlite3_reset(m_statement);
+        sqlite3_clear_bindings(m_statement);
+    }
+}
+
+StatementUse& StatementUse::Bind(int index, int64_t value)
+{
+    if (m_statement && !m_error)
+        m_error = sqlite3_bind_int64(m_statement, index, value);
+    return *this;
+}
+
+StatementUse& StatementUse::Bind(int index, const std::optional<std::string>& text)
+{
+    if (!m_statement || m_error)
+        return *this;
+    m_error = text ? sqlite3_bind_text(m_statement, index, text->data(), static_cast<int>(text->size()), SQLITE_TRANSIENT)
+                   : sqlite3_bind_null(m_statement, index);
+    return *this;
+}
+
+StatementUse& StatementUse::Bind(int index, const std::string& text)
+{
+    return Bind(index, std::optional<std::string>(text));
+}
+
+int StatementUse::Step()
+{
+    if (!m_statement)
+        return SQLITE_MISUSE;
+    if (m_error)
+        return m_error;
+    int result = sqlite3_step(m_statement);
+    if (result != SQLITE_ROW && result != SQLITE_DONE)
+        m_error = result;
+    return result;
+}
+
+int StatementUse::Run()
+{
+    int result;
+    while ((result = Step()) == SQLITE_ROW) {
+    }
+    return result;
+}
+
+int64_t StatementUse::Integer(int column) const
+{
+    return sqlite3_column_int64(m_statement, column);
+}
+
+std::optional<std::string> StatementUse::Text(int column) const
+{
+    if (sqlite3_column_type(m_statement, column) == SQLITE_NULL)
+        return std::nullopt;
+    const void* bytes = sqlite3_column_blob(m_statement, column);
+    int size = sqlite3_column_bytes(m_statement, column);
+    return std::string(static_cast<const char*>(bytes), bytes ? static_cast<size_t>(size) : 0);
+}
+
+int SqliteDatabase::Open(const std::string& path)
+{
+    Close();
+    m_lastResult = sqlite3_open_v2(path.c_str(), &m_connection, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (m_lastResult != SQLITE_OK) {
+        Close();
+        return m_lastResult;
+    }
+    sqlite3_extended_result_codes(m_connection, 0);
+    sqlite3_busy_timeout(m_connection, BusyTimeoutMs);
+    return SQLITE_OK;
+}
+
+void SqliteDatabase::Close()
+{
+    m_statements.clear();
+    if (m_connection)
+        sqlite3_close_v2(m_connection);
+    m_connection = nullptr;
+}
+
+void SqliteDatabase::Abandon()
+{
+    // Kept where a leak check still finds them, never finalized or closed.
+    struct Abandoned
+    {
+        sqlite3* Connection;
+        std::unordered_map<const char*, std::unique_ptr<SqliteStatement>> Statements;
+    };
+    static auto* abandoned = new std::vector<Abandoned>;
+    abandoned->push_back({m_connection, std::move(m_statements)});
+    m_statements.clear();
+    m_connection = nullptr;
+}
+
+int SqliteDatabase::Execute(const char* sql)
+{
+    if (!m_connection)
+        return m_lastResult = SQLITE_MISUSE;
+    return m_lastResult = sqlite3_exec(m_connection, sql, nullptr, nullptr, nullptr);
+}
+
+sqlite3_stmt* SqliteDatabase::Statement(const char* sql)
+{
+    auto found = m_statements.find(sql);
+    if (found != m_statements.end())
+        return found->second->Get();
+    if (!m_connection) {
+        m_lastResult = SQLITE_MISUSE;
+        return nullptr;
+    }
+    sqlite3_stmt* statement = nullptr;
+    m_lastResult = sqlite3_prepare_v3(m_connection, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
+    if (m_lastResult != SQLITE_OK) {
+        sqlite3_finalize(statement);
+        return nullptr;
+    }
+    m_statements.emplace(sql, std::make_unique<SqliteStatement>(statement));
+    return statement;
+}
+
+int SqliteDatabase::Query(const char* sql, int64_t& value)
+{
+    value = 0;
+    sqlite3_stmt* statement = Statement(sql);
+    if (!statement)
+        return m_lastResult;
+    StatementUse use(statement);
+    int result = use.Step();
+    if (result == SQLITE_ROW)
+        value = use.Integer(0);
+    result = use.Run();
+    return m_lastResult = result == SQLITE_DONE ? SQLITE_OK : result;
+}
+
+std::string SqliteDatabase::LastMessage() const
+{
+    if (m_connection)
+        return sqlite3_errmsg(m_connection);
+    return sqlite3_errstr(m_lastResult);
+}
+
+DWORD SqliteError(int result)
+{
+    switch (result & 0xFF) {
+    case SQLITE_OK:
+    case SQLITE_DONE:
+    case SQLITE_ROW:
+        return ERROR_SUCCESS;
+    case SQLITE_FULL:
+        return ERROR_DISK_FULL;
+    case SQLITE_NOMEM:
+        return ERROR_NOT_ENOUGH_MEMORY;
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+        return ERROR_ACCESS_DENIED;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+    case SQLITE_FORMAT:
+        return ERROR_INVALID_DATA;
+    case SQLITE_CONSTRAINT:
+        return ERROR_ALREADY_EXISTS;
+    case SQLITE_CANTOPEN:
+        return RPC_S_SERVER_UNAVAILABLE;
+    default:
+        return ERROR_WRITE_FAULT;
+    }
+}

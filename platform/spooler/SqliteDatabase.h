@@ -1,0 +1,106 @@
+// Small owners of an SQLite connection and its prepared statements, for the
+// embedded spooler's job store (Linux layer only).
+//
+// A statement is prepared once per connection and kept; each use binds its
+// values, steps, and is reset by StatementUse when the use ends, on every
+// way out. Texts may be null (SQL NULL), as the Win32 records' are.
+#pragma once
+
+#include "Win32.h"
+
+#ifndef _WIN32
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+// A prepared statement of a connection; null until prepared.
+class SqliteStatement
+{
+public:
+    SqliteStatement() = default;
+    explicit SqliteStatement(sqlite3_stmt* statement) : m_statement(statement) {}
+    SqliteStatement(const SqliteStatement&) = delete;
+    SqliteStatement& operator=(const SqliteStatement&) = delete;
+    ~SqliteStatement();
+
+    sqlite3_stmt* Get() const { return m_statement; }
+
+private:
+    sqlite3_stmt* m_statement = nullptr;
+};
+
+// One use of a prepared statement: values bound by position (from 1), rows
+// read by column (from 0). The statement is reset and its values cleared
+// when the use ends.
+class StatementUse
+{
+public:
+    explicit StatementUse(sqlite3_stmt* statement) : m_statement(statement) {}
+    StatementUse(const StatementUse&) = delete;
+    StatementUse& operator=(const StatementUse&) = delete;
+    ~StatementUse();
+
+    StatementUse& Bind(int index, int64_t value);
+    StatementUse& Bind(int index, const std::optional<std::string>& text);
+    StatementUse& Bind(int index, const std::string& text);
+
+    // SQLITE_ROW, SQLITE_DONE or the error; the first error of a use sticks.
+    int Step();
+    // Steps to the end: SQLITE_DONE, or the error.
+    int Run();
+
+    int64_t Integer(int column) const;
+    std::optional<std::string> Text(int column) const;
+
+private:
+    sqlite3_stmt* m_statement;
+    int m_error = 0;
+};
+
+class SqliteDatabase
+{
+public:
+    SqliteDatabase() = default;
+    SqliteDatabase(const SqliteDatabase&) = delete;
+    SqliteDatabase& operator=(const SqliteDatabase&) = delete;
+    ~SqliteDatabase() { Close(); }
+
+    // Opens (creating) the file; an SQLite result code. A connection that
+    // does not open is closed again.
+    int Open(const std::string& path);
+    bool IsOpen() const { return m_connection != nullptr; }
+    void Close();
+    // Lets go of a connection without closing it, for a child process that
+    // inherited it across fork: closing it there could undo the parent's
+    // locks and checkpoint its log, so the child never touches it again.
+    void Abandon();
+
+    // Runs statements that give no rows; an SQLite result code.
+    int Execute(const char* sql);
+    // The prepared statement of sql (prepared on first use, kept); null
+    // when it does not prepare, the error in LastResult().
+    sqlite3_stmt* Statement(const char* sql);
+    // One integer of a query of one row (PRAGMA user_version and the like);
+    // fallback when it gives none.
+    int Query(const char* sql, int64_t& value);
+
+    // The message of the connection's last failure.
+    std::string LastMessage() const;
+    int LastResult() const { return m_lastResult; }
+
+private:
+    sqlite3* m_connection = nullptr;
+    std::unordered_map<const char*, std::unique_ptr<SqliteStatement>> m_statements;   // by the text's address
+    int m_lastResult = 0;
+};
+
+// The Win32 error for an SQLite result code of a failed request.
+DWORD SqliteError(int result);
+
+#endif // !_WIN32
