@@ -35,10 +35,15 @@ const char PageText[] = "A line of a small document, as a short file prints.\r\n
 
 constexpr size_t SliceJobs = 1000;
 
+// A printer handle that may administer the queue (cancel anyone's job).
 struct Printer
 {
     HANDLE Handle = nullptr;
-    explicit Printer(const char* name) { Check(OpenPrinterA(const_cast<char*>(name), &Handle, nullptr), "OpenPrinterA"); }
+    explicit Printer(const char* name)
+    {
+        PRINTER_DEFAULTSA defaults = {nullptr, nullptr, PRINTER_ALL_ACCESS};
+        Check(OpenPrinterA(const_cast<char*>(name), &Handle, &defaults), "OpenPrinterA");
+    }
     ~Printer() { ClosePrinter(Handle); }
     Printer(const Printer&) = delete;
     Printer& operator=(const Printer&) = delete;

@@ -2,19 +2,22 @@
 // on Linux, a spooler of its own rather than a stand-in answering canned
 // values.
 //
-// Its state lives in a directory (SpoolerStateFile.h) that every process
-// using the spooler shares; each request is one transaction on it: take
-// the lock, read the state if another process changed it, bring every
-// printer's device up to the platform clock (SpoolerDrain.h), do the
-// request, write the state back when it changed. Documents are files of
-// the exact bytes written, kept after printing.
+// Its state lives in a job store (SpoolerStore.h) that every process using
+// the spooler shares; each request is one transaction of it: take the
+// store's write lock, read the state if another process changed it, mark
+// the jobs whose writer is gone, bring every printer's device up to the
+// platform clock (SpoolerDrain.h), do the request, and commit the rows it
+// changed. Documents are files of the exact bytes written, kept after
+// printing; a process writing one holds an flock on it, so the others can
+// tell a document still being written from one abandoned.
 //
-// Costs: a request that changes nothing reads nothing and writes nothing
-// unless another process wrote in between; printers are found by name or
-// id through indexes, and only printers whose running job is due are
-// looked at, so listing N printers with N opens stays linear. Writes of a
-// document go through a 256 KB buffer and reach the state only at page and
-// document ends.
+// Costs: a request that changes nothing reads nothing unless another
+// process wrote in between, and a change writes only its own rows; jobs
+// and printers are found through indexes, and only printers whose running
+// job is due are looked at, so neither listing N printers with N opens nor
+// adding the Nth job costs more than linearly. Writes of a document go
+// through a 256 KB buffer and reach the store only at page and document
+// ends.
 
 #include "SpoolerBackend.h"
 #include "SpoolerControl.h"
@@ -22,6 +25,7 @@
 #include "SpoolerNetwork.h"
 #include "SpoolerState.h"
 #include "SpoolerStateFile.h"
+#include "SpoolerStore.h"
 
 #include <algorithm>
 #include <cstring>
@@ -149,6 +153,7 @@ public:
           m_buffer(new BYTE[DocumentBufferSize])
     {
     }
+    ~EmbeddedDocument() override;
 
     DWORD JobId() const override { return m_jobId; }
     DWORD StartPage() override { return m_error; }
@@ -271,6 +276,7 @@ public:
                 for (const SpoolJob& job : printer->Jobs)
                     DiscardDocument(job.Id);
                 printer->Jobs.clear();
+                m_store.RemoveJobsOf(printer->Id);
                 break;
             case PRINTER_CONTROL_SET_STATUS:
                 printer->Status = status | (printer->Status & PRINTER_STATUS_PENDING_DELETION);
@@ -428,8 +434,10 @@ public:
             case JOB_CONTROL_CANCEL:
             case JOB_CONTROL_DELETE:
                 DiscardDocument(job.Id);
+                m_store.RemoveJob(job.Id);
                 printer->Jobs.erase(printer->Jobs.begin() + static_cast<std::ptrdiff_t>(index));
-                break;
+                Touch(*printer);
+                return ERROR_SUCCESS;
             case JOB_CONTROL_RESTART:
                 job.ElapsedMs = 0;
                 job.PagesPrinted = 0;
@@ -439,6 +447,7 @@ public:
             default:
                 return ERROR_INVALID_PARAMETER;
             }
+            m_store.PutJob(printer->Id, job);
             Touch(*printer);
             return ERROR_SUCCESS;
         });
@@ -458,11 +467,16 @@ public:
                 return ERROR_INVALID_DATATYPE;
 
             DWORD jobId = NextFreeJobId();
-            FileDescriptor file(::open(m_file.JobDocumentPath(jobId).c_str(),
+            FileDescriptor file(::open(m_store.JobDocumentPath(jobId).c_str(),
                                        O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
             if (!file.Valid())
                 return FileError(errno);
+            // Held while the document is written, by this process and any
+            // it forks: the others can tell that its writer is alive.
+            if (::flock(file.Get(), LOCK_EX | LOCK_NB) != 0)
+                return ERROR_SHARING_VIOLATION;
             m_state.NextJobId = jobId + 1;
+            m_store.PutSettings(m_state);
 
             SpoolJob job;
             job.Id = jobId;
@@ -478,9 +492,14 @@ public:
             job.Status = JOB_STATUS_SPOOLING;
             job.Priority = printer->DefaultPriority ? printer->DefaultPriority : 1;
             job.Submitted = SystemTimeOf(m_now);
+            job.QueueKey = printer->Jobs.empty() ? 1 : printer->Jobs.back().QueueKey + 1;
+            job.Writer = true;
+            m_store.PutJob(printer->Id, job);
             printer->Jobs.push_back(std::move(job));
             Touch(*printer);
             document = std::make_unique<EmbeddedDocument>(*this, id, jobId, std::move(file));
+            m_ownDocuments.insert(jobId);
+            m_writing[jobId] = id;
             return ERROR_SUCCESS;
         });
     }
@@ -526,7 +545,10 @@ public:
                 job.Status &= ~JOB_STATUS_SPOOLING;
                 if (failed)
                     job.Status |= JOB_STATUS_ERROR;
+                job.Writer = false;
+                m_writing.erase(jobId);
             }
+            m_store.PutJob(printer->Id, job);
             Touch(*printer);
             return ERROR_SUCCESS;
         });
@@ -537,12 +559,30 @@ public:
     DWORD SetDirectory(const char* directory)
     {
         std::lock_guard<std::mutex> guard(m_mutex);
-        m_file.SetDirectory(directory);
+        m_store.SetDirectory(directory);
         m_state = SpoolState();
         RebuildIndexes();
         m_events.clear();
         m_eventOf.clear();
+        m_writing.clear();
         return ERROR_SUCCESS;
+    }
+
+    // A document object goes (ended or not): its file, and the lock on it,
+    // went with it.
+    void ForgetDocument(DWORD jobId)
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        m_ownDocuments.erase(jobId);
+    }
+
+    // The store as text, for people and tests.
+    DWORD FormatState(std::string& text)
+    {
+        return Transact([&] {
+            text = FormatSpoolState(m_state);
+            return ERROR_SUCCESS;
+        });
     }
 
     DWORD Reset()
@@ -588,10 +628,13 @@ public:
             SpoolPrinter* printer = FindPrinterByName(printerName);
             if (!printer)
                 return ERROR_INVALID_PRINTER_NAME;
-            std::unordered_set<DWORD> used = JobIdsInUse();
+            // Ids given in this call; the store knows those of the others.
+            std::unordered_set<DWORD> used;
             for (DWORD index = 0; index < count; ++index)
-                if (records[index].JobId != 0 && !used.insert(records[index].JobId).second)
+                if (records[index].JobId != 0 &&
+                    (m_store.JobIdInUse(records[index].JobId) || !used.insert(records[index].JobId).second))
                     return ERROR_ALREADY_EXISTS;
+            bool inserted = false;
 
             for (DWORD index = 0; index < count; ++index) {
                 SpoolJob job;
@@ -599,7 +642,7 @@ public:
                 job.Submitted = IsEmptyTime(records[index].Submitted) ? SystemTimeOf(m_now) : records[index].Submitted;
                 if (job.Id == 0) {
                     job.Id = m_state.NextJobId;
-                    while (used.count(job.Id) || job.Id == 0)
+                    while (job.Id == 0 || used.count(job.Id) || m_store.JobIdInUse(job.Id))
                         ++job.Id;
                     used.insert(job.Id);
                 }
@@ -607,7 +650,7 @@ public:
                     m_state.NextJobId = job.Id + 1;
                 if (documents) {
                     const auto& [bytes, size] = documents[index];
-                    FileDescriptor file(::open(m_file.JobDocumentPath(job.Id).c_str(),
+                    FileDescriptor file(::open(m_store.JobDocumentPath(job.Id).c_str(),
                                                O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
                     if (!file.Valid())
                         return Abandon(FileError(errno));
@@ -619,11 +662,25 @@ public:
                 if (ids)
                     ids[index] = job.Id;
                 DWORD position = records[index].Position;
-                if (position == 0 || position > printer->Jobs.size())
+                if (position == 0 || position > printer->Jobs.size()) {
+                    job.QueueKey = printer->Jobs.empty() ? 1 : printer->Jobs.back().QueueKey + 1;
+                    if (!inserted)
+                        m_store.PutJob(printer->Id, job);
                     printer->Jobs.push_back(std::move(job));
-                else
+                } else {
                     printer->Jobs.insert(printer->Jobs.begin() + (position - 1), std::move(job));
+                    inserted = true;
+                }
             }
+            // A job put before others: the queue is numbered afresh.
+            if (inserted) {
+                int64_t key = 0;
+                for (SpoolJob& job : printer->Jobs) {
+                    job.QueueKey = ++key;
+                    m_store.PutJob(printer->Id, job);
+                }
+            }
+            m_store.PutSettings(m_state);
             Touch(*printer);
             return ERROR_SUCCESS;
         });
@@ -635,12 +692,9 @@ public:
             return RPC_X_NULL_REF_POINTER;
         *needed = 0;
         std::lock_guard<std::mutex> guard(m_mutex);
-        SpoolerDirectoryLock lock;
-        if (DWORD error = m_file.Lock(lock))
-            return error;
-        FileDescriptor file(::open(m_file.JobDocumentPath(jobId).c_str(), O_RDONLY | O_CLOEXEC));
+        FileDescriptor file(::open(m_store.JobDocumentPath(jobId).c_str(), O_RDONLY | O_CLOEXEC));
         if (!file.Valid())
-            file.Reset(::open(m_file.PrintedDocumentPath(jobId).c_str(), O_RDONLY | O_CLOEXEC));
+            file.Reset(::open(m_store.PrintedDocumentPath(jobId).c_str(), O_RDONLY | O_CLOEXEC));
         if (!file.Valid())
             return ERROR_FILE_NOT_FOUND;
         std::string contents;
@@ -665,7 +719,7 @@ public:
                     return ERROR_INVALID_PRINTER_NAME;
                 m_state.DefaultPrinter = printer->PrinterName;
             }
-            m_dirty = true;
+            m_store.PutSettings(m_state);
             return ERROR_SUCCESS;
         });
     }
@@ -677,7 +731,7 @@ public:
             if (!printer)
                 return ERROR_INVALID_PRINTER_NAME;
             printer->GrantedAccess = granted;
-            m_dirty = true;
+            m_store.PutPrinter(*printer);
             return ERROR_SUCCESS;
         });
     }
@@ -690,10 +744,11 @@ public:
                 for (SpoolJob& job : printer.Jobs)
                     if (job.PrintingSince != 0) {
                         StopRun(job, m_now, Rate());
+                        m_store.PutJob(printer.Id, job);
                         Touch(printer);
                     }
             m_state.DrainRate = rate;
-            m_dirty = true;
+            m_store.PutSettings(m_state);
             return ERROR_SUCCESS;
         });
     }
@@ -707,15 +762,17 @@ public:
                 // Runs end here, the jobs keeping their status.
                 for (SpoolPrinter& printer : m_state.Printers)
                     for (SpoolJob& job : printer.Jobs)
-                        if (job.PrintingSince != 0)
+                        if (job.PrintingSince != 0) {
                             FreezeRun(job, m_now, Rate());
+                            m_store.PutJob(printer.Id, job);
+                        }
                 m_events.clear();
                 m_eventOf.clear();
             }
             m_state.DevicesHeld = hold;
             for (SpoolPrinter& printer : m_state.Printers)
                 Touch(printer);
-            m_dirty = true;
+            m_store.PutSettings(m_state);
             return ERROR_SUCCESS;
         });
     }
@@ -736,7 +793,10 @@ public:
                     list->push_back(names[index]);
                 }
             }
-            m_dirty = true;
+            if (drivers)
+                m_store.PutDrivers(m_state);
+            else
+                m_store.PutPrintProcessors(m_state);
             return ERROR_SUCCESS;
         });
     }
@@ -744,7 +804,7 @@ public:
     void CrashDuringNextSave()
     {
         std::lock_guard<std::mutex> guard(m_mutex);
-        m_file.CrashDuringNextSave();
+        m_store.CrashDuringNextCommit();
     }
 
 private:
@@ -762,34 +822,41 @@ private:
     DWORD Transact(Start start, Body&& body)
     {
         std::lock_guard<std::mutex> guard(m_mutex);
-        SpoolerDirectoryLock lock;
-        if (DWORD error = m_file.Lock(lock))
+        bool reloaded = false;
+        if (DWORD error = m_store.Begin(reloaded))
             return error;
         m_now = ClockNow();
-        m_dirty = false;
+        m_abandoned = false;
         m_touched.clear();
         m_doomed.clear();
 
-        bool reloaded = false;
         if (start == Start::Empty) {
-            // Also the way out of a state file that does not load.
-            m_file.RemoveAll();
+            m_store.Clear();
             m_state = SpoolState();
             reloaded = true;
-        } else if (DWORD error = m_file.Load(m_state, reloaded)) {
-            return error;
+        } else if (reloaded) {
+            if (DWORD error = m_store.Load(m_state)) {
+                m_store.Rollback();
+                return error;
+            }
         }
         if (reloaded) {
             RebuildIndexes();
             m_events.clear();
             m_eventOf.clear();
+            FindWriters();
             for (SpoolPrinter& printer : m_state.Printers)
                 AdvancePrinter(printer);
         } else {
             AdvanceDue();
         }
+        MarkAbandonedJobs();
 
         DWORD error = body();
+        if (m_abandoned) {
+            m_store.Rollback();
+            return error;
+        }
 
         for (SpoolerPrinterId id : m_touched)
             if (SpoolPrinter* printer = FindPrinter(id))
@@ -799,10 +866,66 @@ private:
                 printer && printer->Jobs.empty() && (printer->Status & PRINTER_STATUS_PENDING_DELETION))
                 RemovePrinter(id);
 
-        if (m_dirty)
-            if (DWORD saveError = m_file.Save(m_state))
-                return error ? error : saveError;
+        if (DWORD commitError = m_store.Commit())
+            return error ? error : commitError;
         return error;
+    }
+
+    // The jobs being written by some process, as the store says.
+    void FindWriters()
+    {
+        m_writing.clear();
+        for (const SpoolPrinter& printer : m_state.Printers)
+            for (const SpoolJob& job : printer.Jobs)
+                if (job.Writer)
+                    m_writing.emplace(job.Id, printer.Id);
+    }
+
+    // A job whose writer is gone (its process ended, or lost the document)
+    // stays with the bytes it got, marked as an error so that someone sees
+    // it and can cancel it; its writer is gone when nobody holds the lock on
+    // its document. Documents this process writes are alive.
+    void MarkAbandonedJobs()
+    {
+        for (auto entry = m_writing.begin(); entry != m_writing.end();) {
+            auto [jobId, printerId] = *entry;
+            if (m_ownDocuments.count(jobId)) {
+                ++entry;
+                continue;
+            }
+            SpoolPrinter* printer = FindPrinter(printerId);
+            size_t index = printer ? FindJob(*printer, jobId) : 0;
+            if (!printer || index == printer->Jobs.size()) {
+                entry = m_writing.erase(entry);
+                continue;
+            }
+            uint64_t size = 0;
+            if (!WriterGone(jobId, size)) {
+                ++entry;
+                continue;
+            }
+            SpoolJob& job = printer->Jobs[index];
+            job.Status = (job.Status & ~JOB_STATUS_SPOOLING) | JOB_STATUS_ERROR;
+            job.Writer = false;
+            job.Size = static_cast<DWORD>(std::min<uint64_t>(size, DocumentSizeLimit));
+            m_store.PutJob(printer->Id, job);
+            Touch(*printer);
+            entry = m_writing.erase(entry);
+        }
+    }
+
+    // Whether nobody holds the lock on a job's document; size gets the
+    // bytes it holds.
+    bool WriterGone(DWORD jobId, uint64_t& size)
+    {
+        FileDescriptor file(::open(m_store.JobDocumentPath(jobId).c_str(), O_RDONLY | O_CLOEXEC));
+        if (!file.Valid())
+            return errno == ENOENT;
+        if (::flock(file.Get(), LOCK_SH | LOCK_NB) != 0)
+            return false;
+        struct stat info;
+        size = ::fstat(file.Get(), &info) == 0 ? static_cast<uint64_t>(info.st_size) : 0;
+        return true;
     }
 
     DWORD Rate() const { return m_state.DrainRate ? m_state.DrainRate : PLATFORM_SPOOLER_DEFAULT_DRAIN_RATE; }
@@ -811,17 +934,16 @@ private:
     // change is not written, and the next request reads the file again.
     DWORD Abandon(DWORD error)
     {
-        m_dirty = false;
+        m_abandoned = true;
         m_touched.clear();
-        m_file.Forget();
         return error;
     }
 
-    // Marks a printer changed; its device is brought up to date after the body.
+    // Stores a printer's record; its device is brought up to date after the body.
     void Touch(const SpoolPrinter& printer)
     {
         m_touched.push_back(printer.Id);
-        m_dirty = true;
+        m_store.PutPrinter(printer);
     }
 
     void AdvancePrinter(SpoolPrinter& printer)
@@ -831,11 +953,15 @@ private:
                 m_doomed.push_back(printer.Id);
             return;
         }
-        DrainResult result = DrainPrinter(printer, m_now, Rate(), [&](const SpoolJob& job) {
-            ::rename(m_file.JobDocumentPath(job.Id).c_str(), m_file.PrintedDocumentPath(job.Id).c_str());
-        });
+        DrainResult result = DrainPrinter(
+            printer, m_now, Rate(),
+            [&](const SpoolJob& job) {
+                ::rename(m_store.JobDocumentPath(job.Id).c_str(), m_store.PrintedDocumentPath(job.Id).c_str());
+                m_store.RemoveJob(job.Id);
+            },
+            [&](const SpoolJob& job) { m_store.PutJob(printer.Id, job); });
         if (result.Changed)
-            m_dirty = true;
+            m_store.PutPrinter(printer);
         SetEvent(printer.Id, result.NextEvent);
         if ((printer.Status & PRINTER_STATUS_PENDING_DELETION) && printer.Jobs.empty())
             m_doomed.push_back(printer.Id);
@@ -895,38 +1021,27 @@ private:
         return m_state.DefaultPrinter ? FindPrinterByName(m_state.DefaultPrinter->c_str()) : nullptr;
     }
 
-    // The queue index of a job; the queue's size when it is not there.
-    static size_t FindJob(const SpoolPrinter& printer, DWORD jobId)
+    // The queue index of a job; the queue's size when it is not there. The
+    // store gives the job's place in the order, the queue is searched by it.
+    size_t FindJob(const SpoolPrinter& printer, DWORD jobId)
     {
-        size_t index = 0;
-        while (index < printer.Jobs.size() && printer.Jobs[index].Id != jobId)
-            ++index;
-        return index;
-    }
-
-    std::unordered_set<DWORD> JobIdsInUse() const
-    {
-        std::unordered_set<DWORD> used;
-        for (const SpoolPrinter& printer : m_state.Printers)
-            for (const SpoolJob& job : printer.Jobs)
-                used.insert(job.Id);
-        return used;
+        const std::vector<SpoolJob>& jobs = printer.Jobs;
+        int64_t key = 0;
+        if (!m_store.JobQueueKey(printer.Id, jobId, key))
+            return jobs.size();
+        auto found = std::lower_bound(jobs.begin(), jobs.end(), key,
+                                      [](const SpoolJob& job, int64_t value) { return job.QueueKey < value; });
+        if (found != jobs.end() && found->Id == jobId)
+            return static_cast<size_t>(found - jobs.begin());
+        return jobs.size();
     }
 
     // The next job id: ids set up by hand may already hold the counter's.
     DWORD NextFreeJobId()
     {
         DWORD id = m_state.NextJobId ? m_state.NextJobId : 1;
-        bool taken = true;
-        while (taken) {
-            taken = false;
-            for (const SpoolPrinter& printer : m_state.Printers)
-                if (FindJob(printer, id) != printer.Jobs.size()) {
-                    taken = true;
-                    ++id;
-                    break;
-                }
-        }
+        while (id == 0 || m_store.JobIdInUse(id))
+            ++id;
         return id;
     }
 
@@ -937,6 +1052,7 @@ private:
         printer.Id = m_state.NextPrinterId++;
         if (mayBecomeDefault && !DefaultPrinter())
             m_state.DefaultPrinter = printer.PrinterName;
+        m_store.PutSettings(m_state);
         m_byName.emplace(FoldName(*printer.PrinterName), m_state.Printers.size());
         m_byId.emplace(printer.Id, m_state.Printers.size());
         m_state.Printers.push_back(std::move(printer));
@@ -953,15 +1069,17 @@ private:
         SpoolPrinter& printer = m_state.Printers[index];
         for (const SpoolJob& job : printer.Jobs)
             DiscardDocument(job.Id);
-        if (m_state.DefaultPrinter && SameName(*m_state.DefaultPrinter, *printer.PrinterName))
+        if (m_state.DefaultPrinter && SameName(*m_state.DefaultPrinter, *printer.PrinterName)) {
             m_state.DefaultPrinter.reset();
+            m_store.PutSettings(m_state);
+        }
         SetEvent(id, 0);
+        m_store.RemovePrinter(id);
         m_state.Printers.erase(m_state.Printers.begin() + static_cast<std::ptrdiff_t>(index));
         RebuildIndexes();
-        m_dirty = true;
     }
 
-    void DiscardDocument(DWORD jobId) { ::unlink(m_file.JobDocumentPath(jobId).c_str()); }
+    void DiscardDocument(DWORD jobId) { ::unlink(m_store.JobDocumentPath(jobId).c_str()); }
 
     template <size_t Count>
     static bool IsInstalled(const char* name, const std::optional<std::vector<std::string>>& list,
@@ -1021,7 +1139,7 @@ private:
     DWORD AddDemoState();
 
     std::mutex m_mutex;
-    SpoolerStateFile m_file;
+    SpoolerStore m_store;
     SpoolState m_state;
     std::unordered_map<std::string, size_t> m_byName;     // folded name -> index in m_state.Printers
     std::unordered_map<SpoolerPrinterId, size_t> m_byId;
@@ -1029,7 +1147,9 @@ private:
     std::unordered_map<SpoolerPrinterId, uint64_t> m_eventOf;
     std::vector<SpoolerPrinterId> m_touched;
     std::vector<SpoolerPrinterId> m_doomed;   // pending deletion, queue empty
-    bool m_dirty = false;
+    std::unordered_map<DWORD, SpoolerPrinterId> m_writing;   // job -> printer: jobs some process writes
+    std::unordered_set<DWORD> m_ownDocuments;                // jobs this process writes
+    bool m_abandoned = false;   // the body failed after changes it must not keep
     uint64_t m_now = 0;
 };
 
@@ -1086,6 +1206,7 @@ DWORD EmbeddedSpooler::AddDemoState()
         InsertPrinter(std::move(printer), false);
     }
     m_state.DefaultPrinter = "Office Laser";
+    m_store.PutSettings(m_state);
 
     struct DemoJob
     {
@@ -1120,14 +1241,17 @@ DWORD EmbeddedSpooler::AddDemoState()
         job.TotalPages = demo.Pages;
         job.Size = static_cast<DWORD>(std::strlen(demo.Contents));
         job.Submitted = SystemTimeOf(m_now);
-        FileDescriptor file(::open(m_file.JobDocumentPath(job.Id).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC,
+        job.QueueKey = draft.Jobs.empty() ? 1 : draft.Jobs.back().QueueKey + 1;
+        FileDescriptor file(::open(m_store.JobDocumentPath(job.Id).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC,
                                    0644));
         if (!file.Valid())
             return Abandon(FileError(errno));
         if (DWORD error = WriteAll(file.Get(), demo.Contents, job.Size))
             return Abandon(error);
+        m_store.PutJob(draft.Id, job);
         draft.Jobs.push_back(std::move(job));
     }
+    m_store.PutSettings(m_state);
     Touch(draft);
     return ERROR_SUCCESS;
 }
@@ -1204,12 +1328,24 @@ DWORD EmbeddedDocument::End()
     // every EndDocPrinter of a large document wait several times as long
     // as writing it took. close() is still checked: some file systems
     // report late write errors there.
-    if (::close(m_file.Release()) != 0 && error == ERROR_SUCCESS)
-        error = Fail(FileError(errno));
+    //
+    // The job's spooling ends in the store before the file (and with it
+    // the writer's lock) is closed, so no other process takes a finished
+    // document for an abandoned one.
     DWORD finish = m_spooler.UpdateSpooledJob(m_printer, m_jobId, m_stored, m_pages, true, error != ERROR_SUCCESS);
     if (finish == ERROR_PRINT_CANCELLED)
         finish = ERROR_SUCCESS;
+    if (::close(m_file.Release()) != 0 && error == ERROR_SUCCESS && finish == ERROR_SUCCESS) {
+        error = Fail(FileError(errno));
+        m_spooler.UpdateSpooledJob(m_printer, m_jobId, m_stored, m_pages, true, true);
+    }
     return error ? error : finish;
+}
+
+EmbeddedDocument::~EmbeddedDocument()
+{
+    m_file.Reset();
+    m_spooler.ForgetDocument(m_jobId);
 }
 
 EmbeddedSpooler& Instance()
@@ -1299,4 +1435,19 @@ WINBASEAPI BOOL WINAPI PlatformSpoolerSetPrintProcessors(const LPCSTR* names, DW
 WINBASEAPI void WINAPI PlatformSpoolerCrashDuringNextSave(void)
 {
     Instance().CrashDuringNextSave();
+}
+
+WINBASEAPI BOOL WINAPI PlatformSpoolerFormatState(LPSTR buffer, DWORD size, LPDWORD needed)
+{
+    if (needed == nullptr)
+        return FinishCall(RPC_X_NULL_REF_POINTER);
+    std::string text;
+    if (DWORD error = Instance().FormatState(text))
+        return FinishCall(error);
+    // The text and its terminating zero.
+    *needed = static_cast<DWORD>(std::min<size_t>(text.size() + 1, 0xFFFFFFFFu));
+    if (buffer == nullptr || size < text.size() + 1)
+        return FinishCall(ERROR_INSUFFICIENT_BUFFER);
+    std::memcpy(buffer, text.c_str(), text.size() + 1);
+    return TRUE;
 }

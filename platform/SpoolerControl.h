@@ -104,6 +104,13 @@ WINBASEAPI BOOL WINAPI PlatformSpoolerSetPrintProcessors(const LPCSTR* names, DW
 #define PLATFORM_SPOOLER_CRASH_EXIT_CODE 86
 WINBASEAPI void WINAPI PlatformSpoolerCrashDuringNextSave(void);
 
+// The spooler's state as text, for people and tests: "[Spooler]",
+// "[Printer]" and "[Job]" sections of "Key=value" lines (bytes below 32,
+// 127 and "%" written as "%" and two hex digits), each job under its
+// printer, ending with "[End]". needed gets its size with the terminating
+// zero; a buffer too small for it fails with ERROR_INSUFFICIENT_BUFFER.
+WINBASEAPI BOOL WINAPI PlatformSpoolerFormatState(LPSTR buffer, DWORD size, LPDWORD needed);
+
 // --- The network provider -------------------------------------------------
 
 // One resource of the network tree: its record as WNetEnumResourceA gives

@@ -95,11 +95,13 @@ struct DrainResult
 
 // Brings a printer's device up to now. Jobs that finish are taken out of
 // the queue after printed (called with each, in order of finishing) has
-// seen them. A job that stops being allowed to print (paused, or its
+// seen them; changed sees every other job whose record changed, after the
+// change (a job that starts and finishes in one pass is seen by both). A job that stops being allowed to print (paused, or its
 // printer halted) stops its run at now; a job that may print starts at
 // now, or the moment the job before it finished.
 inline DrainResult DrainPrinter(SpoolPrinter& printer, uint64_t now, DWORD rate,
-                                const std::function<void(const SpoolJob&)>& printed)
+                                const std::function<void(const SpoolJob&)>& printed,
+                                const std::function<void(const SpoolJob&)>& changed)
 {
     DrainResult result;
     std::vector<SpoolJob>& jobs = printer.Jobs;
@@ -115,6 +117,7 @@ inline DrainResult DrainPrinter(SpoolPrinter& printer, uint64_t now, DWORD rate,
     bool wasBusy = false;
     if (running != none && (PrinterHalted(printer) || !JobMayPrint(jobs[running]))) {
         StopRun(jobs[running], now, rate);
+        changed(jobs[running]);
         running = none;
         result.Changed = wasBusy = true;
     }
@@ -138,6 +141,7 @@ inline DrainResult DrainPrinter(SpoolPrinter& printer, uint64_t now, DWORD rate,
             running = scan;
             jobs[running].PrintingSince = freeAt;
             jobs[running].Status |= JOB_STATUS_PRINTING;
+            changed(jobs[running]);
             printer.Status |= PRINTER_STATUS_PRINTING;
             result.Changed = true;
         }

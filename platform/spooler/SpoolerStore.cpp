@@ -239,6 +239,7 @@ const char RemovePrinterSql[] = "DELETE FROM Printers WHERE \"Id\" = ?";
 const char RemoveJobSql[] = "DELETE FROM Jobs WHERE \"Id\" = ?";
 const char RemoveJobsOfSql[] = "DELETE FROM Jobs WHERE \"PrinterId\" = ?";
 const char JobIdInUseSql[] = "SELECT 1 FROM Jobs WHERE \"Id\" = ?";
+const char JobQueueKeySql[] = "SELECT \"QueueKey\" FROM Jobs WHERE \"Id\" = ? AND \"PrinterId\" = ?";
 const char ClearDriversSql[] = "DELETE FROM Drivers";
 const char AddDriverSql[] = "INSERT INTO Drivers (\"Position\", \"Name\") VALUES (?, ?)";
 const char ReadDriversSql[] = "SELECT \"Name\" FROM Drivers ORDER BY \"Position\"";
@@ -305,10 +306,7 @@ void SpoolerStore::SetDirectory(const char* directory)
         Rollback();
     m_directory = directory ? directory : "";
     m_resolved.clear();
-    if (m_openForks == ForkCount())
-        m_database.Close();
-    else
-        m_database.Abandon();
+    m_database.Close();
     m_known = false;
 }
 
@@ -461,10 +459,17 @@ void SpoolerStore::TakeStateFile()
         PutSettings(state);
         PutDrivers(state);
         PutPrintProcessors(state);
+        // Rows are put by id: a second record of an id would replace the
+        // first, so two records of one id are looked for here.
+        std::unordered_map<DWORD, bool> printerIds;
         for (const SpoolPrinter& printer : state.Printers) {
+            if (!printerIds.emplace(printer.Id, true).second && reason.empty())
+                reason = "two printers of id " + std::to_string(printer.Id);
             PutPrinter(printer);
             int64_t key = 0;
             for (SpoolJob job : printer.Jobs) {
+                if (JobIdInUse(job.Id) && reason.empty())
+                    reason = "two jobs of id " + std::to_string(job.Id);
                 job.QueueKey = ++key;
                 // The earlier spooler never marked a job whose writer died:
                 // a job still spooling has a writer to be looked for.
@@ -472,10 +477,10 @@ void SpoolerStore::TakeStateFile()
                 PutJob(printer.Id, job);
             }
         }
-        if (m_failure != SQLITE_OK) {
-            reason = m_database.LastMessage();
+        if (m_failure != SQLITE_OK && reason.empty())
+            reason = m_failureMessage;
+        if (!reason.empty())
             m_database.Execute("ROLLBACK TO TakeStateFile");
-        }
         m_database.Execute("RELEASE TakeStateFile");
         m_failure = SQLITE_OK;
     }
@@ -513,8 +518,9 @@ DWORD SpoolerStore::Begin(bool& changed)
     changed = false;
     if (m_inRequest)
         Rollback();
+    // A connection inherited from the parent process is never used here.
     if (m_database.IsOpen() && m_openForks != ForkCount()) {
-        m_database.Abandon();
+        m_database.Close();
         m_known = false;
     }
     // A store moved aside or removed by someone else is let go of.
@@ -701,8 +707,10 @@ void SpoolerStore::Rollback()
 
 void SpoolerStore::KeepFailure(int result)
 {
-    if (result != SQLITE_DONE && result != SQLITE_OK && m_failure == SQLITE_OK)
+    if (result != SQLITE_DONE && result != SQLITE_OK && m_failure == SQLITE_OK) {
         m_failure = result;
+        m_failureMessage = m_database.LastMessage();
+    }
 }
 
 // --- Changes -----------------------------------------------------------------------
@@ -795,4 +803,13 @@ bool SpoolerStore::JobIdInUse(DWORD jobId)
 {
     StatementUse use(m_database.Statement(JobIdInUseSql));
     return use.Bind(1, static_cast<int64_t>(jobId)).Step() == SQLITE_ROW;
+}
+
+bool SpoolerStore::JobQueueKey(DWORD printerId, DWORD jobId, int64_t& key)
+{
+    StatementUse use(m_database.Statement(JobQueueKeySql));
+    if (use.Bind(1, static_cast<int64_t>(jobId)).Bind(2, static_cast<int64_t>(printerId)).Step() != SQLITE_ROW)
+        return false;
+    key = use.Integer(0);
+    return true;
 }

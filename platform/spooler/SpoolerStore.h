@@ -68,6 +68,9 @@ public:
     void Clear();
     // Whether a job of that id exists, committed or in this request.
     bool JobIdInUse(DWORD jobId);
+    // The place in its queue of a job of that printer; false when there is
+    // no such job.
+    bool JobQueueKey(DWORD printerId, DWORD jobId, int64_t& key);
 
     // Makes the process end (PLATFORM_SPOOLER_CRASH_EXIT_CODE) at the next
     // commit after the request's changes were made and before they are
@@ -95,6 +98,7 @@ private:
     bool m_known = false;        // the state in memory is the store's as of m_dataVersion
     bool m_inRequest = false;
     int m_failure = 0;           // the first failed change of the request (SQLite result)
+    std::string m_failureMessage;
     bool m_crashDuringNextCommit = false;
 };
 

@@ -4,7 +4,6 @@
 
 #include <sqlite3.h>
 
-#include <vector>
 
 namespace {
 
@@ -100,20 +99,6 @@ void SqliteDatabase::Close()
     m_statements.clear();
     if (m_connection)
         sqlite3_close_v2(m_connection);
-    m_connection = nullptr;
-}
-
-void SqliteDatabase::Abandon()
-{
-    // Kept where a leak check still finds them, never finalized or closed.
-    struct Abandoned
-    {
-        sqlite3* Connection;
-        std::unordered_map<const char*, std::unique_ptr<SqliteStatement>> Statements;
-    };
-    static auto* abandoned = new std::vector<Abandoned>;
-    abandoned->push_back({m_connection, std::move(m_statements)});
-    m_statements.clear();
     m_connection = nullptr;
 }
 

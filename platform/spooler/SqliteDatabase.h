@@ -75,11 +75,13 @@ public:
     // does not open is closed again.
     int Open(const std::string& path);
     bool IsOpen() const { return m_connection != nullptr; }
+    // Closes the connection; also the one a child process inherited across
+    // fork, which it must not use: its record of the locks it holds is the
+    // parent's, and a new connection to the same file would share it and
+    // believe it holds locks it does not. Closing lets go of that record
+    // (the parent's locks are its own and stay) and checkpoints only when no
+    // other connection is open.
     void Close();
-    // Lets go of a connection without closing it, for a child process that
-    // inherited it across fork: closing it there could undo the parent's
-    // locks and checkpoint its log, so the child never touches it again.
-    void Abandon();
 
     // Runs statements that give no rows; an SQLite result code.
     int Execute(const char* sql);

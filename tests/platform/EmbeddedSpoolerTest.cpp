@@ -1,11 +1,14 @@
 // The embedded spooler as a print system: its device works through queues
 // by the platform clock, its state survives reloads and is shared by
-// processes without loss, documents keep their exact bytes, a crash while
-// the state is written loses nothing, and its state directory is found as
-// documented. Each test runs a private spooler in its own directory.
+// processes without loss, documents keep their exact bytes, a crash before
+// a request is committed loses nothing, a job whose writer is gone is
+// marked, a damaged store or state file is reported and set aside, and its
+// state directory is found as documented. Each test runs a private spooler
+// in its own directory.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <random>
@@ -38,6 +41,41 @@ protected:
     {
         std::ofstream file(m_directory + "/" + name, std::ios::binary | std::ios::trunc);
         file << contents;
+    }
+
+    bool Exists(const std::string& name) const { return std::filesystem::exists(m_directory + "/" + name); }
+
+    // The spooler's state as text.
+    static std::string StateText()
+    {
+        DWORD needed = 0;
+        EXPECT_FALSE(PlatformSpoolerFormatState(nullptr, 0, &needed));
+        std::string text(needed, '\0');
+        EXPECT_TRUE(PlatformSpoolerFormatState(text.data(), needed, &needed)) << GetLastError();
+        text.resize(needed ? needed - 1 : 0);
+        return text;
+    }
+
+    // The store's file as a new process finds it: every change in it, no
+    // log beside it (closing the last connection moves the log in).
+    std::string ClosedStore()
+    {
+        EXPECT_TRUE(PlatformSpoolerSetDirectory((m_directory + "-elsewhere").c_str()));
+        EXPECT_FALSE(Exists("spooler.db-wal"));
+        return ReadFile("spooler.db");
+    }
+
+    // What a request of a new process writes on stderr.
+    std::string FirstRequestReports()
+    {
+        Reload();
+        testing::internal::CaptureStderr();
+        std::vector<BYTE> buffer(65536);
+        DWORD needed = 0, returned = 0;
+        EXPECT_TRUE(EnumPrintersA(PRINTER_ENUM_LOCAL, nullptr, 2, buffer.data(), static_cast<DWORD>(buffer.size()),
+                                  &needed, &returned))
+            << GetLastError();
+        return testing::internal::GetCapturedStderr();
     }
 
     // Runs work in a child process; its exit code (-1 when it did not exit).
@@ -332,7 +370,7 @@ TEST_F(EmbeddedSpooler, EveryFieldSurvivesAReloadWhateverItsText)
     EXPECT_EQ(PrinterNames(PRINTER_ENUM_DEFAULT), std::vector<std::string>{"Printer 3"});
 
     // A person can read what the spooler holds.
-    std::string state = ReadFile("state.txt");
+    std::string state = StateText();
     EXPECT_NE(state.find("[Printer]\n"), std::string::npos);
     EXPECT_NE(state.find("Name=Printer 0\n"), std::string::npos);
     EXPECT_NE(state.find("Comment=line%0Abreak%0D%0A\n"), std::string::npos);
@@ -518,7 +556,7 @@ TEST_F(EmbeddedSpooler, ProcessesPrintingAtOnceLoseNothing)
     EXPECT_EQ(names.size(), jobs.size());
 }
 
-TEST_F(EmbeddedSpooler, ACrashWhileTheStateIsWrittenLeavesTheOldState)
+TEST_F(EmbeddedSpooler, ACrashBeforeARequestIsCommittedLeavesTheStateBeforeIt)
 {
     AddPrinters({"Before"});
     int result = InChild([this] {
@@ -528,52 +566,235 @@ TEST_F(EmbeddedSpooler, ACrashWhileTheStateIsWrittenLeavesTheOldState)
     });
     EXPECT_EQ(result, PLATFORM_SPOOLER_CRASH_EXIT_CODE);
 
-    // The half-written file lies beside the state, which is untouched.
-    bool leftover = false;
-    for (const auto& entry : std::filesystem::directory_iterator(m_directory))
-        leftover |= entry.path().filename().string().rfind("state.txt.new.", 0) == 0;
-    EXPECT_TRUE(leftover);
     Reload();
     EXPECT_EQ(PrinterNames(PRINTER_ENUM_LOCAL), std::vector<std::string>{"Before"});
     AddPrinters({"After"});
     EXPECT_EQ(PrinterNames(PRINTER_ENUM_LOCAL), (std::vector<std::string>{"Before", "After"}));
-    for (const auto& entry : std::filesystem::directory_iterator(m_directory))
-        EXPECT_NE(entry.path().filename().string().rfind("state.txt.new.", 0), 0u) << entry.path();
 }
 
-TEST_F(EmbeddedSpooler, AStateThatDoesNotReadIsRefusedAndLeftAlone)
+TEST_F(EmbeddedSpooler, AJobWhoseWriterIsGoneIsMarkedAsAnErrorAndKeepsItsBytes)
+{
+    AddPrinters({"Laser"}, PRINTER_STATUS_PAUSED);
+    // The writer stores "stored " at its page end and writes "buffered",
+    // then goes without ending the document: its process ends (the buffer
+    // lost with it), or dies while the end is recorded (the buffer stored).
+    struct Case
+    {
+        const char* Name;
+        bool CrashAtTheEnd;
+        int ExitCode;
+        std::string Stored;
+    };
+    const Case cases[] = {
+        {"the process ended", false, 0, "stored "},
+        {"the end could not be recorded", true, PLATFORM_SPOOLER_CRASH_EXIT_CODE, "stored buffered"},
+    };
+    for (const Case& test : cases) {
+        int result = InChild([&] {
+            PrinterHolder printer(OpenWith("Laser", PRINTER_ACCESS_USE));
+            DOC_INFO_1A info = {const_cast<char*>(test.Name), nullptr, nullptr};
+            DWORD written = 0;
+            if (StartDocPrinterA(printer.Get(), 1, reinterpret_cast<LPBYTE>(&info)) == 0 ||
+                !StartPagePrinter(printer.Get()) || !WritePrinter(printer.Get(), Writable("stored "), 7, &written) ||
+                !EndPagePrinter(printer.Get()) || !WritePrinter(printer.Get(), Writable("buffered"), 8, &written))
+                return 1;
+            if (test.CrashAtTheEnd) {
+                PlatformSpoolerCrashDuringNextSave();
+                EndDocPrinter(printer.Get());
+            }
+            _exit(0);
+        });
+        ASSERT_EQ(result, test.ExitCode) << test.Name;
+        std::vector<JobView> jobs = ListJobs("Laser");
+        ASSERT_FALSE(jobs.empty()) << test.Name;
+        const JobView& job = jobs.back();
+        EXPECT_EQ(job.Document, std::string(test.Name));
+        EXPECT_EQ(job.StatusBits, static_cast<DWORD>(JOB_STATUS_ERROR)) << test.Name;
+        EXPECT_EQ(job.Size, test.Stored.size()) << test.Name;
+        EXPECT_EQ(StoredDocument(job.JobId), test.Stored) << test.Name;
+        // It stays as marked, and goes when cancelled.
+        Reload();
+        EXPECT_EQ(ListJobs("Laser").back().StatusBits, static_cast<DWORD>(JOB_STATUS_ERROR)) << test.Name;
+        PrinterHolder printer(OpenWith("Laser", PRINTER_ACCESS_USE));
+        EXPECT_TRUE(SetJobA(printer.Get(), job.JobId, 0, nullptr, JOB_CONTROL_CANCEL)) << test.Name;
+    }
+    EXPECT_TRUE(ListJobs("Laser").empty());
+}
+
+TEST_F(EmbeddedSpooler, AJobWhoseWriterLivesStaysSpoolingInEveryProcess)
+{
+    AddPrinters({"Laser"}, PRINTER_STATUS_PAUSED);
+    int toChild[2], toParent[2];
+    ASSERT_EQ(pipe(toChild), 0);
+    ASSERT_EQ(pipe(toParent), 0);
+    pid_t child = fork();
+    if (child == 0) {
+        PrinterHolder printer(OpenWith("Laser", PRINTER_ACCESS_USE));
+        DOC_INFO_1A info = {const_cast<char*>("slow"), nullptr, nullptr};
+        DWORD written = 0;
+        bool ok = StartDocPrinterA(printer.Get(), 1, reinterpret_cast<LPBYTE>(&info)) != 0 &&
+                  StartPagePrinter(printer.Get()) && WritePrinter(printer.Get(), Writable("abc"), 3, &written) &&
+                  EndPagePrinter(printer.Get());
+        char go = ok ? 'y' : 'n';
+        if (write(toParent[1], &go, 1) != 1 || read(toChild[0], &go, 1) != 1)
+            _exit(2);
+        ok = ok && EndDocPrinter(printer.Get());
+        _exit(ok ? 0 : 1);
+    }
+    ASSERT_GT(child, 0);
+    char ready = 0;
+    ASSERT_EQ(read(toParent[0], &ready, 1), 1);
+    EXPECT_EQ(ready, 'y');
+    for (int look = 0; look < 2; ++look) {
+        Reload();
+        std::vector<JobView> jobs = ListJobs("Laser");
+        ASSERT_EQ(jobs.size(), 1u);
+        EXPECT_EQ(jobs[0].StatusBits, static_cast<DWORD>(JOB_STATUS_SPOOLING));
+    }
+    char go = 'y';
+    EXPECT_EQ(write(toChild[1], &go, 1), 1);
+    int status = 0;
+    EXPECT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    for (int fd : {toChild[0], toChild[1], toParent[0], toParent[1]})
+        close(fd);
+    std::vector<JobView> jobs = ListJobs("Laser");
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].StatusBits, 0u);
+    EXPECT_EQ(StoredDocument(jobs[0].JobId), std::string("abc"));
+}
+
+TEST_F(EmbeddedSpooler, ADamagedOrForeignStoreIsReportedOnceSetAsideAndStartedAnew)
 {
     AddPrinters({"Laser", "Other"});
-    std::string good = ReadFile("state.txt");
+    AddJobs("Laser", {"tester", "tester"});
+    const std::string good = ClosedStore();
+    ASSERT_GT(good.size(), 3 * 4096u);
+    auto patched = [&](size_t offset, std::string bytes) {
+        std::string file = good;
+        file.replace(offset, bytes.size(), bytes);
+        return file;
+    };
     struct Case
     {
         const char* Name;
         std::string Contents;
+        const char* Reason;
     };
     const Case cases[] = {
-        {"garbage", "this is not a spooler state\n"},
-        {"cut short", good.substr(0, good.size() / 2)},
-        {"empty", ""},
-        {"bad number", "[Spooler]\nVersion=1\nNextJobId=many\n[End]\n"},
-        {"bad escape", "[Spooler]\nVersion=1\n[Printer]\nId=1\nName=A%G1\n[End]\n"},
-        {"a job without a printer", "[Spooler]\nVersion=1\n[Job]\nId=1\n[End]\n"},
+        {"garbage", std::string(8192, 'x'), "file is not a database"},
+        {"a text file", "[Spooler]\nVersion=1\n[End]\n", "file is not a database"},
+        {"another program's database", patched(68, std::string("\0\0\0\7", 4)), "not a job store of this spooler"},
+        {"a newer schema", patched(60, std::string("\0\0\0\x63", 4)), "schema version 99"},
+        {"a damaged page of printers", patched(2 * 4096, std::string(4000, '\xA5')), "damaged"},
+        {"cut short", good.substr(0, good.size() / 2), ""},
     };
     for (const Case& test : cases) {
-        WriteFile("state.txt", test.Contents);
+        std::filesystem::remove(m_directory + "/spooler.db-shm");
+        WriteFile("spooler.db", test.Contents);
+        std::string report = FirstRequestReports();
+        EXPECT_NE(report.find(m_directory + "/spooler.db: "), std::string::npos) << test.Name << ": " << report;
+        EXPECT_NE(report.find(test.Reason), std::string::npos) << test.Name << ": " << report;
+        EXPECT_NE(report.find("moved aside as " + m_directory + "/spooler.db.damaged"), std::string::npos)
+            << test.Name << ": " << report;
+        EXPECT_EQ(ReadFile("spooler.db.damaged"), test.Contents) << test.Name;
+        EXPECT_TRUE(PrinterNames(PRINTER_ENUM_LOCAL).empty()) << test.Name;
+
+        // Once: the new store is sound, and works.
+        EXPECT_EQ(FirstRequestReports(), "") << test.Name;
+        AddPrinters({"New"});
         Reload();
-        DWORD needed = 0, returned = 0;
-        ArmLastError();
-        EXPECT_FALSE(EnumPrintersA(PRINTER_ENUM_LOCAL, nullptr, 2, nullptr, 0, &needed, &returned)) << test.Name;
-        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_DATA)) << test.Name;
-        EXPECT_EQ(ReadFile("state.txt"), test.Contents) << test.Name;
+        EXPECT_EQ(PrinterNames(PRINTER_ENUM_LOCAL), std::vector<std::string>{"New"}) << test.Name;
+        std::filesystem::remove(m_directory + "/spooler.db.damaged");
     }
-    WriteFile("state.txt", good);
-    Reload();
-    EXPECT_EQ(PrinterNames(PRINTER_ENUM_LOCAL), (std::vector<std::string>{"Laser", "Other"}));
-    // Resetting is the way out of a broken state.
-    WriteFile("state.txt", "broken");
+    // What was set aside before is never overwritten.
+    WriteFile("spooler.db.damaged", "first");
+    WriteFile("spooler.db", "second, not a database either");
+    EXPECT_NE(FirstRequestReports().find("spooler.db.damaged.2"), std::string::npos);
+    EXPECT_EQ(ReadFile("spooler.db.damaged"), "first");
+    EXPECT_EQ(ReadFile("spooler.db.damaged.2"), "second, not a database either");
+}
+
+TEST_F(EmbeddedSpooler, TheEarlierStateFileIsTakenInOnceThenRenamed)
+{
+    PRINTER_INFO_2A printers[2] = {PrinterRecord("Laser"), PrinterRecord("\\\\SERVER\\Shared")};
+    printers[0].pComment = Writable("line\nbreak %");
+    ASSERT_TRUE(PlatformSpoolerAddPrinters(printers, 2));
+    AddJobs("Laser", {"tester", "guest"}, JOB_STATUS_PAUSED);
+    ASSERT_TRUE(PlatformSpoolerSetDefaultPrinter("\\\\SERVER\\Shared"));
+    const LPCSTR drivers[] = {"Only Driver"};
+    ASSERT_TRUE(PlatformSpoolerSetDrivers(drivers, 1));
+    const std::string text = StateText();
+
     ASSERT_TRUE(PlatformSpoolerReset());
-    EXPECT_TRUE(PrinterNames(PRINTER_ENUM_LOCAL).empty());
+    ClosedStore();
+    std::filesystem::remove(m_directory + "/spooler.db");
+    WriteFile("state.txt", text);
+    EXPECT_EQ(FirstRequestReports(), "");
+    EXPECT_EQ(StateText(), text);
+    EXPECT_FALSE(Exists("state.txt"));
+    EXPECT_EQ(ReadFile("state.txt.migrated"), text);
+
+    // Only a new store takes a state file in.
+    WriteFile("state.txt", "[Spooler]\nVersion=1\n[End]\n");
+    Reload();
+    EXPECT_EQ(StateText(), text);
+    EXPECT_TRUE(Exists("state.txt"));
+}
+
+TEST_F(EmbeddedSpooler, ADamagedStateFileIsReportedAndSetAsideNeverTakenAsTrue)
+{
+    const std::string head = "[Spooler]\nVersion=1\nNextJobId=9\nNextPrinterId=3\n";
+    const std::string printer1 = "[Printer]\nId=1\nName=One\nStatus=1\n";   // paused: its job stays
+    const std::string printer2 = "[Printer]\nId=2\nName=Two\n";
+    const std::string job5 = "[Job]\nId=5\nSubmitted=2024-01-01 00:00:00.000\n";
+    const std::string good = head + printer1 + job5 + printer2 + "[End]\n";
+    std::string crlf;
+    for (char c : good)
+        crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    struct Case
+    {
+        const char* Name;
+        std::string Contents;
+        const char* Reason;
+    };
+    const Case cases[] = {
+        {"garbage", "this is not a spooler state\n", "line 1: not a spooler state"},
+        {"cut short", good.substr(0, good.size() / 2), "not a spooler state"},
+        {"no end mark", head + printer1, "not a spooler state"},
+        {"empty", "", "not a spooler state"},
+        {"version 2", "[Spooler]\nVersion=2\n[End]\n", "line 2: not a spooler state"},
+        {"a bad escape", head + "[Printer]\nId=1\nName=A%G1\n[End]\n", "line 7: not a spooler state"},
+        {"a number too large", head + "[Printer]\nId=4294967296\nName=A\n[End]\n", "line 6"},
+        {"line ends of a Windows editor", crlf, "not a spooler state"},
+        {"a job without a printer", head + job5 + "[End]\n", "not a spooler state"},
+        {"two jobs of one id", head + printer1 + job5 + printer2 + job5 + "[End]\n", "two jobs of id 5"},
+        {"two printers of one id", head + printer1 + printer1 + "[End]\n", "two printers of id 1"},
+        {"two printers of one name", head + printer1 + "[Printer]\nId=2\nName=ONE\n[End]\n",
+         "UNIQUE constraint failed: Printers.FoldedName"},
+        {"a printer without a name", head + "[Printer]\nId=1\n[End]\n", "not a spooler state"},
+    };
+    const std::string root = m_directory;
+    for (const Case& test : cases) {
+        m_directory = root + "/" + test.Name;
+        std::filesystem::create_directories(m_directory);
+        WriteFile("state.txt", test.Contents);
+        std::string report = FirstRequestReports();
+        EXPECT_NE(report.find(m_directory + "/state.txt: "), std::string::npos) << test.Name << ": " << report;
+        EXPECT_NE(report.find(test.Reason), std::string::npos) << test.Name << ": " << report;
+        EXPECT_EQ(ReadFile("state.txt.damaged"), test.Contents) << test.Name;
+        EXPECT_FALSE(Exists("state.txt")) << test.Name;
+        EXPECT_TRUE(PrinterNames(PRINTER_ENUM_LOCAL).empty()) << test.Name;
+    }
+    // The sound file beside them is taken in.
+    m_directory = root + "/sound";
+    std::filesystem::create_directories(m_directory);
+    WriteFile("state.txt", good);
+    EXPECT_EQ(FirstRequestReports(), "");
+    EXPECT_EQ(PrinterNames(PRINTER_ENUM_LOCAL), (std::vector<std::string>{"One", "Two"}));
+    EXPECT_EQ(JobIds("One"), std::vector<DWORD>{5});
+    m_directory = root;
+    Reload();
 }
 
 // --- Set-up hooks and the demo ----------------------------------------------------------------
@@ -678,7 +899,7 @@ TEST_F(EmbeddedSpooler, TheStateDirectoryComesFromTheEnvironment)
         set("HOME", test.Home);
         ASSERT_TRUE(PlatformSpoolerSetDirectory(nullptr));
         AddPrinters({test.Name});
-        EXPECT_TRUE(std::filesystem::exists(test.Expected + "/state.txt")) << test.Name;
+        EXPECT_TRUE(std::filesystem::exists(test.Expected + "/spooler.db")) << test.Name;
     }
     for (const Saved& entry : saved)
         entry.Value ? setenv(entry.Name, entry.Value->c_str(), 1) : unsetenv(entry.Name);
