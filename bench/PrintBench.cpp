@@ -17,6 +17,13 @@
 //   --runs N         timed runs, the best counts (default 3)
 //   --only KIND      only the plug-in's prints of that kind, nothing else:
 //                    for a profiler (perf record, valgrind --tool=callgrind)
+//
+// Every WritePrinter the plug-in makes passes through this program's own
+// WritePrinter (exported, so the loaded plug-in binds to it first), which
+// counts the call and hands it on to the platform's: the calls per print are
+// part of the table. The end-to-end rows run the command-line host
+// (quillet-host) as a process of its own over the same state, beside `cat`
+// and `xxd` started the same way.
 // Internal: quillet-bench-print --child text|hex FILE DIR prints FILE once in
 // a fresh process over the state in DIR and writes its VmHWM in kB.
 #include <algorithm>
@@ -29,6 +36,7 @@
 #include <string>
 #include <vector>
 
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include "BenchSupport.h"
@@ -39,6 +47,9 @@
 namespace {
 
 const char* const BenchPrinter = "Bench Printer";
+
+// WritePrinter calls since the last reset (see WritePrinter below).
+uint64_t g_writeCalls = 0;
 
 // A fixed-seed generator, so that every run prints the same bytes.
 struct Random
@@ -262,7 +273,29 @@ long ChildPeak(const char* self, const std::string& kind, const std::string& pat
     return peak;
 }
 
+// One end-to-end print: the command-line host in a process of its own over
+// the state in dir, printing path as the command line "prn:path" does (the
+// only printer, no dialog), or as a hex dump from its viewer. Seconds.
+double PrintThroughHostProcess(const std::filesystem::path& dir, Source source, const std::string& path)
+{
+    const std::string environment = "QUILLET_SPOOLER_DIR='" + (dir / "spooler").string() + "' QUILLET_REGISTRY='" +
+                                    (dir / "registry.txt").string() + "' QUILLET_TEMP='" + (dir / "tmp").string() +
+                                    "' ";
+    const std::string arguments = source == Source::Files ? "--command '" + path + "'" : "--view-hex '" + path + "'";
+    return RunShell(environment + QUILLET_HOST_PROGRAM + " " + arguments + " > /dev/null");
+}
+
 } // namespace
+
+// The plug-in's WritePrinter: counted, then the platform's.
+extern "C" __attribute__((visibility("default"))) BOOL WINAPI WritePrinter(HANDLE printer, LPVOID buffer, DWORD count,
+                                                                     LPDWORD written)
+{
+    using Function = BOOL(WINAPI*)(HANDLE, LPVOID, DWORD, LPDWORD);
+    static const Function platform = reinterpret_cast<Function>(dlsym(RTLD_NEXT, "WritePrinter"));
+    ++g_writeCalls;
+    return platform(printer, buffer, count, written);
+}
 
 int main(int argc, char** argv)
 {
@@ -316,22 +349,32 @@ int main(int argc, char** argv)
 
     double putFiles = 1e9, spooler = 1e9, cat = 1e9, pipeline = 1e9;
     double viewerHex = 1e9, xxd = 1e9, hexdump = 1e9;
+    double hostText = 1e9, hostHex = 1e9;
     uint64_t textPrinted = 0, hexPrinted = 0;
+    uint64_t textCalls = 0, hexCalls = 0;
     {
         PrepareState(root / "state");
         BenchHost bench;
         for (int run = 0; run < runs; ++run) {
             EmptyQueue();
+            g_writeCalls = 0;
             putFiles = std::min(putFiles, PrintThroughPlugin(bench.Host, Source::Files, text));
+            textCalls = g_writeCalls;
             textPrinted = StoredSize();
+            EmptyQueue();
+            hostText = std::min(hostText, PrintThroughHostProcess(root / "state", Source::Files, text));
             EmptyQueue();
             spooler = std::min(spooler, SpoolerAlone(text));
             cat = std::min(cat, RunShell("cat '" + text + "' > '" + out + "'"));
             pipeline = std::min(pipeline, RunShell("expand -t8 '" + text + "' | fold -b -w80 | sed 's/$/\\r/' > '" +
                                                    out + "'"));
             EmptyQueue();
+            g_writeCalls = 0;
             viewerHex = std::min(viewerHex, PrintThroughPlugin(bench.Host, Source::Hex, binary));
+            hexCalls = g_writeCalls;
             hexPrinted = StoredSize();
+            EmptyQueue();
+            hostHex = std::min(hostHex, PrintThroughHostProcess(root / "state", Source::Hex, binary));
             EmptyQueue();
             xxd = std::min(xxd, RunShell("xxd '" + binary + "' > '" + out + "'"));
             hexdump = std::min(hexdump, RunShell("hexdump -C '" + binary + "' > '" + out + "'"));
@@ -354,17 +397,24 @@ int main(int argc, char** argv)
                     size);
     };
     row("PutFiles, text, 80 columns", putFiles, textPrinted);
+    row("quillet-host prn:FILE (a process)", hostText, 0);
     row("spooler alone, 8192-byte WritePrinter", spooler, megabytes << 20);
     row("cat > file", cat, megabytes << 20);
     row("expand -t8 | fold -b -w80 | sed > file", pipeline, 0);
     row("PrintViewer, hex dump", viewerHex, hexPrinted);
+    row("quillet-host --view-hex FILE (a process)", hostHex, 0);
     row("xxd > file", xxd, 0);
     row("hexdump -C > file", hexdump, 0);
+    std::printf("\nWritePrinter calls: text %llu (%.0f output bytes a call), hex dump %llu (%.0f bytes a call)\n",
+                static_cast<unsigned long long>(textCalls), static_cast<double>(textPrinted) / textCalls,
+                static_cast<unsigned long long>(hexCalls), static_cast<double>(hexPrinted) / hexCalls);
     std::printf("\nratios (below 1: the plug-in is faster)\n");
     std::printf("  PutFiles / pipeline   %.2f\n", putFiles / pipeline);
     std::printf("  PutFiles / cat        %.2f\n", putFiles / cat);
+    std::printf("  host process / cat    %.2f\n", hostText / cat);
     std::printf("  PutFiles / spooler    %.2f\n", putFiles / spooler);
     std::printf("  hex dump / xxd        %.2f\n", viewerHex / xxd);
+    std::printf("  host hex / xxd        %.2f\n", hostHex / xxd);
     std::printf("  hex dump / hexdump -C %.2f\n", viewerHex / hexdump);
     std::fflush(stdout);
 
