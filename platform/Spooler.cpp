@@ -563,6 +563,24 @@ DWORD EndDocPrinterCall(HANDLE printer)
     return document->End();
 }
 
+// AbortPrinter: ends the handle's document and deletes its job with the
+// bytes it received, as the spooler deletes the spool file. Its writer may
+// delete its own job, so the use right is enough.
+DWORD AbortPrinterCall(HANDLE printer)
+{
+    HandleUse handle(printer);
+    if (!handle)
+        return ERROR_INVALID_HANDLE;
+    if (!handle->Document)
+        return ERROR_SPL_NO_STARTDOC;
+    std::unique_ptr<SpoolerDocument> document = std::move(handle->Document);
+    const DWORD jobId = document->JobId();
+    // Whatever the end answers, the job goes.
+    document->End();
+    return ActiveSpooler().ControlJob(handle->Printer, jobId, JOB_CONTROL_DELETE,
+                                      SpoolerCaller{handle->Access, SpoolerUserName()});
+}
+
 // The level-1 name lists of drivers and print processors.
 DWORD EnumNames(LPSTR server, LPSTR environment, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed,
                 LPDWORD returned, bool drivers)
@@ -749,6 +767,12 @@ WINBASEAPI BOOL WINAPI EndDocPrinter(HANDLE printer)
 {
     SPOOLER_CALL("EndDocPrinter");
     return FinishCall(EndDocPrinterCall(printer));
+}
+
+WINBASEAPI BOOL WINAPI AbortPrinter(HANDLE printer)
+{
+    SPOOLER_CALL("AbortPrinter");
+    return FinishCall(AbortPrinterCall(printer));
 }
 
 WINBASEAPI BOOL WINAPI EnumPrintProcessorsA(LPSTR server, LPSTR environment, DWORD level, LPBYTE buffer,

@@ -584,6 +584,7 @@ WINBASEAPI BOOL WINAPI StartPagePrinter(HANDLE printer);
 WINBASEAPI BOOL WINAPI WritePrinter(HANDLE printer, LPVOID buffer, DWORD count, LPDWORD written);
 WINBASEAPI BOOL WINAPI EndPagePrinter(HANDLE printer);
 WINBASEAPI BOOL WINAPI EndDocPrinter(HANDLE printer);
+WINBASEAPI BOOL WINAPI AbortPrinter(HANDLE printer);
 WINBASEAPI BOOL WINAPI EnumPrintProcessorsA(LPSTR server, LPSTR environment, DWORD level, LPBYTE buffer,
                                             DWORD size, LPDWORD needed, LPDWORD returned);
 WINBASEAPI BOOL WINAPI EnumPrinterDriversA(LPSTR server, LPSTR environment, DWORD level, LPBYTE buffer,

@@ -155,8 +155,10 @@ public:
 // block printing the dialog's default. Each of the Copies documents holds
 // the prologue, the lines (each with CR LF) and, when every line was
 // written, the epilogue. A document that does not start is reported as
-// "StartDocPrinter" and ends the copies; a failed write, or block printing
-// without a block line, is reported as "PrintEditor". After each copy the
+// "StartDocPrinter" and ends the copies; a failed write, a document that
+// did not end whole (its end hands over the epilogue and the final form
+// feed), or block printing without a block line, is reported as
+// "PrintEditor". After each copy the
 // cursor goes back where it was; after the printer was asked for, the
 // editor is redrawn. Nothing is printed and nothing redrawn when no
 // printer was chosen, the editor gives no state or the dialog was
@@ -207,10 +209,13 @@ void PrintEditor()
         }
         cursor.Arm();
         PrintSpecialData(print.Data, SpecialDataBefore);
-        const bool ok = blockOnly != 0 ? PrintBlockLines(print) : PrintAllLines(print);
-        if (ok)
+        bool ok = blockOnly != 0 ? PrintBlockLines(print) : PrintAllLines(print);
+        ok = ok && FlushOutput(print.Data);
+        if (ok) {
             PrintSpecialData(print.Data, SpecialDataAfter);
-        else
+            ok = document.End();
+        }
+        if (!ok)
             ReportWin32Error("PrintEditor");
     }
 }

@@ -43,14 +43,16 @@ enum class CopyOutcome
 // PrintFileCopy - prints one copy of an open file as one document.
 //
 // The file is read from its first byte in pieces of FileReadSize bytes,
-// each written raw or through WriteBuffer. Returns Printed when every piece
-// was written; the item then loses its selection before the epilogue goes
-// out, since the file reached the printer whole even if the epilogue later
-// raises. Returns Failed after reporting a read error ("PutFiles") or a
-// failed write ("WritePrinter"), NotStarted after reporting
-// "StartDocPrinter". The document is ended on every way out,
-// exceptions included; a read error ends it like a failed write, since a
-// document cut off in the middle is no print of the file.
+// each written raw or through WriteBuffer and handed to the spooler before
+// the next read. Returns Printed when every piece was written, the epilogue
+// followed and the document ended whole; the item then loses its
+// selection. Returns Failed after reporting a read error ("PutFiles"), or a
+// failed write or document end ("WritePrinter": the end hands over the
+// epilogue and the final form feed, and a document that did not end is no
+// print of the file), NotStarted after reporting "StartDocPrinter". The
+// document is ended on every way out, exceptions included; a read error
+// ends it like a failed write, since a document cut off in the middle is no
+// print of the file.
 CopyOutcome PrintFileCopy(TPrinterData& data, PrintInputFile& file, PanelItem& item, const std::string& name,
                           const std::string& printerName, bool raw, char* buffer)
 {
@@ -78,13 +80,17 @@ CopyOutcome PrintFileCopy(TPrinterData& data, PrintInputFile& file, PanelItem& i
         if (read == 0)
             break;
         const bool written = raw ? WriteRaw(data, buffer, read) : WriteBuffer(data, buffer, read);
-        if (!written) {
+        if (!written || !FlushOutput(data)) {
             ReportWin32Error("WritePrinter");
             return CopyOutcome::Failed;
         }
     }
-    item.Flags &= ~PanelItemSelected;
     PrintSpecialData(data, SpecialDataAfter);
+    if (!document.End()) {
+        ReportWin32Error("WritePrinter");
+        return CopyOutcome::Failed;
+    }
+    item.Flags &= ~PanelItemSelected;
     return CopyOutcome::Printed;
 }
 

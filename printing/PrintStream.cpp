@@ -1,14 +1,14 @@
 // The print output stream.
 //
 // This is the hot path of every print: a file is fed through WriteBuffer in
-// 8192-byte pieces, and each line costs two spooler writes (text, line end),
-// which are the stream's contract: a failed write is noticed at the line it
-// belongs to. So the stream's own work per line is kept to a look at the
-// scanner's bits and a few counters: each buffer is classified once
-// (LineScanner), text without tabs and conversion is written straight from
-// the caller's buffer, and a short line that needs expanding or converting
-// is copied into a small stack buffer. Nothing allocates or calls the host
-// per byte.
+// 8192-byte pieces, and each line is two appends to the document's output
+// (text, line end), which reaches the spooler a buffer at a time. So the
+// stream's own work per line is kept to a look at the scanner's bits, a few
+// counters and short copies: each buffer is classified once (LineScanner),
+// text without tabs and conversion is appended straight from the caller's
+// buffer, and a short line that needs expanding or converting is copied
+// into a small stack buffer first. Nothing allocates or calls the host or
+// the spooler per line.
 
 #include "PrintStream.h"
 
@@ -61,16 +61,15 @@ inline void CopyRun(char* target, const char* source, uint32_t count)
     }
 }
 
-// WriteBytes - one spooler write.
+// WriteBytes - one write into the document's output.
 //
-// Returns whether the call succeeded and wrote all count bytes; written
-// receives the bytes the spooler took (never more than count).
+// Returns whether all count bytes were taken; written receives count then
+// and 0 once the document failed.
 inline bool WriteBytes(TPrinterData& data, const char* bytes, uint32_t count, uint32_t& written)
 {
-    DWORD done = 0;   // bytes the spooler reports
-    const BOOL succeeded = WritePrinter(data.Printer, const_cast<char*>(bytes), count, &done);
-    written = std::min<uint32_t>(done, count);
-    return succeeded && done == count;
+    const bool ok = data.Output.Append(bytes, count);
+    written = ok ? count : 0;
+    return ok;
 }
 
 // EndLine - NewLine for the stream's own line ends: CR LF, counted, with
@@ -277,6 +276,7 @@ bool StartDocument(TPrinterData& data, const char* documentName)
     data.LineCount = 0;
     data.Column = 0;
     data.SpareCount = 0;
+    data.Output.Start(data.Printer);
 
     char dataType[] = "RAW";
     DOC_INFO_1A info = {};
@@ -285,18 +285,48 @@ bool StartDocument(TPrinterData& data, const char* documentName)
     info.pDatatype = dataType;
     if (StartDocPrinterA(data.Printer, 1, reinterpret_cast<LPBYTE>(&info)) == 0)
         return false;
-    return StartPagePrinter(data.Printer) != FALSE;
+    if (StartPagePrinter(data.Printer))
+        return true;
+    // A document left open would queue an empty job and make the handle
+    // refuse the next document.
+    const DWORD error = GetLastError();
+    AbortPrinter(data.Printer);
+    SetLastError(error);
+    return false;
 }
 
-// EndDocument - final form feed, then the end of page and document.
+// EndDocument - final form feed, the rest of the output, then the end of
+// page and document, each tried whatever the one before answered.
 bool EndDocument(TPrinterData& data)
 {
     // A page filled to LinesPerPage was ejected by its last line end already.
     if (data.Options.FormFeed != 0 && data.LineCount > 0)
         EjectPage(data);
-    if (!EndPagePrinter(data.Printer))
-        return false;
-    return EndDocPrinter(data.Printer) != FALSE;
+
+    bool ended = true;
+    DWORD error = NO_ERROR;   // of the first failure
+    auto note = [&](bool ok) {
+        if (!ok && ended) {
+            ended = false;
+            error = GetLastError();
+        }
+    };
+    note(data.Output.Flush());
+    note(EndPagePrinter(data.Printer) != FALSE);
+    if (!EndDocPrinter(data.Printer)) {
+        note(false);
+        // The handle must not keep a document that will never end.
+        AbortPrinter(data.Printer);
+    }
+    if (!ended)
+        SetLastError(error);
+    return ended;
+}
+
+// FlushOutput - the end of a unit the print source checks.
+bool FlushOutput(TPrinterData& data)
+{
+    return data.Output.Flush();
 }
 
 // NewLine - CR LF, counted, with the page break at LinesPerPage.

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "PrintOutput.h"
 #include "SettingsStore.h"
 #include "Win32.h"
 
@@ -18,6 +19,7 @@ struct TPrinterData
     uint32_t Column = 0;          // bytes on the current line
     uint32_t SpareCount = 0;      // cleared when a document starts, used by nobody
     std::string FileName;         // what the banner names
+    PrintOutput Output;           // the current document's bytes on their way to the spooler
 };
 
 // Fixed bytes of the stream.
@@ -25,17 +27,35 @@ constexpr char LineEndBytes[] = {13, 10};
 constexpr char PageBreakByte = 12;
 constexpr uint32_t TabExpansion = 8;
 
+// Every write below goes into the document's output buffer (PrintOutput),
+// which hands it to the spooler when full, at Flush and at EndDocument. A
+// write's result is therefore that of the hand-overs it caused: true while
+// nothing failed. A failed or short hand-over fails the document: from then
+// on every write and flush of it fails with that call's error, so a print
+// source finds the failure at the latest at its next Flush.
+
 // Starts a raw spooler document named documentName and its one page, and
-// clears the counters. Returns true only when both started; when the
-// document started but the page did not, the document is left open (the
-// spooler drops it when the printer closes). Reports nothing: the last error
-// is that of the failed call.
+// clears the counters and the output. Returns true only when both started;
+// when the document started but the page did not, the document is aborted,
+// so that no empty job stays queued and the handle can start the next one.
+// Reports nothing: the last error is that of the failed call. Raises
+// SystemError, before any spooler call, when no memory is left for the
+// output buffer.
 bool StartDocument(TPrinterData& data, const char* documentName);
 
-// Ends the page and the document after a final form feed when FormFeed is
-// on and the current page holds a line end. Returns true only when page and
-// document ended; the form feed's own result is not part of it.
+// Writes a final form feed when FormFeed is on and the current page holds a
+// line end, hands the rest of the output to the spooler and ends the page
+// and the document. The document is ended on every way: after a failed
+// hand-over or page end it is still ended, and one that does not end is
+// aborted. Returns true only when the output went out whole and page and
+// document ended; otherwise the last error is that of the first failure.
 bool EndDocument(TPrinterData& data);
+
+// Hands what the document's writes gathered to the spooler now: the end of
+// a unit whose result a print source checks. Returns false when this or
+// any earlier hand-over of the document failed or was short, with that
+// call's error as the last error.
+bool FlushOutput(TPrinterData& data);
 
 // Writes CR LF and counts the line; ejects the page when it reaches
 // LinesPerPage (compared unsigned, 0 = no limit). Returns whether the line
@@ -61,9 +81,9 @@ bool WriteText(TPrinterData& data, const char* bytes, uint32_t count, bool conti
 // an empty buffer.
 bool WriteBuffer(TPrinterData& data, const char* bytes, uint32_t count);
 
-// Writes the bytes as they are, in one spooler write: no expansion,
-// conversion, counting, wrapping or paging. Returns whether every byte was
-// written.
+// Writes the bytes as they are, in order with the stream's other writes: no
+// expansion, conversion, counting, wrapping or paging. Returns whether every
+// byte was taken.
 bool WriteRaw(TPrinterData& data, const void* bytes, uint32_t count);
 
 // Owns a started document: starts it on construction and ends it on every

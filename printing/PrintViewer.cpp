@@ -152,6 +152,7 @@ bool PrintViewedFile(ViewerPrint& print)
             if (read == 0)
                 break;
             result = print.Hex ? WriteHexLines(print, read) : WriteTextChunk(print, print.Buffer, read);
+            result = result && FlushOutput(print.Data);
             if (!result) {
                 error = GetLastError();
                 break;
@@ -177,8 +178,9 @@ bool PrintViewedFile(ViewerPrint& print)
 // Each of the Copies documents holds the prologue, the content and, when
 // the content printed whole, the epilogue. A document that does not start
 // is reported as "StartDocPrinter" and the next copy is tried; a file that
-// does not open, a read error or a failed write is reported as
-// "PrintViewer". Exceptions pass to the caller after the document, printer
+// does not open, a read error, a failed write or a document that did not
+// end whole (its end hands over the epilogue and the final form feed) is
+// reported as "PrintViewer". Exceptions pass to the caller after the document, printer
 // and screen are seen to.
 void PrintViewer()
 {
@@ -229,9 +231,12 @@ void PrintViewer()
             continue;
         }
         PrintSpecialData(print.Data, SpecialDataBefore);
-        if (PrintViewedFile(print))
+        bool ok = PrintViewedFile(print);
+        if (ok) {
             PrintSpecialData(print.Data, SpecialDataAfter);
-        else
+            ok = document.End();
+        }
+        if (!ok)
             ReportWin32Error("PrintViewer");
     }
 }

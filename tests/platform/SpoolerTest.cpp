@@ -633,6 +633,7 @@ TEST_F(Spooler, DocumentCallsOutOfOrderFail)
         {"start page", [&] { return StartPagePrinter(printer.Get()); }, ERROR_SPL_NO_STARTDOC},
         {"end page", [&] { return EndPagePrinter(printer.Get()); }, ERROR_SPL_NO_STARTDOC},
         {"end document", [&] { return EndDocPrinter(printer.Get()); }, ERROR_SPL_NO_STARTDOC},
+        {"abort", [&] { return AbortPrinter(printer.Get()); }, ERROR_SPL_NO_STARTDOC},
         {"level 2", [&] { return (BOOL)StartDocPrinterA(printer.Get(), 2, reinterpret_cast<LPBYTE>(&good)); },
          ERROR_INVALID_LEVEL},
         {"no record", [&] { return (BOOL)StartDocPrinterA(printer.Get(), 1, nullptr); }, ERROR_INVALID_PARAMETER},
@@ -669,6 +670,30 @@ TEST_F(Spooler, DocumentCallsOutOfOrderFail)
     ASSERT_EQ(jobs.size(), 1u);
     EXPECT_EQ(jobs[0].StatusBits, 0u);
     EXPECT_EQ(StoredDocument(jobs[0].JobId), "x");
+}
+
+TEST_F(Spooler, AbortPrinterDeletesTheOpenDocumentsJobAndFreesTheHandle)
+{
+    AddPrinters({"Laser"}, PRINTER_STATUS_PAUSED);
+    const DWORD kept = AddJobs("Laser", {"TESTER"})[0];
+    // The use right is enough: the job is the caller's own.
+    PrinterHolder printer(OpenWith("Laser", PRINTER_ACCESS_USE));
+    DOC_INFO_1A info = {Writable("doc"), nullptr, Writable("RAW")};
+    ASSERT_NE(StartDocPrinterA(printer.Get(), 1, reinterpret_cast<LPBYTE>(&info)), 0u) << GetLastError();
+    ASSERT_TRUE(StartPagePrinter(printer.Get()));
+    DWORD written = 0;
+    char bytes[] = "half a document";
+    ASSERT_TRUE(WritePrinter(printer.Get(), bytes, sizeof bytes - 1, &written));
+
+    ASSERT_TRUE(AbortPrinter(printer.Get())) << GetLastError();
+    EXPECT_EQ(JobIds("Laser"), (std::vector<DWORD>{kept}));
+    ArmLastError();
+    EXPECT_FALSE(AbortPrinter(printer.Get())) << "nothing left to abort";
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SPL_NO_STARTDOC));
+    // The handle starts the next document.
+    EXPECT_NE(StartDocPrinterA(printer.Get(), 1, reinterpret_cast<LPBYTE>(&info)), 0u) << GetLastError();
+    EXPECT_TRUE(EndDocPrinter(printer.Get()));
+    EXPECT_EQ(JobIds("Laser").size(), 2u);
 }
 
 TEST_F(Spooler, ThreadsPrintAtOnceWithoutLosingOrMixingBytes)

@@ -216,11 +216,32 @@ TEST_F(PrintEditorTest, failures_are_reported_and_the_editor_is_left_as_it_was)
          {},
          {"StartDocPrinter failed"},
          1},
-        {"a write fails midway: no epilogue, the next copy prints",
-         // Writes: "first", CR LF, "second" (the third fails).
-         [](ScriptedHost&) { PlatformSpoolerFailCall("WritePrinter", 3, ERROR_DISK_FULL); },
-         {"first\r\n\f", text + "<end>\f"},
+        // A copy's lines reach the spooler in one WritePrinter, the end of
+        // its document (epilogue, form feed) in one more.
+        {"a write fails: the document ends with nothing, no epilogue, the next copy prints",
+         [](ScriptedHost&) { PlatformSpoolerFailCall("WritePrinter", 1, ERROR_DISK_FULL); },
+         {"", text + "<end>\f"},
          {"PrintEditor failed"},
+         1},
+        {"the end's hand-over (epilogue, form feed) fails: reported, the next copy prints",
+         [](ScriptedHost&) { PlatformSpoolerFailCall("WritePrinter", 2, ERROR_DISK_FULL); },
+         {text, text + "<end>\f"},
+         {"PrintEditor failed"},
+         1},
+        {"the page does not end: the document is still ended and reported",
+         [](ScriptedHost&) { PlatformSpoolerFailCall("EndPagePrinter", 1, ERROR_DISK_FULL); },
+         {text + "<end>\f", text + "<end>\f"},
+         {"PrintEditor failed"},
+         1},
+        {"the document does not end: it is aborted and reported, the next copy prints",
+         [](ScriptedHost&) { PlatformSpoolerFailCall("EndDocPrinter", 1, ERROR_DISK_FULL); },
+         {text + "<end>\f"},
+         {"PrintEditor failed"},
+         1},
+        {"the page does not start: no empty job stays, no more copies",
+         [](ScriptedHost&) { PlatformSpoolerFailCall("StartPagePrinter", 1, ERROR_ACCESS_DENIED); },
+         {},
+         {"StartDocPrinter failed"},
          1},
     };
     for (const Case& c : cases) {
@@ -242,6 +263,9 @@ TEST_F(PrintEditorTest, failures_are_reported_and_the_editor_is_left_as_it_was)
             expected.push_back({EditedFile, bytes});
         ExpectDocuments(expected);
         EXPECT_EQ(ReportTitles(), c.Reports);
+        // Every report names the error of the call that failed.
+        for (DWORD code : ReportedCodes())
+            EXPECT_TRUE(code == ERROR_DISK_FULL || code == ERROR_ACCESS_DENIED) << code;
         EXPECT_EQ(editor.Redraws, c.Redraws);
         EXPECT_EQ(CursorOf(editor.State), before);
     }
@@ -348,6 +372,9 @@ TEST_F(PrintEditorDialogTest, the_dialog_offers_the_block_and_shows_the_editor_c
         }
         ExpectDocuments(expected);
         EXPECT_EQ(ReportTitles(), c.Reports);
+        // Every report names the error of the call that failed.
+        for (DWORD code : ReportedCodes())
+            EXPECT_TRUE(code == ERROR_DISK_FULL || code == ERROR_ACCESS_DENIED) << code;
         EXPECT_EQ(editor.Redraws, c.Redraws);
     }
 }

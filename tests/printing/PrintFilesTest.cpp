@@ -237,6 +237,7 @@ TEST_F(PrintFilesTest, failures_are_reported_under_their_operation_and_every_doc
         std::function<void()> Arm;   // just before the copy
         std::vector<std::pair<size_t, std::string>> Expected;
         std::vector<std::string> Reports;
+        std::vector<DWORD> Codes;    // the errors the reports name
         std::vector<int32_t> StillMarked;
     };
     // Two files; "alpha" is 12 lines of 1000 bytes, so that it takes two
@@ -248,36 +249,69 @@ TEST_F(PrintFilesTest, failures_are_reported_under_their_operation_and_every_doc
     for (int i = 0; i < 12; ++i)
         alphaPrinted += std::string(999, static_cast<char>('a' + i)) + "\r\n";
     // What the first read of 8192 bytes prints: 8 whole lines and the start
-    // of the ninth, left open.
+    // of the ninth, left open. Each read reaches the spooler in one
+    // WritePrinter; the end of the document (epilogue, form feed) is one
+    // more.
     const std::string firstRead = alphaPrinted.substr(0, 8 * 1001) + std::string(192, 'i');
+    const StoredOptions epilogue = {{"Print after", "1"}, {"Print after data", "<end>"}};
     const Case cases[] = {
         {"the spooler refuses a document: no more copies of that file, the next prints",
          {{"Copies", "2"}},
          [] { PlatformSpoolerFailCall("StartDocPrinterA", 1, ERROR_ACCESS_DENIED); },
          {{1, "beta\r\n\f"}, {1, "beta\r\n\f"}},
          {"StartDocPrinter failed"},
+         {ERROR_ACCESS_DENIED},
          {0}},
-        {"a write fails midway: no epilogue, the document ended, the next copy prints",
+        {"a write fails midway: the document ends with what reached the spooler, the next copy prints",
          {{"Copies", "2"}, {"Print after", "1"}, {"Print after data", "<end>"}},
-         // Writes: 999 a's, CR LF, 999 b's (the third fails).
-         [] { PlatformSpoolerFailCall("WritePrinter", 3, ERROR_DISK_FULL); },
-         {{0, std::string(999, 'a') + "\r\n\f"},
-          {0, alphaPrinted + "<end>\f"},
-          {1, "beta\r\n<end>\f"},
-          {1, "beta\r\n<end>\f"}},
+         // Writes: the first read, the second read (fails).
+         [] { PlatformSpoolerFailCall("WritePrinter", 2, ERROR_DISK_FULL); },
+         {{0, firstRead}, {0, alphaPrinted + "<end>\f"}, {1, "beta\r\n<end>\f"}, {1, "beta\r\n<end>\f"}},
          {"WritePrinter failed"},
+         {ERROR_DISK_FULL},
          {}},
         {"short writes fail the print of every file",
          {},
          [] { PlatformSpoolerSetShortWrites(2); },
          {{0, "aa"}, {1, "be"}},
          {"WritePrinter failed", "WritePrinter failed"},
+         {ERROR_WRITE_FAULT, ERROR_WRITE_FAULT},
          {0, 1}},
         {"a read error midway ends the document without the epilogue",
-         {{"Print after", "1"}, {"Print after data", "<end>"}},
+         epilogue,
          [] { PlatformFailNextRead(2, ERROR_READ_FAULT); },
          {{0, firstRead + "\f"}, {1, "beta\r\n<end>\f"}},
          {"PutFiles failed"},
+         {ERROR_READ_FAULT},
+         {0}},
+        {"the end's hand-over (epilogue, form feed) fails: reported, the file stays marked",
+         epilogue,
+         // Writes: the two reads, the end (fails).
+         [] { PlatformSpoolerFailCall("WritePrinter", 3, ERROR_DISK_FULL); },
+         {{0, alphaPrinted}, {1, "beta\r\n<end>\f"}},
+         {"WritePrinter failed"},
+         {ERROR_DISK_FULL},
+         {0}},
+        {"the page does not end: the document is still ended, reported, the file stays marked",
+         epilogue,
+         [] { PlatformSpoolerFailCall("EndPagePrinter", 1, ERROR_DISK_FULL); },
+         {{0, alphaPrinted + "<end>\f"}, {1, "beta\r\n<end>\f"}},
+         {"WritePrinter failed"},
+         {ERROR_DISK_FULL},
+         {0}},
+        {"the document does not end: it is aborted, reported, and the next file prints on the handle",
+         epilogue,
+         [] { PlatformSpoolerFailCall("EndDocPrinter", 1, ERROR_DISK_FULL); },
+         {{1, "beta\r\n<end>\f"}},
+         {"WritePrinter failed"},
+         {ERROR_DISK_FULL},
+         {0}},
+        {"the page does not start: no empty job stays, and the next file prints on the handle",
+         epilogue,
+         [] { PlatformSpoolerFailCall("StartPagePrinter", 1, ERROR_ACCESS_DENIED); },
+         {{1, "beta\r\n<end>\f"}},
+         {"StartDocPrinter failed"},
+         {ERROR_ACCESS_DENIED},
          {0}},
     };
     for (const Case& c : cases) {
@@ -299,6 +333,7 @@ TEST_F(PrintFilesTest, failures_are_reported_under_their_operation_and_every_doc
             expected.push_back({paths[file], bytes});
         ExpectDocuments(expected);
         EXPECT_EQ(ReportTitles(), c.Reports);
+        EXPECT_EQ(ReportedCodes(), c.Codes);
         EXPECT_EQ(MarkedItems(), c.StillMarked);
     }
 }

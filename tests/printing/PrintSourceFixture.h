@@ -8,6 +8,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -286,6 +287,26 @@ protected:
             if (!box.IsNotice())
                 titles.push_back(box.Title());
         return titles;
+    }
+
+    // The error codes the Win32 error reports shown name ("... Code: N."),
+    // in the order shown.
+    std::vector<DWORD> ReportedCodes() const
+    {
+        std::vector<DWORD> codes;
+        const std::string mark = "Code: ";
+        for (const MessageBoxRecord& box : Host().MessageBoxes()) {
+            if (box.IsNotice())
+                continue;
+            for (const std::string& line : box.Lines) {
+                const size_t at = line.find(mark);
+                if (at != std::string::npos) {
+                    codes.push_back(static_cast<DWORD>(std::strtoul(line.c_str() + at + mark.size(), nullptr, 10)));
+                    break;
+                }
+            }
+        }
+        return codes;
     }
 
     // The notices shown while printing: their lines after the title.

@@ -1,10 +1,12 @@
 // The print output stream, checked on the exact bytes of whole documents
 // kept by the embedded spooler: wrapping, tabs, line ends inside and across
-// buffers, paging, conversion and detection, raw writes, and what failed
-// and short writes leave behind.
+// buffers, paging, conversion and detection, raw writes, the gathering of
+// writes into hand-overs to the spooler, and what failed and short
+// hand-overs and failed document ends leave behind.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -494,81 +496,113 @@ TEST_F(PrintStreamTest, DetectionRunsOnceAndHoldsForTheRestOfTheRun)
 
 // --- Failures ---------------------------------------------------------------------
 
-TEST_F(PrintStreamTest, AFailedOrShortWriteStopsAtOnce)
+TEST_F(PrintStreamTest, WritesReachTheSpoolerABufferAtATimeAndAFailedHandOverSticks)
 {
+    constexpr uint32_t Size = PrintOutput::BufferSize;
+    // Lines of 98 letters: 100 bytes each once printed, more than two
+    // buffers in all.
+    std::string lines;
+    std::string printed;
+    for (uint32_t i = 0; printed.size() < 2 * Size + 500; ++i) {
+        lines += std::string(98, static_cast<char>('a' + i % 26)) + "\n";
+        printed += std::string(98, static_cast<char>('a' + i % 26)) + "\r\n";
+    }
+    // One step: a write, or the flush a print source makes (no write).
+    struct Step
+    {
+        std::optional<Call> Write;
+        bool Result;
+    };
+    auto flush = [](bool result) { return Step{std::nullopt, result}; };
     struct Case
     {
         const char* Name;
-        int32_t CharsPerLine;
         DWORD FailWrite;        // the nth WritePrinter fails (0: none)
-        DWORD ShortWrites;      // every write takes at most this (0: off)
-        Call Write;
-        bool Result;
+        DWORD ShortWrites;      // every WritePrinter takes at most this (0: off)
+        std::vector<Step> Steps;
+        bool Ended;             // what the end of the document answers
         std::string Expected;   // the whole document, final form feed included
-        uint32_t LineCount;     // before the document ends
-        uint32_t Column;
     };
     const Case cases[] = {
-        {"a text write fails: the buffer stops there", 0, 3, 0, Buffer("a\nb\nc\n"), false, "a\r\n\f", 1, 0},
-        {"a line end fails: not passed on, still counted", 0, 2, 0, Buffer("a\nb\nc\n"), true, "ab\r\nc\r\n\f", 3,
-         0},
-        {"the first write fails", 0, 1, 0, Text("abc"), false, "", 0, 0},
-        {"a wrapped piece fails: no more pieces", 2, 3, 0, Text("abcdefgh"), false, "ab\r\n\f", 1, 0},
-        {"a raw write fails", 0, 1, 0, Raw("xyz"), false, "", 0, 0},
-        {"a short text write", 0, 0, 2, Text("abcdef"), false, "ab", 0, 2},
-        {"a short wrapped piece", 4, 0, 3, Text("abcdef"), false, "abc", 0, 3},
-        {"a short write in a buffer stops the buffer", 0, 0, 2, Buffer("abc\ndef\n"), false, "ab", 0, 2},
-        {"a short raw write", 0, 0, 2, Raw("xyz"), false, "xy", 0, 0},
-        {"writes that fit a short writer are whole", 0, 0, 2, Buffer("ab\ncd\n"), true, "ab\r\ncd\r\n\f", 2, 0},
+        {"writes are gathered: the first call is the flush", 1, 0,
+         {{Buffer("a\nb\n"), true}, {Raw("xyz"), true}, {Text("c"), true}, flush(false)}, false, ""},
+        {"a failed flush sticks: later writes and flushes fail too", 1, 0,
+         {{Text("a"), true}, flush(false), {Text("b"), false}, {Raw("c"), false}, flush(false)}, false, ""},
+        {"the flush hands over what came before in one call, the next one is the end's", 2, 0,
+         {{Buffer("a\nb\n"), true}, {Raw("xyz"), true}, flush(true), {Text("c"), true}}, false, "a\r\nb\r\nxyz"},
+        {"a full buffer goes at once: the first fails, nothing arrives", 1, 0, {{Buffer(lines), false}}, false, ""},
+        {"the second full buffer fails: the first arrived whole", 2, 0, {{Buffer(lines), false}}, false,
+         printed.substr(0, Size)},
+        {"a line end that fills the buffer fails: not passed on, the next write finds it", 1, 0,
+         {{Text(std::string(Size - 1, 'x')), true}, {Text("y"), false}, flush(false)}, false, ""},
+        {"a short hand-over keeps what the spooler took and fails the document", 0, 3,
+         {{Text("abcdef"), true}, flush(false), {Text("g"), false}}, false, "abc"},
+        {"hand-overs that fit a short writer are whole", 0, 16, {{Buffer("ab\ncd\n"), true}, flush(true)}, true,
+         "ab\r\ncd\r\n\f"},
+        {"buffers of text, a flush and the end: the document is whole", 0, 0,
+         {{Buffer(lines), true}, flush(true), {Raw("raw"), true}}, true, printed + "raw\f"},
+        {"raw bytes of a buffer's size and more go straight over", 0, 0, {{Raw(std::string(Size + 5, 'r')), true}},
+         true, std::string(Size + 5, 'r')},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         TearDown();
         SetUp();
-        Data.Options.CharsPerLine = c.CharsPerLine;
         Data.Options.FormFeed = 1;
-        uint32_t lineCount = 0;
-        uint32_t column = 0;
-        const std::string document = PrintOne([&] {
+        bool ended = false;
+        {
+            PrintDocument document(Data, "test document");
+            ASSERT_TRUE(document.Started()) << GetLastError();
             if (c.FailWrite)
-                PlatformSpoolerFailCall("WritePrinter", c.FailWrite, ERROR_WRITE_FAULT);
+                PlatformSpoolerFailCall("WritePrinter", c.FailWrite, ERROR_DISK_FULL);
             PlatformSpoolerSetShortWrites(c.ShortWrites);
-            EXPECT_EQ(Perform(Data, c.Write), c.Result);
-            if (!c.Result && c.FailWrite) {
-                EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_WRITE_FAULT));
+            for (size_t i = 0; i < c.Steps.size(); ++i) {
+                const Step& step = c.Steps[i];
+                SCOPED_TRACE("step " + std::to_string(i));
+                SetLastError(NO_ERROR);
+                const bool result = step.Write ? Perform(Data, *step.Write) : FlushOutput(Data);
+                EXPECT_EQ(result, step.Result);
+                if (!result) {
+                    EXPECT_EQ(GetLastError(), static_cast<DWORD>(c.ShortWrites ? ERROR_WRITE_FAULT : ERROR_DISK_FULL));
+                }
             }
-            lineCount = Data.LineCount;
-            column = Data.Column;
-            // The end of the document is written whole again.
+            ended = document.End();
             PlatformSpoolerSetShortWrites(0);
             PlatformSpoolerFailCall(nullptr, 0, 0);
-        });
-        ExpectSameBytes(document, c.Expected);
-        EXPECT_EQ(lineCount, c.LineCount) << "line count";
-        EXPECT_EQ(column, c.Column) << "column";
+        }
+        EXPECT_EQ(ended, c.Ended);
+        ExpectSameBytes(OnlyDocument(), c.Expected);
         // The stream reports nothing itself: its callers do, under their names.
         EXPECT_TRUE(g_host.Boxes.empty());
     }
 }
 
-TEST_F(PrintStreamTest, DocumentStartAndEndFailures)
+TEST_F(PrintStreamTest, EveryStartedDocumentIsEndedOrAbortedAndTheHandleCanStartTheNext)
 {
     struct Case
     {
         const char* Name;
         const char* FailAtStart;   // spooler call failing while the document starts
         const char* FailAtEnd;     // ... while it ends
+        DWORD ShortWrites;         // while it ends (0: off)
         bool Started;
         bool Ended;
-        const char* Document;      // stored when it ended
+        DWORD Error;               // the last error after the failure
+        const char* Document;      // what stays queued of it (null: no job)
     };
     const Case cases[] = {
-        {"no failure", nullptr, nullptr, true, true, "line\r\n\f"},
-        {"the document does not start", "StartDocPrinterA", nullptr, false, false, nullptr},
-        {"the page does not start", "StartPagePrinter", nullptr, false, false, nullptr},
-        {"the page does not end", nullptr, "EndPagePrinter", true, false, nullptr},
-        {"the document does not end", nullptr, "EndDocPrinter", true, false, nullptr},
-        {"the final form feed fails, the document still ends", nullptr, "WritePrinter", true, true, "line\r\n"},
+        {"no failure", nullptr, nullptr, 0, true, true, NO_ERROR, "line\r\n\f"},
+        {"the document does not start", "StartDocPrinterA", nullptr, 0, false, false, ERROR_ACCESS_DENIED, nullptr},
+        {"the page does not start: the document is aborted", "StartPagePrinter", nullptr, 0, false, false,
+         ERROR_ACCESS_DENIED, nullptr},
+        {"the page does not end: the document still ends", nullptr, "EndPagePrinter", 0, true, false,
+         ERROR_ACCESS_DENIED, "line\r\n\f"},
+        {"the document does not end: it is aborted", nullptr, "EndDocPrinter", 0, true, false, ERROR_ACCESS_DENIED,
+         nullptr},
+        {"the final hand-over fails: the document ends with nothing", nullptr, "WritePrinter", 0, true, false,
+         ERROR_ACCESS_DENIED, ""},
+        {"the final hand-over is short: the document ends with what was taken", nullptr, nullptr, 2, true, false,
+         ERROR_WRITE_FAULT, "li"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -584,20 +618,40 @@ TEST_F(PrintStreamTest, DocumentStartAndEndFailures)
             started = document.Started();
             if (!started) {
                 // Still the failed call's error, for the caller's report.
-                EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+                EXPECT_EQ(GetLastError(), c.Error);
             } else {
                 EXPECT_TRUE(WriteText(Data, "line", 4, false));
             }
             if (c.FailAtEnd)
                 PlatformSpoolerFailCall(c.FailAtEnd, 1, ERROR_ACCESS_DENIED);
+            PlatformSpoolerSetShortWrites(c.ShortWrites);
             ended = document.End();
+            if (started && !ended) {
+                EXPECT_EQ(GetLastError(), c.Error);
+            }
+            PlatformSpoolerSetShortWrites(0);
+            PlatformSpoolerFailCall(nullptr, 0, 0);
             EXPECT_FALSE(document.End()) << "a document ends once";
         }
         EXPECT_EQ(started, c.Started);
         EXPECT_EQ(ended, c.Ended);
+
+        // Nothing is left open on the handle: the next document starts and
+        // ends, and it is the only job besides what the first one left.
+        {
+            PrintDocument next(Data, "next");
+            ASSERT_TRUE(next.Started()) << GetLastError();
+            EXPECT_TRUE(WriteText(Data, "next", 4, false));
+            EXPECT_TRUE(next.End()) << GetLastError();
+        }
+        std::vector<std::string> expected;
         if (c.Document)
-            ExpectSameBytes(OnlyDocument(), c.Document);
-        // Whatever is left open goes with the printer handle (TearDown).
+            expected.push_back(c.Document);
+        expected.push_back("next\r\n\f");
+        const std::vector<std::string> documents = Documents();
+        ASSERT_EQ(documents.size(), expected.size());
+        for (size_t i = 0; i < expected.size(); ++i)
+            ExpectSameBytes(documents[i], expected[i], "document " + std::to_string(i));
     }
 }
 

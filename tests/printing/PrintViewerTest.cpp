@@ -182,11 +182,29 @@ TEST_F(PrintViewerTest, failures_are_reported_and_every_copy_is_tried)
          [](ViewerModel&) { PlatformFailNextRead(2, ERROR_READ_FAULT); },
          {"<P>" + firstRead + "\f", "<P>" + firstRead + std::string(399, 'y') + "\r\n<end>\f"},
          {"PrintViewer failed"}, 1},
-        {"a write fails midway",
-         // Writes: the prologue, 1599 x, CR LF, 399 y (the fourth fails).
-         [](ViewerModel&) { PlatformSpoolerFailCall("WritePrinter", 4, ERROR_DISK_FULL); },
-         {"<P>" + firstRead + "\f", "<P>" + firstRead + std::string(399, 'y') + "\r\n<end>\f"},
+        // Each read of 1600 bytes reaches the spooler in one WritePrinter,
+        // together with what came before it (the prologue); the end of the
+        // document (epilogue, form feed) in one more.
+        {"a write fails midway: the document ends with what reached the spooler",
+         [](ViewerModel&) { PlatformSpoolerFailCall("WritePrinter", 2, ERROR_DISK_FULL); },
+         {"<P>" + firstRead, "<P>" + firstRead + std::string(399, 'y') + "\r\n<end>\f"},
          {"PrintViewer failed"}, 1},
+        {"the end's hand-over (epilogue, form feed) fails: reported, the next copy prints",
+         [](ViewerModel&) { PlatformSpoolerFailCall("WritePrinter", 3, ERROR_DISK_FULL); },
+         {"<P>" + firstRead + std::string(399, 'y') + "\r\n",
+          "<P>" + firstRead + std::string(399, 'y') + "\r\n<end>\f"},
+         {"PrintViewer failed"}, 1},
+        {"the page does not end: the document is still ended and reported",
+         [](ViewerModel&) { PlatformSpoolerFailCall("EndPagePrinter", 1, ERROR_DISK_FULL); },
+         {"<P>" + firstRead + std::string(399, 'y') + "\r\n<end>\f",
+          "<P>" + firstRead + std::string(399, 'y') + "\r\n<end>\f"},
+         {"PrintViewer failed"}, 1},
+        {"the document does not end: it is aborted and reported, the next copy prints",
+         [](ViewerModel&) { PlatformSpoolerFailCall("EndDocPrinter", 1, ERROR_DISK_FULL); },
+         {"<P>" + firstRead + std::string(399, 'y') + "\r\n<end>\f"}, {"PrintViewer failed"}, 1},
+        {"the page does not start: no empty job stays, the next copy prints",
+         [](ViewerModel&) { PlatformSpoolerFailCall("StartPagePrinter", 1, ERROR_ACCESS_DENIED); },
+         {"<P>" + firstRead + std::string(399, 'y') + "\r\n<end>\f"}, {"StartDocPrinter failed"}, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.What);
@@ -209,6 +227,7 @@ TEST_F(PrintViewerTest, failures_are_reported_and_every_copy_is_tried)
             expected.push_back({viewer.FileName, bytes});
         ExpectDocuments(expected);
         EXPECT_EQ(ReportTitles(), c.Reports);
+        EXPECT_EQ(ReportedCodes().size(), c.Reports.size()) << "every report names its error";
         EXPECT_EQ(Host().ScreenSaves(), c.ScreenSaves);
         EXPECT_EQ(Host().UnrestoredScreens(), 0);
     }

@@ -249,7 +249,11 @@ TEST_F(SpecialDataTest, AFileThatDoesNotOpenIsReportedAndTheBannerFollows)
 
 TEST_F(SpecialDataTest, ReadAndWriteFailuresStopTheFileQuietly)
 {
-    const std::string content = BinaryContent();
+    // Three output buffers and a bit, so that the file is handed to the
+    // spooler while it is read.
+    std::string content;
+    while (content.size() < 3 * PrintOutput::BufferSize + 1000)
+        content += BinaryContent();
     WriteFile(ScratchPath("data.bin"), content);
     struct Case
     {
@@ -258,12 +262,16 @@ TEST_F(SpecialDataTest, ReadAndWriteFailuresStopTheFileQuietly)
         DWORD FailWrite;      // the nth WritePrinter fails
         DWORD ShortWrites;
         std::string Sent;     // what reaches the printer of the file
+        bool WentOn;          // the banner follows
     };
     const Case cases[] = {
-        {"a read fails after the first piece", 2, 0, 0, content.substr(0, 8192)},
-        {"the first read fails", 1, 0, 0, ""},
-        {"a write fails after the first piece", 0, 2, 0, content.substr(0, 8192)},
-        {"a short write", 0, 0, 100, content.substr(0, 100)},
+        {"a read fails after the first piece", 2, 0, 0, content.substr(0, 8192), true},
+        {"the first read fails", 1, 0, 0, "", true},
+        // A hand-over that failed leaves a hole in the document: nothing
+        // after it is taken, the banner neither, and the print source finds
+        // the failure at its next flush.
+        {"the second hand-over fails", 0, 2, 0, content.substr(0, PrintOutput::BufferSize), false},
+        {"a short hand-over", 0, 0, 100, content.substr(0, 100), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -282,10 +290,9 @@ TEST_F(SpecialDataTest, ReadAndWriteFailuresStopTheFileQuietly)
             PlatformFailNextRead(0, 0);
             PlatformSpoolerFailCall(nullptr, 0, 0);
             PlatformSpoolerSetShortWrites(0);
+            EXPECT_EQ(FlushOutput(Data), c.WentOn);
         });
-        // The banner lines are shorter than the short writes allow, so the
-        // banner is whole in every case: the document went on.
-        ExpectSameBytes(document, c.Sent + Banner());
+        ExpectSameBytes(document, c.Sent + (c.WentOn ? Banner() : ""));
         EXPECT_TRUE(g_host.Boxes.empty());
     }
 }
