@@ -273,8 +273,8 @@ inline std::string FormatSpoolState(const SpoolState& state)
         jobs += printer.Jobs.size();
     out.reserve(1024 + state.Printers.size() * 400 + jobs * 400);
 
-    out += "# Print spooler state, rewritten whole at every change. Documents: jobs/ (waiting) and\n"
-           "# printed/ (done), one file per job id, holding the exact bytes written.\n"
+    out += "# Print spooler state, as its job store (spooler.db) holds it. Documents: jobs/ (waiting)\n"
+           "# and printed/ (done), one file per job id, holding the exact bytes written.\n"
            "[Spooler]\nVersion=1\n";
     AppendNumber(out, "NextJobId", state.NextJobId);
     AppendNumber(out, "NextPrinterId", state.NextPrinterId);

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <vector>
 
+#include "SpoolerControl.h"
 #include "StoredDocuments.h"
 
 const char* const PrintCommandsUsage =
@@ -16,7 +17,8 @@ const char* const PrintCommandsUsage =
     "  --view FILE            show FILE in the viewer and pick the plug-in in its menu;\n"
     "  --view-hex FILE        ... the viewer showing it in hex\n"
     "  --view-utf16 FILE      ... the viewer showing it as UTF-16 text\n"
-    "  --last-document        print the bytes the spooler stored of the newest job\n";
+    "  --last-document        print the bytes the spooler stored of the newest job\n"
+    "  --dump-spooler         print the embedded spooler's state (its job store) as text\n";
 
 namespace {
 
@@ -155,11 +157,26 @@ bool ShowLastDocument()
     return true;
 }
 
+// Prints the embedded spooler's state as text.
+bool DumpSpooler()
+{
+    DWORD needed = 0;
+    PlatformSpoolerFormatState(nullptr, 0, &needed);
+    std::string text(needed, '\0');
+    if (needed == 0 || !PlatformSpoolerFormatState(&text[0], needed, &needed)) {
+        std::cerr << "quillet-host: the spooler's state cannot be read (error " << GetLastError() << ")\n";
+        return false;
+    }
+    text.resize(needed - 1);
+    std::cout << text;
+    return true;
+}
+
 } // namespace
 
 bool IsPrintCommand(const std::string& name)
 {
-    return name == "last-document" || PrintCommandTakesArgument(name);
+    return name == "last-document" || name == "dump-spooler" || PrintCommandTakesArgument(name);
 }
 
 bool PrintCommandTakesArgument(const std::string& name)
@@ -180,5 +197,7 @@ bool RunPrintCommand(ScriptedHost& host, const std::string& name, const std::str
         return ViewFile(host, argument, name == "view-hex", name == "view-utf16");
     if (name == "last-document")
         return ShowLastDocument();
+    if (name == "dump-spooler")
+        return DumpSpooler();
     return false;
 }
