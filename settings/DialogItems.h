@@ -1,6 +1,7 @@
 // The expansion of a dialog template into the host's dialog items.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -49,4 +50,11 @@ template <size_t Count>
 DialogItems ExpandTemplate(const DialogTemplateItem (&items)[Count], int32_t focusIndex, int32_t defaultButtonIndex)
 {
     return ExpandTemplate(items, static_cast<int32_t>(Count), focusIndex, defaultButtonIndex);
+}
+
+template <size_t Count>
+DialogItems ExpandTemplate(const std::array<DialogTemplateItem, Count>& items, int32_t focusIndex,
+                           int32_t defaultButtonIndex)
+{
+    return ExpandTemplate(items.data(), static_cast<int32_t>(Count), focusIndex, defaultButtonIndex);
 }

@@ -1,9 +1,11 @@
 // Compact dialog descriptions: the rows of every dialog the program shows.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
+#include "DialogItemNames.h"
 #include "HostRecords.h"
 #include "LanguageMessages.h"
 
@@ -32,15 +34,16 @@ extern const char* const HelpPrint;    // "prnPrint": both print options dialogs
 extern const char* const HelpConfig;   // "mnuConfig": both settings dialogs
 extern const char* const HelpAdd;      // "prnAdd": the add-printer dialog
 
-// The five templates. Item 0 of each is the frame with the title, the last
-// two are the buttons of the bottom row.
-constexpr int32_t PrintOptionsItemCount = 22;
-constexpr int32_t PrinterDefaultsItemCount = 23;
-constexpr int32_t InterfaceSettingsItemCount = 13;
-constexpr int32_t AddPrinterItemCount = 16;
+// The five templates, their items named in DialogItemNames.h. Item 0 of
+// each is the frame with the title, the last two are the buttons of the
+// bottom row.
+constexpr int32_t PrintOptionsItemCount = PrintOptionsItem::Count;
+constexpr int32_t PrinterDefaultsItemCount = PrinterDefaultsItem::Count;
+constexpr int32_t InterfaceSettingsItemCount = InterfaceSettingsItem::Count;
+constexpr int32_t AddPrinterItemCount = AddPrinterItem::Count;
 
-extern const DialogTemplateItem PrintFilesTemplate[PrintOptionsItemCount];
-extern const DialogTemplateItem PrintTextTemplate[PrintOptionsItemCount];
-extern const DialogTemplateItem PrinterDefaultsTemplate[PrinterDefaultsItemCount];
-extern const DialogTemplateItem InterfaceSettingsTemplate[InterfaceSettingsItemCount];
-extern const DialogTemplateItem AddPrinterTemplate[AddPrinterItemCount];
+extern const std::array<DialogTemplateItem, PrintOptionsItemCount> PrintFilesTemplate;
+extern const std::array<DialogTemplateItem, PrintOptionsItemCount> PrintTextTemplate;
+extern const std::array<DialogTemplateItem, PrinterDefaultsItemCount> PrinterDefaultsTemplate;
+extern const std::array<DialogTemplateItem, InterfaceSettingsItemCount> InterfaceSettingsTemplate;
+extern const std::array<DialogTemplateItem, AddPrinterItemCount> AddPrinterTemplate;

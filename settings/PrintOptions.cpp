@@ -18,25 +18,7 @@
 
 namespace {
 
-// The items the dialog fills and reads back.
-enum PrintOptionsItem : int32_t
-{
-    TitleItem = 1,
-    PrinterItem = 2,
-    CharsPerLineItem = 4,
-    LinesPerPageItem = 6,
-    CopiesItem = 8,
-    FormFeedItem = 10,
-    ConvertDataItem = 11,
-    SourceTableButton = 12,
-    SourceTableItem = 13,
-    PrinterTableButton = 14,
-    PrinterTableItem = 15,
-    ModeFlagItem = 17,
-    PrintHeaderItem = 18,
-    PrintButton = 20,
-};
-
+namespace Item = PrintOptionsItem;
 
 // The title fits the frame: a longer one keeps its end, where the file
 // name is, behind a mark that it was cut.
@@ -77,29 +59,29 @@ int32_t CheckState(const DialogItem& item)
 bool RunPrintOptions(DialogItems& dialog, const char* title, const char* printerName, int32_t& modeFlag,
                      TDefaultOptions& options)
 {
-    SetItemText(dialog[TitleItem], FittedTitle(title));
-    SetItemText(dialog[PrinterItem], printerName ? printerName : "");
-    SetItemText(dialog[CharsPerLineItem], std::to_string(options.CharsPerLine));
-    SetItemText(dialog[LinesPerPageItem], std::to_string(options.LinesPerPage));
-    SetItemText(dialog[CopiesItem], std::to_string(options.Copies));
-    dialog[FormFeedItem].State = options.FormFeed;
-    dialog[ConvertDataItem].State = options.ConvertData;
-    SetItemText(dialog[SourceTableItem], TableIndexName(options.SourceTable));
-    SetItemText(dialog[PrinterTableItem], TableIndexName(options.PrinterTable));
-    dialog[ModeFlagItem].State = modeFlag;
-    dialog[PrintHeaderItem].State = options.PrintHeader;
+    SetItemText(dialog[Item::Subject], FittedTitle(title));
+    SetItemText(dialog[Item::Printer], printerName ? printerName : "");
+    SetItemText(dialog[Item::CharsPerLine], std::to_string(options.CharsPerLine));
+    SetItemText(dialog[Item::LinesPerPage], std::to_string(options.LinesPerPage));
+    SetItemText(dialog[Item::Copies], std::to_string(options.Copies));
+    dialog[Item::FormFeed].State = options.FormFeed;
+    dialog[Item::ConvertData].State = options.ConvertData;
+    SetItemText(dialog[Item::SourceTableName], TableIndexName(options.SourceTable));
+    SetItemText(dialog[Item::PrinterTableName], TableIndexName(options.PrinterTable));
+    dialog[Item::ModeFlag].State = modeFlag;
+    dialog[Item::PrintHeader].State = options.PrintHeader;
 
     TableIndex sourceTable = options.SourceTable;
     TableIndex printerTable = options.PrinterTable;
     for (;;) {
         const int32_t chosen = RunTemplateDialog(HelpPrint, dialog);
-        if (chosen == SourceTableButton) {
+        if (chosen == Item::SourceTable) {
             sourceTable = ChooseTable(sourceTable, true);
-            SetItemText(dialog[SourceTableItem], TableIndexName(sourceTable));
-        } else if (chosen == PrinterTableButton) {
+            SetItemText(dialog[Item::SourceTableName], TableIndexName(sourceTable));
+        } else if (chosen == Item::PrinterTable) {
             printerTable = ChooseTable(printerTable, false);
-            SetItemText(dialog[PrinterTableItem], TableIndexName(printerTable));
-        } else if (chosen == PrintButton) {
+            SetItemText(dialog[Item::PrinterTableName], TableIndexName(printerTable));
+        } else if (chosen == Item::Print) {
             break;
         } else {
             return false;
@@ -107,15 +89,15 @@ bool RunPrintOptions(DialogItems& dialog, const char* title, const char* printer
     }
 
     // A number field left empty or not holding a number keeps its value.
-    options.FormFeed = CheckState(dialog[FormFeedItem]);
-    options.ConvertData = CheckState(dialog[ConvertDataItem]);
+    options.FormFeed = CheckState(dialog[Item::FormFeed]);
+    options.ConvertData = CheckState(dialog[Item::ConvertData]);
     options.SourceTable = sourceTable;
     options.PrinterTable = printerTable;
-    options.CharsPerLine = TextToNumber(ItemText(dialog[CharsPerLineItem]), options.CharsPerLine);
-    options.LinesPerPage = TextToNumber(ItemText(dialog[LinesPerPageItem]), options.LinesPerPage);
-    options.Copies = TextToNumber(ItemText(dialog[CopiesItem]), options.Copies);
-    modeFlag = CheckState(dialog[ModeFlagItem]);
-    options.PrintHeader = CheckState(dialog[PrintHeaderItem]);
+    options.CharsPerLine = TextToNumber(ItemText(dialog[Item::CharsPerLine]), options.CharsPerLine);
+    options.LinesPerPage = TextToNumber(ItemText(dialog[Item::LinesPerPage]), options.LinesPerPage);
+    options.Copies = TextToNumber(ItemText(dialog[Item::Copies]), options.Copies);
+    modeFlag = CheckState(dialog[Item::ModeFlag]);
+    options.PrintHeader = CheckState(dialog[Item::PrintHeader]);
     if (options.Copies == 0)
         options.Copies = 1;
     return true;
@@ -134,7 +116,7 @@ bool PrintOptionsForFiles(const char* printerName, const PanelItem* items, int32
 {
     if (!InterfaceSettings.ShowDialog)
         return true;
-    DialogItems dialog = ExpandTemplate(PrintFilesTemplate, CharsPerLineItem, 0);
+    DialogItems dialog = ExpandTemplate(PrintFilesTemplate, Item::CharsPerLine, 0);
 
     std::string title;
     if (count > 1) {
@@ -154,9 +136,9 @@ bool PrintOptionsForText(const char* printerName, const char* fileName, TextSour
 {
     if (!InterfaceSettings.ShowDialog)
         return true;
-    DialogItems dialog = ExpandTemplate(PrintTextTemplate, CharsPerLineItem, 0);
+    DialogItems dialog = ExpandTemplate(PrintTextTemplate, Item::CharsPerLine, 0);
     if (source == TextFromViewer)
-        SetItemText(dialog[ModeFlagItem], LangString(Msg::HexDumpLabel));
+        SetItemText(dialog[Item::ModeFlag], LangString(Msg::HexDumpLabel));
 
     const std::string title = FormatText(LangString(Msg::PrintedFileTitle), {fileName ? fileName : ""});
     return RunPrintOptions(dialog, title.c_str(), printerName, modeFlag, options);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "LanguageMessages.h"
+#include "MessageText.h"
 #include "PlatformControl.h"
 #include "PluginFixture.h"
 
@@ -116,7 +117,7 @@ TEST_F(EntryPointsTest, registration_writes_the_system_identifier_only_on_hosts_
         EXPECT_EQ(registration.StructSize, 44);
         EXPECT_EQ(registration.Flags, 12u);
         ASSERT_NE(registration.PluginMenuStrings, nullptr);
-        EXPECT_EQ(std::string(registration.PluginMenuStrings[0]), Host().Text(MessageNumber(Msg::PluginTitle)));
+        EXPECT_EQ(std::string(registration.PluginMenuStrings[0]), TextOf(Host(), Msg::PluginTitle));
     }
 }
 
@@ -137,7 +138,7 @@ TEST_F(EntryPointsTest, registration_offers_one_entry_in_each_menu_and_the_prn_p
     // The arrays outlive the call: the host reads them later.
     const HostRegistration again = Host().PluginInfo();
     EXPECT_EQ(again.PluginMenuStrings, registration.PluginMenuStrings);
-    EXPECT_EQ(std::string(registration.PluginMenuStrings[0]), Host().Text(MessageNumber(Msg::PluginTitle)));
+    EXPECT_EQ(std::string(registration.PluginMenuStrings[0]), TextOf(Host(), Msg::PluginTitle));
 }
 
 TEST_F(EntryPointsTest, the_disks_menu_entry_follows_the_interface_settings)
@@ -151,7 +152,7 @@ TEST_F(EntryPointsTest, the_disks_menu_entry_follows_the_interface_settings)
     EXPECT_EQ(registration.DisksMenuStringsNumber, 1);
     ASSERT_NE(registration.DisksMenuNumbers, nullptr);
     EXPECT_EQ(registration.DisksMenuNumbers[0], 5);
-    EXPECT_EQ(std::string(registration.DisksMenuStrings[0]), Host().Text(MessageNumber(Msg::PluginTitle)));
+    EXPECT_EQ(std::string(registration.DisksMenuStrings[0]), TextOf(Host(), Msg::PluginTitle));
 }
 
 TEST_F(EntryPointsTest, the_settings_are_read_under_the_hosts_root_key)
@@ -169,7 +170,7 @@ TEST_F(EntryPointsTest, the_plugins_menu_opens_the_panel_or_nothing_when_cancell
     const HANDLE panel = Host().OpenPlugin(1);
     ASSERT_NE(panel, INVALID_HANDLE_VALUE);
     EXPECT_TRUE(Host().ActivePanel().IsPlugin());
-    EXPECT_EQ(Host().Menus().at(0).Title, Host().Text(MessageNumber(Msg::PluginsMenuTitle)));
+    EXPECT_EQ(Host().Menus().at(0).Title, TextOf(Host(), Msg::PluginsMenuTitle));
     Host().ClosePluginPanel();
 
     Host().ClearRecords();
@@ -185,8 +186,8 @@ TEST_F(EntryPointsTest, the_bare_prefix_opens_the_panel_at_the_printer_level)
     const HANDLE panel = Host().OpenFromCommandLine("");
     ASSERT_NE(panel, INVALID_HANDLE_VALUE);
     EXPECT_TRUE(Host().Menus().empty());
-    EXPECT_EQ(Host().ActivePanel().Info.CurDir, Host().Text(MessageNumber(Msg::PluginTitle)));
-    EXPECT_EQ(Host().ActivePanel().Info.PanelTitle, Host().Text(MessageNumber(Msg::PluginTitle)));
+    EXPECT_EQ(Host().ActivePanel().Info.CurDir, TextOf(Host(), Msg::PluginTitle));
+    EXPECT_EQ(Host().ActivePanel().Info.PanelTitle, TextOf(Host(), Msg::PluginTitle));
     EXPECT_EQ(Host().ActivePanel().Info.Format, "prn");
 }
 
@@ -214,7 +215,9 @@ TEST_F(EntryPointsTest, a_request_from_a_plugin_panel_is_refused_with_a_warning)
     ASSERT_EQ(Host().MessageBoxes().size(), 1u);
     const MessageBoxRecord& box = Host().MessageBoxes()[0];
     EXPECT_EQ(box.Flags, 1u);
-    EXPECT_EQ(box.Lines, (std::vector<std::string>{Host().Text(MessageNumber(Msg::StartRefusedTitle)), Host().Text(MessageNumber(Msg::StartRefusedText)), Host().Text(MessageNumber(Msg::OkButton))}));
+    EXPECT_EQ(box.Lines, (std::vector<std::string>{TextOf(Host(), Msg::StartRefusedTitle),
+                                                   TextOf(Host(), Msg::StartRefusedText),
+                                                   TextOf(Host(), Msg::OkButton)}));
     EXPECT_EQ(box.ButtonCount, 1);
     EXPECT_TRUE(Host().ActivePanel().IsPlugin()) << "the plug-in panel stays as it was";
 }
@@ -251,10 +254,10 @@ TEST_F(EntryPointsTest, a_failure_inside_open_plugin_is_reported_and_opens_nothi
     ASSERT_EQ(Host().MessageBoxes().size(), 1u);
     const MessageBoxRecord& box = Host().MessageBoxes()[0];
     EXPECT_EQ(box.Flags, 1u);
-    EXPECT_EQ(box.Title(), Fill(Host().Text(MessageNumber(Msg::ExceptionReportTitle)), {"SystemError", "OpenPlugin"}));
+    EXPECT_EQ(box.Title(), Fill(TextOf(Host(), Msg::ExceptionReportTitle), {"SystemError", "OpenPlugin"}));
     ASSERT_EQ(box.Text().size(), 2u);
     EXPECT_EQ(box.Text()[0], "Win32 Error.  Code: 8.");
-    EXPECT_EQ(box.Buttons(), std::vector<std::string>{Host().Text(MessageNumber(Msg::OkButton))});
+    EXPECT_EQ(box.Buttons(), std::vector<std::string>{TextOf(Host(), Msg::OkButton)});
     EXPECT_FALSE(Host().ActivePanel().IsPlugin());
 }
 

@@ -14,6 +14,7 @@
 #include "Host.h"
 #include "LanguageMessages.h"
 #include "MemoryBlocks.h"
+#include "MessageText.h"
 #include "PlatformControl.h"
 #include "PrintSources.h"
 #include "ScriptedHost.h"
@@ -108,7 +109,7 @@ protected:
         if (panel == nullptr)
             return false;
         EXPECT_EQ(panel->Flags, static_cast<uint32_t>(ApplyViewMode));
-        EXPECT_EQ(std::string(panel->Name), Host().Text(MessageNumber(Msg::PluginTitle)));
+        EXPECT_EQ(std::string(panel->Name), TextOf(Host(), Msg::PluginTitle));
         Close(panel);
         return true;
     }
@@ -180,7 +181,7 @@ TEST_F(OpenPluginTest, command_line_prints_what_its_text_names)
             EXPECT_EQ(g_printCalls[i].Move, 0);
             EXPECT_EQ(g_printCalls[i].OperationMode, 0);
             EXPECT_EQ(g_printCalls[i].PanelFlags & InsidePrinter, 0u);
-            EXPECT_EQ(g_printCalls[i].PanelName, Host().Text(MessageNumber(Msg::PluginTitle)));
+            EXPECT_EQ(g_printCalls[i].PanelName, TextOf(Host(), Msg::PluginTitle));
         }
         // Snapshot, redraw of this panel, redraw of the other (and the view
         // mode given back when a panel opened and closed).
@@ -242,7 +243,7 @@ TEST_F(OpenPluginTest, plugins_menu_offers_the_panel_the_selection_and_the_curre
 
         ASSERT_EQ(Host().Menus().size(), 1u);
         const MenuRecord& menu = Host().Menus()[0];
-        EXPECT_EQ(menu.Title, Host().Text(MessageNumber(Msg::PluginsMenuTitle)));
+        EXPECT_EQ(menu.Title, TextOf(Host(), Msg::PluginsMenuTitle));
         EXPECT_EQ(menu.Flags, 0u);
         EXPECT_FALSE(menu.Bottom.has_value());
         EXPECT_FALSE(menu.BreakKeys.has_value());

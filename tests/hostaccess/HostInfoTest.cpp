@@ -9,6 +9,7 @@
 
 #include "Host.h"
 #include "LanguageMessages.h"
+#include "MessageText.h"
 #include "ScriptedHost.h"
 
 namespace {
@@ -209,7 +210,7 @@ TEST(ServiceWrappers, pass_the_module_number_and_centre_what_they_show)
     EXPECT_EQ(host.Viewers()[0].Y2, -1);
     EXPECT_EQ(host.Viewers()[0].Flags, 1u);
 
-    EXPECT_EQ(std::string(LangString(Msg::PluginTitle)), host.Text(MessageNumber(Msg::PluginTitle)));
+    EXPECT_EQ(std::string(LangString(Msg::PluginTitle)), TextOf(host, Msg::PluginTitle));
     EXPECT_TRUE(host.Violations().empty());
 }
 

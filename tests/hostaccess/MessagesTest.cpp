@@ -14,6 +14,7 @@
 #include "LanguageMessages.h"
 #include "MemoryBlocks.h"
 #include "Messages.h"
+#include "MessageText.h"
 #include "PlatformControl.h"
 #include "ScriptedHost.h"
 
@@ -105,9 +106,9 @@ TEST_F(MessagesTest, exception_report_splits_the_message_at_a_line_feed_or_a_sen
         EXPECT_EQ(box.Flags, MessageWarning);
         EXPECT_FALSE(box.HelpTopic.has_value());
         EXPECT_EQ(box.ButtonCount, 1);
-        EXPECT_EQ(box.Title(), FormatText(Host().Text(MessageNumber(Msg::ExceptionReportTitle)).c_str(), {"PluginException", "GetFindData"}));
+        EXPECT_EQ(box.Title(), FormatText(TextOf(Host(), Msg::ExceptionReportTitle).c_str(), {"PluginException", "GetFindData"}));
         EXPECT_EQ(box.Text(), c.Lines);
-        EXPECT_EQ(box.Buttons(), std::vector<std::string>{Host().Text(MessageNumber(Msg::OkButton))});
+        EXPECT_EQ(box.Buttons(), std::vector<std::string>{TextOf(Host(), Msg::OkButton)});
         EXPECT_TRUE(box.Answered == false);
     }
     EXPECT_EQ(Host().UnansweredPrompts().size(), std::size(cases));
@@ -139,7 +140,7 @@ TEST_F(MessagesTest, exception_report_names_the_class_of_what_was_thrown)
         }
         const std::vector<std::string> lines = OnlyBoxLines();
         ASSERT_GE(lines.size(), 3u);
-        EXPECT_EQ(lines[0], FormatText(Host().Text(MessageNumber(Msg::ExceptionReportTitle)).c_str(), {c.ClassName, "ProcessKey"}));
+        EXPECT_EQ(lines[0], FormatText(TextOf(Host(), Msg::ExceptionReportTitle).c_str(), {c.ClassName, "ProcessKey"}));
         EXPECT_EQ(lines[1], c.FirstLine);
     }
 }
@@ -167,12 +168,12 @@ TEST_F(MessagesTest, win32_report_shows_the_code_and_the_system_message_without_
 
     const std::vector<std::string> lines = OnlyBoxLines();
     ASSERT_EQ(lines.size(), 4u);
-    EXPECT_EQ(lines[0], FormatText(Host().Text(MessageNumber(Msg::Win32ErrorTitle)).c_str(), {"PreparePrinter"}));
+    EXPECT_EQ(lines[0], FormatText(TextOf(Host(), Msg::Win32ErrorTitle).c_str(), {"PreparePrinter"}));
     EXPECT_EQ(lines[1], "Win32 Error.  Code: 5.");
     EXPECT_FALSE(lines[2].empty());
     const char last = lines[2].back();
     EXPECT_TRUE(last != '.' && static_cast<unsigned char>(last) > ' ') << "\"" << lines[2] << "\"";
-    EXPECT_EQ(lines[3], Host().Text(MessageNumber(Msg::OkButton)));
+    EXPECT_EQ(lines[3], TextOf(Host(), Msg::OkButton));
     EXPECT_EQ(Host().MessageBoxes()[0].Flags, MessageWarning);
     EXPECT_EQ(Host().MessageBoxes()[0].ButtonCount, 1);
     EXPECT_EQ(PendingInput(), 1u) << "the Win32 report must not flush the console input";
@@ -183,8 +184,8 @@ TEST_F(MessagesTest, win32_report_of_code_0_is_one_fixed_line)
     Host().AnswerMessageBox(0);
     SetLastError(0);
     ReportWin32Error("WritePrinter");
-    EXPECT_EQ(OnlyBoxLines(), (std::vector<std::string>{FormatText(Host().Text(MessageNumber(Msg::Win32ErrorTitle)).c_str(), {"WritePrinter"}),
-                                                          "A Win32 API function failed", Host().Text(MessageNumber(Msg::OkButton))}));
+    EXPECT_EQ(OnlyBoxLines(), (std::vector<std::string>{FormatText(TextOf(Host(), Msg::Win32ErrorTitle).c_str(), {"WritePrinter"}),
+                                                          "A Win32 API function failed", TextOf(Host(), Msg::OkButton)}));
 }
 
 TEST_F(MessagesTest, compose_message_puts_the_button_texts_after_the_lines)
@@ -192,7 +193,7 @@ TEST_F(MessagesTest, compose_message_puts_the_button_texts_after_the_lines)
     Host().AnswerMessageBox(1);
     EXPECT_EQ(ComposeMessage(MessageWarning, {"Title", "Text"}, {Msg::YesButton, Msg::NoButton}), 1);
     const MessageBoxRecord& box = Host().MessageBoxes().at(0);
-    EXPECT_EQ(box.Lines, (std::vector<std::string>{"Title", "Text", Host().Text(MessageNumber(Msg::YesButton)), Host().Text(MessageNumber(Msg::NoButton))}));
+    EXPECT_EQ(box.Lines, (std::vector<std::string>{"Title", "Text", TextOf(Host(), Msg::YesButton), TextOf(Host(), Msg::NoButton)}));
     EXPECT_EQ(box.ButtonCount, 2);
     EXPECT_EQ(box.Flags, MessageWarning);
 }

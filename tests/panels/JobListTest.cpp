@@ -1,6 +1,7 @@
 // The job level's list and its order, read by the host through GetFindData
 // and Compare.
 #include "LanguageMessages.h"
+#include "MessageText.h"
 #include "PackedValue.h"
 #include "PanelFixture.h"
 
@@ -93,7 +94,7 @@ TEST_F(JobListTest, SpoolerStatusTextWinsOverTheStatusWord)
         SCOPED_TRACE("job " + std::to_string(index));
         const Case& c = cases[index];
         EXPECT_STREQ(ItemNamed("Job " + std::to_string(index)).Description,
-                     c.Expected.value_or(Host().Text(MessageNumber(c.Message))).c_str());
+                     c.Expected.value_or(TextOf(Host(), c.Message)).c_str());
     }
 }
 

@@ -2,6 +2,7 @@
 // each does to the spooler, how the panel is refreshed afterwards, and the
 // confirmation before purging or cancelling.
 #include "LanguageMessages.h"
+#include "MessageText.h"
 #include "PanelFixture.h"
 
 namespace {
@@ -351,12 +352,12 @@ TEST_F(KeyCommandsTest, ConfirmationNamesOneItemAndCountsSeveral)
         ASSERT_EQ(Host().MessageBoxes().size(), 1u);
         const MessageBoxRecord& box = Host().MessageBoxes()[0];
         EXPECT_EQ(box.Flags, 1u);
-        EXPECT_EQ(box.Title(), c.JobLevel ? "Alpha" : Host().Text(MessageNumber(Msg::PluginTitle)));
-        Lines text = {c.Text.empty() ? Host().Text(MessageNumber(c.TextMessage)) : c.Text};
+        EXPECT_EQ(box.Title(), c.JobLevel ? "Alpha" : TextOf(Host(), Msg::PluginTitle));
+        Lines text = {c.Text.empty() ? TextOf(Host(), c.TextMessage) : c.Text};
         if (c.ItemLine)
             text.push_back(*c.ItemLine);
         EXPECT_EQ(box.Text(), text);
-        EXPECT_EQ(box.Buttons(), (Lines{Host().Text(MessageNumber(Msg::YesButton)), Host().Text(MessageNumber(Msg::NoButton))}));
+        EXPECT_EQ(box.Buttons(), (Lines{TextOf(Host(), Msg::YesButton), TextOf(Host(), Msg::NoButton)}));
         EXPECT_EQ(PanelCommandsOf("ProcessKey"), c.Done ? (Lines{"1", "3", "5"}) : Lines{"1"});
 
         for (size_t index = 0; index < targets.size(); ++index) {
@@ -379,7 +380,7 @@ TEST_F(KeyCommandsTest, RemovedPrintersAreReportedAndSkipped)
     Host().AnswerMessageBox(0);
     EXPECT_EQ(Host().PressKey(HostKey::F8), 1);
 
-    EXPECT_EQ(BoxTitles(), (Lines{Host().Text(MessageNumber(Msg::PluginTitle)), ReportTitle("PreparePrinter")}));
+    EXPECT_EQ(BoxTitles(), (Lines{TextOf(Host(), Msg::PluginTitle), ReportTitle("PreparePrinter")}));
     EXPECT_EQ(JobCount("Alpha"), 0u);
     EXPECT_EQ(JobCount("Gamma"), 0u);
     EXPECT_EQ(PanelCommandsOf("ProcessKey"), (Lines{"1", "3", "5"}));
@@ -447,7 +448,7 @@ TEST_F(KeyCommandsTest, FailureInsideAKeyIsReportedWithoutRefresh)
         << Host().MessageBoxes()[0].Title();
     EXPECT_EQ(PanelCommandsOf("ProcessKey"), Lines{"1"});
     Host().RefreshPanel();
-    EXPECT_EQ(Panel().Info.PanelTitle, Host().Text(MessageNumber(Msg::PluginTitle)));
+    EXPECT_EQ(Panel().Info.PanelTitle, TextOf(Host(), Msg::PluginTitle));
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 
 #include "LanguageMessages.h"
 #include "LeakChecks.h"
+#include "MessageText.h"
 #include "PlatformControl.h"
 #include "PluginFixture.h"
 #include "SpoolerControl.h"
@@ -287,7 +288,7 @@ protected:
     // The Win32 report title for an operation, as message 13 makes it.
     std::string ReportTitle(const std::string& operation)
     {
-        std::string format = Host().Text(MessageNumber(Msg::Win32ErrorTitle));
+        std::string format = TextOf(Host(), Msg::Win32ErrorTitle);
         const size_t at = format.find("%s");
         return format.replace(at, 2, operation);
     }

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "LanguageMessages.h"
+#include "MessageText.h"
 #include "PanelFixture.h"
 
 namespace {
@@ -32,8 +33,13 @@ TEST_F(PanelPresentationTest, DescriptionOfBothLevels)
     };
     OpenPanel();
     const Level levels[] = {
-        {false, Host().Text(MessageNumber(Msg::PluginTitle)), "0,4,10", {Host().Text(MessageNumber(Msg::PrinterColumnTitle)), Host().Text(MessageNumber(Msg::JobsColumnTitle)), Host().Text(MessageNumber(Msg::StatusColumnTitle))}, "O", "0"},
-        {true, "Laser", "0,8,10", {Host().Text(MessageNumber(Msg::DocumentColumnTitle)), std::nullopt, Host().Text(MessageNumber(Msg::StatusColumnTitle))}, "O,LN", "0,4"},
+        {false, TextOf(Host(), Msg::PluginTitle), "0,4,10",
+         {TextOf(Host(), Msg::PrinterColumnTitle), TextOf(Host(), Msg::JobsColumnTitle),
+          TextOf(Host(), Msg::StatusColumnTitle)},
+         "O", "0"},
+        {true, "Laser", "0,8,10",
+         {TextOf(Host(), Msg::DocumentColumnTitle), std::nullopt, TextOf(Host(), Msg::StatusColumnTitle)}, "O,LN",
+         "0,4"},
     };
     for (const Level& level : levels) {
         SCOPED_TRACE(level.Title);
@@ -161,7 +167,7 @@ TEST_F(PanelPresentationTest, UpLevelLeavesThePrinterThenThePanel)
     Host().ClearRecords();
     EXPECT_EQ(Host().Plugin().SetDirectory(Panel().Plugin(), "anything", 0), 1);
     Host().RefreshPanel();
-    EXPECT_EQ(Panel().Info.PanelTitle, Host().Text(MessageNumber(Msg::PluginTitle)));
+    EXPECT_EQ(Panel().Info.PanelTitle, TextOf(Host(), Msg::PluginTitle));
     EXPECT_EQ(ItemNames(), (std::vector<std::string>{"..", "Laser"}));
     EXPECT_TRUE(PanelCommandsOf("SetDirectory").empty());
 
@@ -169,7 +175,7 @@ TEST_F(PanelPresentationTest, UpLevelLeavesThePrinterThenThePanel)
     EnterPrinter("Laser");
     Panel().SetCurrent(0);
     EXPECT_EQ(Host().PressKey(HostKey::Enter), 0);
-    EXPECT_EQ(Panel().Info.PanelTitle, Host().Text(MessageNumber(Msg::PluginTitle)));
+    EXPECT_EQ(Panel().Info.PanelTitle, TextOf(Host(), Msg::PluginTitle));
     EXPECT_TRUE(Panel().IsPlugin());
 
     // ... and at the top it leaves the panel.
@@ -218,7 +224,7 @@ TEST_F(PanelPresentationTest, IdleEventRefreshesOnlyWithMonitorOn)
             EXPECT_EQ(ItemNames(), (std::vector<std::string>{"..", "Report.txt"}));
         }
         // A refresh never shows the reading title nor flushes the screen.
-        EXPECT_THAT(Host().ShownTitles(), testing::Not(testing::Contains(Host().Text(MessageNumber(Msg::ReadingTitle)))));
+        EXPECT_THAT(Host().ShownTitles(), testing::Not(testing::Contains(TextOf(Host(), Msg::ReadingTitle))));
         EXPECT_EQ(Host().ScreenFlushes(), 0);
     }
 }
@@ -241,9 +247,9 @@ TEST_F(PanelPresentationTest, OrdinaryReadShowsTheReadingTitle)
         OpenPanel();
         Host().ClearRecords();
         Host().RefreshPanel();
-        EXPECT_EQ(Host().ShownTitles(), std::vector<std::string>{Host().Text(MessageNumber(Msg::ReadingTitle))});
+        EXPECT_EQ(Host().ShownTitles(), std::vector<std::string>{TextOf(Host(), Msg::ReadingTitle)});
         EXPECT_EQ(Host().ScreenFlushes(), c.Flushes);
-        EXPECT_EQ(Panel().Info.PanelTitle, Host().Text(MessageNumber(Msg::PluginTitle)));
+        EXPECT_EQ(Panel().Info.PanelTitle, TextOf(Host(), Msg::PluginTitle));
     }
 }
 

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "LanguageMessages.h"
+#include "MessageText.h"
 #include "PackedValue.h"
 #include "PanelFixture.h"
 
@@ -52,7 +53,7 @@ TEST_F(PrinterListTest, ItemsCarryNameDriverStatusJobCountAndKind)
         SCOPED_TRACE(c.Printer.Name);
         const PanelItem& item = ItemNamed(c.Printer.Name);
         EXPECT_STREQ(item.Owner, c.Printer.Driver.c_str());
-        EXPECT_STREQ(item.Description, Host().Text(MessageNumber(c.StatusMessage)).c_str());
+        EXPECT_STREQ(item.Description, TextOf(Host(), c.StatusMessage).c_str());
         EXPECT_EQ(Value(item.NumberOfLinks), c.Printer.Status);
         EXPECT_EQ(Value(item.SizeLow), static_cast<uint32_t>(c.Jobs));
         EXPECT_EQ(Value(item.SizeHigh), 0u);
@@ -118,7 +119,7 @@ TEST_F(PrinterListTest, WholeStatusWordChoosesTheStatusText)
     for (const Case& c : cases) {
         SCOPED_TRACE("status " + std::to_string(c.Status));
         const PanelItem& item = ItemNamed("Status " + std::to_string(c.Status));
-        EXPECT_STREQ(item.Description, Host().Text(MessageNumber(c.Message)).c_str());
+        EXPECT_STREQ(item.Description, TextOf(Host(), c.Message).c_str());
         EXPECT_EQ(Value(item.NumberOfLinks), c.Status);
     }
 }
@@ -225,7 +226,7 @@ TEST_F(PrinterListTest, PrinterThatDoesNotAnswerKeepsTheEnumerationValues)
         const PanelItem& item = ItemNamed("Busy One");
         EXPECT_EQ(Value(item.SizeLow), 3u);
         EXPECT_EQ(item.NumberOfLinks, static_cast<uint32_t>(PRINTER_STATUS_OFFLINE));
-        EXPECT_STREQ(item.Description, Host().Text(MessageNumber(Msg::PrinterOffline)).c_str());
+        EXPECT_STREQ(item.Description, TextOf(Host(), Msg::PrinterOffline).c_str());
         EXPECT_TRUE(Host().MessageBoxes().empty());
     }
 }
@@ -280,7 +281,7 @@ TEST_F(PrinterListTest, ListThatRunsOutOfMemoryIsReportedAndReleased)
     EXPECT_EQ(ItemNames(), std::vector<std::string>{".."});
     // The panel's name came back: the title is the plug-in's again.
     Host().RefreshPanel();
-    EXPECT_EQ(Panel().Info.PanelTitle, Host().Text(MessageNumber(Msg::PluginTitle)));
+    EXPECT_EQ(Panel().Info.PanelTitle, TextOf(Host(), Msg::PluginTitle));
     EXPECT_EQ(ItemNames(), (std::vector<std::string>{"..", "Alpha", "Beta", "Gamma"}));
 }
 

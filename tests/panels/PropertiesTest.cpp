@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "LanguageMessages.h"
+#include "MessageText.h"
 #include "PanelFixture.h"
 
 namespace {
@@ -66,7 +67,7 @@ protected:
     }
 
     // The label of a message followed by its value.
-    std::string Line(Msg label, const std::string& value = "") { return Host().Text(MessageNumber(label)) + value; }
+    std::string Line(Msg label, const std::string& value = "") { return TextOf(Host(), label) + value; }
 };
 
 TEST_F(PropertiesTest, PrinterLinesInTableOrder)
@@ -128,7 +129,7 @@ TEST_F(PropertiesTest, PrinterLinesInTableOrder)
             Line(Msg::PrinterParametersProperty, text(parameters)),
             Line(Msg::PrinterPriorityProperty, "7"),
             Line(Msg::PrinterDefaultPriorityProperty, "-3"),
-            Line(Msg::PrinterStatusProperty, Host().Text(MessageNumber(Msg::PrinterPaused))),
+            Line(Msg::PrinterStatusProperty, TextOf(Host(), Msg::PrinterPaused)),
             Line(Msg::PrinterJobsProperty, "2"),
             Line(Msg::PrinterPagesPerMinuteProperty, "24"),
         };
@@ -195,7 +196,7 @@ TEST_F(PropertiesTest, JobLinesInTableOrder)
             Line(Msg::JobParametersProperty, parameters),
             Line(Msg::JobDriverProperty, driver),
             Line(Msg::JobStatusProperty,
-                 c.StatusLine.empty() ? Host().Text(MessageNumber(c.StatusMessage)) : c.StatusLine),
+                 c.StatusLine.empty() ? TextOf(Host(), c.StatusMessage) : c.StatusLine),
             Line(Msg::JobPriorityProperty, "1"),
             Line(Msg::JobSizeProperty, "123456"),
             Line(Msg::JobPositionProperty, "2"),

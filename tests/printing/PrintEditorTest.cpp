@@ -1,13 +1,18 @@
 // Printing from the editor: the host's editor text, whole or its block, read
 // line by line through the editor commands, each document read back from
 // the spooler byte for byte, and the editor left as the user had it.
+#include "DialogItemNames.h"
 #include "LanguageMessages.h"
+#include "MessageText.h"
 #include "PackedValue.h"
 #include "PrintSourceFixture.h"
 
 #include <functional>
 
 using namespace printsource;
+
+// The print options dialog's items, as its template names them.
+namespace Item = PrintOptionsItem;
 
 namespace {
 
@@ -117,7 +122,8 @@ TEST_F(PrintEditorTest, prints_the_whole_text_or_the_selected_block_line_by_line
         EXPECT_EQ(CursorOf(editor.State), before);
         EXPECT_EQ(editor.Redraws, 1);
         const std::string title = std::string("File '") + EditedFile + "'";
-        EXPECT_EQ(Notices(), (std::vector<std::vector<std::string>>{{Host().Text(MessageNumber(Msg::PrintingTitle)), title, MainPrinter}}));
+        const std::string printing = TextOf(Host(), Msg::PrintingTitle);
+        EXPECT_EQ(Notices(), (std::vector<std::vector<std::string>>{{printing, title, MainPrinter}}));
     }
 }
 
@@ -311,7 +317,7 @@ TEST_F(PrintEditorMenuTest, no_printer_chosen_leaves_the_editor_alone)
     EXPECT_EQ(Host().PickInEditorMenu(), INVALID_HANDLE_VALUE);
 
     ASSERT_EQ(Host().Menus().size(), 1u);
-    EXPECT_EQ(Host().Menus()[0].Title, Host().Text(MessageNumber(Msg::PrintToMenuTitle)));
+    EXPECT_EQ(Host().Menus()[0].Title, TextOf(Host(), Msg::PrintToMenuTitle));
     EXPECT_TRUE(Host().EditorCommands().empty());
     ExpectNothingPrinted();
 }
@@ -330,13 +336,14 @@ TEST_F(PrintEditorDialogTest, the_dialog_offers_the_block_and_shows_the_editor_c
         int32_t Redraws;
     };
     const Case cases[] = {
-        {"a block: block printing is ticked", true, DialogScript().Close(20), {"<P>cond\r\nthi\r\n\f"}, {}, 1},
-        {"the block unticked: the whole text", true, DialogScript().Check(17, 0).Close(20),
+        {"a block: block printing is ticked", true, DialogScript().Close(Item::Print), {"<P>cond\r\nthi\r\n\f"}, {}, 1},
+        {"the block unticked: the whole text", true, DialogScript().Check(Item::ModeFlag, 0).Close(Item::Print),
          {"<P>first\r\nsecond\r\nthird\r\n\f"}, {}, 1},
         {"block printing ticked without a block: each copy fails after the banner", false,
-         DialogScript().Check(17, 1).Check(18, 1).Type(8, "2").Close(20), {"<P>{banner}\f", "<P>{banner}\f"},
+         DialogScript().Check(Item::ModeFlag, 1).Check(Item::PrintHeader, 1).Type(Item::Copies, "2").Close(Item::Print),
+         {"<P>{banner}\f", "<P>{banner}\f"},
          {"PrintEditor failed", "PrintEditor failed"}, 1},
-        {"cancelled: nothing printed, no redraw", true, DialogScript().Close(21), {}, {}, 0},
+        {"cancelled: nothing printed, no redraw", true, DialogScript().Close(Item::Cancel), {}, {}, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.What);
@@ -354,14 +361,15 @@ TEST_F(PrintEditorDialogTest, the_dialog_offers_the_block_and_shows_the_editor_c
         ASSERT_EQ(Host().Dialogs().size(), 1u);
         const std::vector<DialogItemRecord>& shown = Host().Dialogs()[0].Shown;
         ASSERT_EQ(shown.size(), 22u);
-        EXPECT_EQ(shown[1].Text, std::string("File '") + EditedFile + "'");
-        EXPECT_EQ(shown[2].Text, MainPrinter);
-        EXPECT_EQ(shown[11].State != 0, true) << "conversion is on: the editor's page is not the printer's";
-        EXPECT_EQ(shown[13].Text, ".windows (ANSI)");
-        EXPECT_EQ(shown[15].Text, ".dos/default (OEM)");
-        EXPECT_EQ(shown[17].Text, Host().Text(MessageNumber(Msg::SelectedBlockOnlyLabel)));
-        EXPECT_EQ(shown[17].State != 0, c.Block);
-        EXPECT_EQ(shown[18].State, 0);
+        EXPECT_EQ(shown[Item::Subject].Text, std::string("File '") + EditedFile + "'");
+        EXPECT_EQ(shown[Item::Printer].Text, MainPrinter);
+        EXPECT_EQ(shown[Item::ConvertData].State != 0, true)
+            << "conversion is on: the editor's page is not the printer's";
+        EXPECT_EQ(shown[Item::SourceTableName].Text, ".windows (ANSI)");
+        EXPECT_EQ(shown[Item::PrinterTableName].Text, ".dos/default (OEM)");
+        EXPECT_EQ(shown[Item::ModeFlag].Text, TextOf(Host(), Msg::SelectedBlockOnlyLabel));
+        EXPECT_EQ(shown[Item::ModeFlag].State != 0, c.Block);
+        EXPECT_EQ(shown[Item::PrintHeader].State, 0);
 
         std::vector<Document> expected;
         for (std::string bytes : c.Expected) {

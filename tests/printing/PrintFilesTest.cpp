@@ -1,7 +1,9 @@
 // Printing files: copied onto a printer's job list (PutFiles) and named on
 // the command line ("sel:", "cur:", a file name), each document read back
 // from the spooler byte for byte.
+#include "DialogItemNames.h"
 #include "LanguageMessages.h"
+#include "MessageText.h"
 #include "PrintSourceFixture.h"
 
 #include <cstdio>
@@ -11,6 +13,9 @@
 #include <optional>
 
 using namespace printsource;
+
+// The print options dialog's items, as its template names them.
+namespace Item = PrintOptionsItem;
 
 namespace {
 
@@ -215,9 +220,11 @@ TEST_F(PrintFilesTest, copying_onto_a_job_list_prints_one_document_per_file_and_
         }
 
         // The notices: the printer being prepared, then one per document.
-        std::vector<std::vector<std::string>> notices = {{Host().Text(MessageNumber(Msg::PrintingTitle)), Host().Text(MessageNumber(Msg::PreparingPrinterText)), MainPrinter}};
+        const std::string printing = TextOf(Host(), Msg::PrintingTitle);
+        std::vector<std::vector<std::string>> notices = {
+            {printing, TextOf(Host(), Msg::PreparingPrinterText), MainPrinter}};
         for (const auto& [file, bytes] : c.Expected)
-            notices.push_back({Host().Text(MessageNumber(Msg::PrintingTitle)), "File '" + paths[file] + "'", MainPrinter});
+            notices.push_back({printing, "File '" + paths[file] + "'", MainPrinter});
         EXPECT_EQ(Notices(), notices);
 
         // The job list is read again and redrawn, and shows the new jobs.
@@ -439,7 +446,8 @@ TEST_F(PrintFilesTest, the_command_line_host_prints_a_file_and_shows_the_documen
 {
     WriteFile("demo.txt", "Hello\n\tworld\n");
     const std::string output = RunCommandLineHost(
-        Folder(), "--demo --open --goto 'Draft Printer' --key Enter --dialog 20 --copy demo.txt --list --last-document");
+        Folder(), "--demo --open --goto 'Draft Printer' --key Enter --dialog " + std::to_string(Item::Print) +
+                      " --copy demo.txt --list --last-document");
 
     EXPECT_NE(output.find("(PutFiles: 1)"), std::string::npos) << output;
     EXPECT_NE(output.find("demo.txt"), std::string::npos) << output;
@@ -474,7 +482,7 @@ TEST_F(PrintFilesMenuTest, outside_a_printer_the_printer_menu_chooses_where_to_p
 
         ASSERT_EQ(Host().Menus().size(), 1u);
         const MenuRecord& menu = Host().Menus()[0];
-        EXPECT_EQ(menu.Title, Host().Text(MessageNumber(Msg::PrintToMenuTitle)));
+        EXPECT_EQ(menu.Title, TextOf(Host(), Msg::PrintToMenuTitle));
         ASSERT_EQ(menu.Entries.size(), 2u);
         if (c.Answer < 0) {
             ExpectNothingPrinted();
@@ -573,11 +581,13 @@ TEST_F(PrintFilesDialogTest, the_dialog_shows_the_request_and_its_choices_apply_
     const std::string bytes = "\x1B" "E\tform\ffeed\r\nend";
     const std::string asText = "\x1B" "E        form\ffeed\r\nend\f";
     const Case cases[] = {
-        {"print as it stands", DialogScript().Close(20), 1, 1, asText},
-        {"raw: the bytes unchanged, no form feed added", DialogScript().Check(17, 1).Close(20), 1, 1, bytes},
-        {"a banner before the content", DialogScript().Check(18, 1).Close(20), 1, 1, Banner("{file}") + asText},
-        {"two copies typed in", DialogScript().Type(8, "2").Close(20), 1, 2, asText},
-        {"cancelled", DialogScript().Close(21), 0, 0, ""},
+        {"print as it stands", DialogScript().Close(Item::Print), 1, 1, asText},
+        {"raw: the bytes unchanged, no form feed added", DialogScript().Check(Item::ModeFlag, 1).Close(Item::Print), 1,
+         1, bytes},
+        {"a banner before the content", DialogScript().Check(Item::PrintHeader, 1).Close(Item::Print), 1, 1,
+         Banner("{file}") + asText},
+        {"two copies typed in", DialogScript().Type(Item::Copies, "2").Close(Item::Print), 1, 2, asText},
+        {"cancelled", DialogScript().Close(Item::Cancel), 0, 0, ""},
         {"Esc", DialogScript().Close(-1), 0, 0, ""},
     };
     for (const Case& c : cases) {
@@ -597,20 +607,20 @@ TEST_F(PrintFilesDialogTest, the_dialog_shows_the_request_and_its_choices_apply_
         const DialogRecord& dialog = Host().Dialogs()[0];
         EXPECT_EQ(dialog.HelpTopic, "prnPrint");
         ASSERT_EQ(dialog.Shown.size(), 22u);
-        EXPECT_EQ(dialog.Shown[0].Text, Host().Text(MessageNumber(Msg::PrintingTitle)));
+        EXPECT_EQ(dialog.Shown[Item::Frame].Text, TextOf(Host(), Msg::PrintingTitle));
         const std::string title = "File '" + paths[0] + "'";
-        EXPECT_EQ(dialog.Shown[1].Text, title.size() <= 64 ? title : "'..." + title.substr(title.size() - 60));
-        EXPECT_EQ(dialog.Shown[2].Text, MainPrinter);
-        EXPECT_EQ(dialog.Shown[4].Text, "999");
-        EXPECT_EQ(dialog.Shown[6].Text, "60");
-        EXPECT_EQ(dialog.Shown[8].Text, "1");
-        EXPECT_EQ(dialog.Shown[10].State, 1) << "form feed";
-        EXPECT_EQ(dialog.Shown[11].State, 0) << "conversion";
-        EXPECT_EQ(dialog.Shown[13].Text, ".dos/default (OEM)");
-        EXPECT_EQ(dialog.Shown[15].Text, ".dos/default (OEM)");
-        EXPECT_EQ(dialog.Shown[17].Text, Host().Text(MessageNumber(Msg::RawModeLabel)));
-        EXPECT_EQ(dialog.Shown[17].State, 0) << "raw mode starts off";
-        EXPECT_EQ(dialog.Shown[18].State, 0) << "the banner starts off";
+        EXPECT_EQ(dialog.Shown[Item::Subject].Text, title.size() <= 64 ? title : "'..." + title.substr(title.size() - 60));
+        EXPECT_EQ(dialog.Shown[Item::Printer].Text, MainPrinter);
+        EXPECT_EQ(dialog.Shown[Item::CharsPerLine].Text, "999");
+        EXPECT_EQ(dialog.Shown[Item::LinesPerPage].Text, "60");
+        EXPECT_EQ(dialog.Shown[Item::Copies].Text, "1");
+        EXPECT_EQ(dialog.Shown[Item::FormFeed].State, 1) << "form feed";
+        EXPECT_EQ(dialog.Shown[Item::ConvertData].State, 0) << "conversion";
+        EXPECT_EQ(dialog.Shown[Item::SourceTableName].Text, ".dos/default (OEM)");
+        EXPECT_EQ(dialog.Shown[Item::PrinterTableName].Text, ".dos/default (OEM)");
+        EXPECT_EQ(dialog.Shown[Item::ModeFlag].Text, TextOf(Host(), Msg::RawModeLabel));
+        EXPECT_EQ(dialog.Shown[Item::ModeFlag].State, 0) << "raw mode starts off";
+        EXPECT_EQ(dialog.Shown[Item::PrintHeader].State, 0) << "the banner starts off";
 
         std::string expected = c.Expected;
         const size_t mark = expected.find("{file}");
@@ -660,7 +670,7 @@ TEST_F(PrintFilesDialogTest, the_banner_date_follows_the_locale_found_when_the_l
         StartCase();
         OpenPrinterBeside(MainPrinter);
         const std::vector<std::string> paths = ListFiles({File("dated.txt", "x")});
-        Host().AnswerDialog(DialogScript().Check(18, 1).Close(20));
+        Host().AnswerDialog(DialogScript().Check(Item::PrintHeader, 1).Close(Item::Print));
 
         EXPECT_EQ(Host().CopyToPluginPanel(), 1);
 

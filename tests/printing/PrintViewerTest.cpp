@@ -1,12 +1,17 @@
 // Printing from the viewer: the viewed file, opened again and read from its
 // first byte, as text (in its code page or as UTF-16) or as a hex dump, each
 // document read back from the spooler byte for byte.
+#include "DialogItemNames.h"
 #include "LanguageMessages.h"
+#include "MessageText.h"
 #include "PrintSourceFixture.h"
 
 #include <functional>
 
 using namespace printsource;
+
+// The print options dialog's items, as its template names them.
+namespace Item = PrintOptionsItem;
 
 namespace {
 
@@ -103,7 +108,8 @@ TEST_F(PrintViewerTest, prints_the_viewed_file_as_text_or_as_a_hex_dump)
         EXPECT_TRUE(ReportTitles().empty());
         EXPECT_EQ(Host().ScreenSaves(), 1);
         const std::string title = "File '" + viewer.FileName + "'";
-        EXPECT_EQ(Notices(), (std::vector<std::vector<std::string>>{{Host().Text(MessageNumber(Msg::PrintingTitle)), title, MainPrinter}}));
+        const std::string printing = TextOf(Host(), Msg::PrintingTitle);
+        EXPECT_EQ(Notices(), (std::vector<std::vector<std::string>>{{printing, title, MainPrinter}}));
     }
 }
 
@@ -306,10 +312,12 @@ TEST_F(PrintViewerDialogTest, the_dialog_offers_the_viewer_hex_mode)
     };
     const std::string dump = "00000000: 61 62 0A" + std::string(43, ' ') + "ab \r\n\f";
     const Case cases[] = {
-        {"the viewer in hex: the dump is ticked", true, DialogScript().Close(20), dump},
-        {"the hex box unticked: printed as text", true, DialogScript().Check(17, 0).Close(20), "ab\r\n\f"},
-        {"the hex box ticked for a viewer in text mode", false, DialogScript().Check(17, 1).Close(20), dump},
-        {"cancelled: nothing printed, the screen untouched", true, DialogScript().Close(21), ""},
+        {"the viewer in hex: the dump is ticked", true, DialogScript().Close(Item::Print), dump},
+        {"the hex box unticked: printed as text", true, DialogScript().Check(Item::ModeFlag, 0).Close(Item::Print),
+         "ab\r\n\f"},
+        {"the hex box ticked for a viewer in text mode", false,
+         DialogScript().Check(Item::ModeFlag, 1).Close(Item::Print), dump},
+        {"cancelled: nothing printed, the screen untouched", true, DialogScript().Close(Item::Cancel), ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.What);
@@ -324,12 +332,12 @@ TEST_F(PrintViewerDialogTest, the_dialog_offers_the_viewer_hex_mode)
         const std::vector<DialogItemRecord>& shown = Host().Dialogs()[0].Shown;
         ASSERT_EQ(shown.size(), 22u);
         const std::string title = "File '" + viewer.FileName + "'";
-        EXPECT_EQ(shown[1].Text, title.size() <= 64 ? title : "'..." + title.substr(title.size() - 60));
-        EXPECT_EQ(shown[2].Text, MainPrinter);
-        EXPECT_EQ(shown[11].State, 0) << "the viewer's page is the printer's";
-        EXPECT_EQ(shown[13].Text, ".dos/default (OEM)");
-        EXPECT_EQ(shown[17].Text, Host().Text(MessageNumber(Msg::HexDumpLabel)));
-        EXPECT_EQ(shown[17].State != 0, c.ViewerHex);
+        EXPECT_EQ(shown[Item::Subject].Text, title.size() <= 64 ? title : "'..." + title.substr(title.size() - 60));
+        EXPECT_EQ(shown[Item::Printer].Text, MainPrinter);
+        EXPECT_EQ(shown[Item::ConvertData].State, 0) << "the viewer's page is the printer's";
+        EXPECT_EQ(shown[Item::SourceTableName].Text, ".dos/default (OEM)");
+        EXPECT_EQ(shown[Item::ModeFlag].Text, TextOf(Host(), Msg::HexDumpLabel));
+        EXPECT_EQ(shown[Item::ModeFlag].State != 0, c.ViewerHex);
         if (c.Expected.empty()) {
             ExpectDocuments({});
             EXPECT_EQ(Host().ScreenSaves(), 0);

@@ -116,13 +116,17 @@ struct TemplateCase
 TEST_F(DialogTemplatesTest, EveryTemplateExpandsIntoItsDialog)
 {
     const TemplateCase cases[] = {
-        {"print files", PrintFilesTemplate, PrintOptionsItemCount, 4, 0, PrintOptionsRows(146), 15, 4, 20, 74, 17},
-        {"print text", PrintTextTemplate, PrintOptionsItemCount, 4, 0, PrintOptionsRows(79), 15, 4, 20, 74, 17},
-        {"printer defaults", PrinterDefaultsTemplate, PrinterDefaultsItemCount, 3, 0, PrinterDefaultsRows, 16, 3,
-         21, 74, 18},
-        {"interface settings", InterfaceSettingsTemplate, InterfaceSettingsItemCount, 1, 0, InterfaceSettingsRows,
-         11, 1, 11, 74, 13},
-        {"add printer", AddPrinterTemplate, AddPrinterItemCount, 0, 0, AddPrinterRows, 10, 2, 14, 74, 12},
+        {"print files", PrintFilesTemplate.data(), PrintOptionsItemCount, PrintOptionsItem::CharsPerLine, 0,
+         PrintOptionsRows(146), 15, PrintOptionsItem::CharsPerLine, PrintOptionsItem::Print, 74, 17},
+        {"print text", PrintTextTemplate.data(), PrintOptionsItemCount, PrintOptionsItem::CharsPerLine, 0,
+         PrintOptionsRows(79), 15, PrintOptionsItem::CharsPerLine, PrintOptionsItem::Print, 74, 17},
+        {"printer defaults", PrinterDefaultsTemplate.data(), PrinterDefaultsItemCount, PrinterDefaultsItem::CharsPerLine,
+         0, PrinterDefaultsRows, 16, PrinterDefaultsItem::CharsPerLine, PrinterDefaultsItem::Save, 74, 18},
+        {"interface settings", InterfaceSettingsTemplate.data(), InterfaceSettingsItemCount,
+         InterfaceSettingsItem::AddToDisksMenu, 0, InterfaceSettingsRows, 11, InterfaceSettingsItem::AddToDisksMenu,
+         InterfaceSettingsItem::Save, 74, 13},
+        {"add printer", AddPrinterTemplate.data(), AddPrinterItemCount, 0, 0, AddPrinterRows, 10, AddPrinterItem::Name,
+         AddPrinterItem::Add, 74, 12},
     };
     for (const TemplateCase& c : cases) {
         for (int32_t i = 0; i < c.Count; ++i)

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "CodeTables.h"
+#include "DialogItemNames.h"
 #include "Exceptions.h"
 #include "PlatformControl.h"
 #include "PrintOptions.h"
@@ -22,9 +23,9 @@ using recording::g_state;
 using recording::ItemEdit;
 using recording::ItemText;
 
-constexpr int32_t PrintButton = 20, CancelButton = 21, SourceButton = 12, PrinterButton = 14;
-constexpr int32_t CharsItem = 4, LinesItem = 6, CopiesItem = 8, FormFeedItem = 10, ConvertItem = 11,
-                  SourceNameItem = 13, PrinterNameItem = 15, ModeItem = 17, HeaderItem = 18;
+// The dialog's items, as its template names them.
+namespace Item = PrintOptionsItem;
+
 
 // Options as a printer's stored ones might load, every field distinct.
 TDefaultOptions StoredOptions()
@@ -155,7 +156,7 @@ TEST_F(PrintOptionsTest, ShowsTheOptionsOfEachVariant)
     };
     for (const VariantCase& c : cases) {
         g_state.Dialogs.clear();
-        g_state.DialogAnswers.push_back({CancelButton});
+        g_state.DialogAnswers.push_back({Item::Cancel});
         TDefaultOptions options = StoredOptions();
         int32_t modeFlag = 1;
         const bool accepted = c.Files ? PrintFiles(1, modeFlag, options)
@@ -239,7 +240,7 @@ TEST_F(PrintOptionsTest, TitleNamesWhatIsPrinted)
         else
             PrintOptionsForText("Laser", c.FileName.c_str(), TextFromEditor, modeFlag, options);
         ASSERT_EQ(g_state.Dialogs.size(), 1u) << c.Name;
-        const std::string title = ItemText(g_state.Dialogs[0].Items[1]);
+        const std::string title = ItemText(g_state.Dialogs[0].Items[Item::Subject]);
         EXPECT_EQ(title, c.Title) << c.Name;
         EXPECT_LE(title.size(), 64u) << c.Name;
     }
@@ -269,29 +270,29 @@ TEST_F(PrintOptionsTest, ReadsBackWhatTheUserChanged)
 {
     const TDefaultOptions stored = StoredOptions();
     const ReadBackCase cases[] = {
-        {"accepted as shown", {}, PrintButton, true, stored, 0},
-        {"copies cleared", {{CopiesItem, ""}}, PrintButton, true, stored, 0},
-        {"copies 0", {{CopiesItem, "0"}}, PrintButton, true, With([](TDefaultOptions& o) { o.Copies = 1; }), 0},
-        {"copies text", {{CopiesItem, "two"}}, PrintButton, true, stored, 0},
-        {"copies 5", {{CopiesItem, "5"}}, PrintButton, true, With([](TDefaultOptions& o) { o.Copies = 5; }), 0},
-        {"lines cleared", {{LinesItem, ""}}, PrintButton, true, stored, 0},
-        {"lines 000", {{LinesItem, "000"}}, PrintButton, true,
+        {"accepted as shown", {}, Item::Print, true, stored, 0},
+        {"copies cleared", {{Item::Copies, ""}}, Item::Print, true, stored, 0},
+        {"copies 0", {{Item::Copies, "0"}}, Item::Print, true, With([](TDefaultOptions& o) { o.Copies = 1; }), 0},
+        {"copies text", {{Item::Copies, "two"}}, Item::Print, true, stored, 0},
+        {"copies 5", {{Item::Copies, "5"}}, Item::Print, true, With([](TDefaultOptions& o) { o.Copies = 5; }), 0},
+        {"lines cleared", {{Item::LinesPerPage, ""}}, Item::Print, true, stored, 0},
+        {"lines 000", {{Item::LinesPerPage, "000"}}, Item::Print, true,
          With([](TDefaultOptions& o) { o.LinesPerPage = 0; }), 0},
-        {"hexadecimal", {{LinesItem, "$3D"}, {CharsItem, "0x1"}}, PrintButton, true,
+        {"hexadecimal", {{Item::LinesPerPage, "$3D"}, {Item::CharsPerLine, "0x1"}}, Item::Print, true,
          With([](TDefaultOptions& o) {
              o.LinesPerPage = 61;
              o.CharsPerLine = 1;
          }),
          0},
-        {"lines with a blank", {{LinesItem, " 12"}}, PrintButton, true,
+        {"lines with a blank", {{Item::LinesPerPage, " 12"}}, Item::Print, true,
          With([](TDefaultOptions& o) { o.LinesPerPage = 12; }), 0},
-        {"limits -1", {{LinesItem, "-1"}, {CharsItem, "-1"}}, PrintButton, true,
+        {"limits -1", {{Item::LinesPerPage, "-1"}, {Item::CharsPerLine, "-1"}}, Item::Print, true,
          With([](TDefaultOptions& o) { o.LinesPerPage = o.CharsPerLine = -1; }), 0},
-        {"chars 7x", {{CharsItem, "7x"}}, PrintButton, true, stored, 0},
+        {"chars 7x", {{Item::CharsPerLine, "7x"}}, Item::Print, true, stored, 0},
         {"boxes flipped",
-         {{FormFeedItem, std::nullopt, 0}, {ConvertItem, std::nullopt, 1}, {ModeItem, std::nullopt, 1},
-          {HeaderItem, std::nullopt, 1}},
-         PrintButton, true,
+         {{Item::FormFeed, std::nullopt, 0}, {Item::ConvertData, std::nullopt, 1}, {Item::ModeFlag, std::nullopt, 1},
+          {Item::PrintHeader, std::nullopt, 1}},
+         Item::Print, true,
          With([](TDefaultOptions& o) {
              o.FormFeed = 0;
              o.ConvertData = 1;
@@ -299,11 +300,15 @@ TEST_F(PrintOptionsTest, ReadsBackWhatTheUserChanged)
          }),
          1},
         {"cancelled with changes",
-         {{CopiesItem, "9"}, {LinesItem, "1"}, {FormFeedItem, std::nullopt, 0}, {ModeItem, std::nullopt, 1},
-          {HeaderItem, std::nullopt, 1}},
-         CancelButton, false, stored, 0},
-        {"escape with changes", {{CharsItem, "40"}, {HeaderItem, std::nullopt, 1}}, -1, false, stored, 0},
-        {"closed by the frame", {{CharsItem, "40"}}, 0, false, stored, 0},
+         {{Item::Copies, "9"},
+          {Item::LinesPerPage, "1"},
+          {Item::FormFeed, std::nullopt, 0},
+          {Item::ModeFlag, std::nullopt, 1},
+          {Item::PrintHeader, std::nullopt, 1}},
+         Item::Cancel, false, stored, 0},
+        {"escape with changes", {{Item::CharsPerLine, "40"}, {Item::PrintHeader, std::nullopt, 1}}, -1, false, stored,
+         0},
+        {"closed by the frame", {{Item::CharsPerLine, "40"}}, 0, false, stored, 0},
     };
     for (const ReadBackCase& c : cases) {
         for (bool files : {true, false}) {
@@ -345,31 +350,32 @@ TEST_F(PrintOptionsTest, TableButtonsChooseTablesForThisPrint)
     const std::vector<std::string> withoutDetection = {".dos/default (OEM)", ".windows (ANSI)", "", "koi8-r",
                                                        "Iso-8859-5"};
     const TableCase cases[] = {
-        {"source, files", true, SourceButton, 4, withDetection, 1, SourceNameItem, "koi8-r", PrintButton, 0, 1},
-        {"source, detection", false, SourceButton, 3, withDetection, 1, SourceNameItem, ".autodetect",
-         PrintButton, TableDetect, 1},
-        {"source, cancelled", true, SourceButton, 4, withDetection, 1, SourceNameItem, "koi8-r", CancelButton,
-         TableAnsi, 1},
-        {"source menu left", true, SourceButton, -1, withDetection, 1, SourceNameItem, ".windows (ANSI)",
-         PrintButton, TableAnsi, 1},
-        {"printer, text", false, PrinterButton, 0, withoutDetection, 4, PrinterNameItem, ".dos/default (OEM)",
-         PrintButton, TableAnsi, TableOem},
-        {"printer, files", true, PrinterButton, 1, withoutDetection, 4, PrinterNameItem, ".windows (ANSI)",
-         PrintButton, TableAnsi, TableAnsi},
-        {"printer, escape", false, PrinterButton, 3, withoutDetection, 4, PrinterNameItem, "koi8-r", -1,
+        {"source, files", true, Item::SourceTable, 4, withDetection, 1, Item::SourceTableName, "koi8-r", Item::Print, 0,
+         1},
+        {"source, detection", false, Item::SourceTable, 3, withDetection, 1, Item::SourceTableName, ".autodetect",
+         Item::Print, TableDetect, 1},
+        {"source, cancelled", true, Item::SourceTable, 4, withDetection, 1, Item::SourceTableName, "koi8-r",
+         Item::Cancel, TableAnsi, 1},
+        {"source menu left", true, Item::SourceTable, -1, withDetection, 1, Item::SourceTableName, ".windows (ANSI)",
+         Item::Print, TableAnsi, 1},
+        {"printer, text", false, Item::PrinterTable, 0, withoutDetection, 4, Item::PrinterTableName,
+         ".dos/default (OEM)", Item::Print, TableAnsi, TableOem},
+        {"printer, files", true, Item::PrinterTable, 1, withoutDetection, 4, Item::PrinterTableName, ".windows (ANSI)",
+         Item::Print, TableAnsi, TableAnsi},
+        {"printer, escape", false, Item::PrinterTable, 3, withoutDetection, 4, Item::PrinterTableName, "koi8-r", -1,
          TableAnsi, 1},
     };
     for (const TableCase& c : cases) {
         g_state.Dialogs.clear();
         g_state.Menus.clear();
-        g_state.DialogAnswers.push_back({c.Button, {{CopiesItem, "3"}, {HeaderItem, std::nullopt, 1}}});
+        g_state.DialogAnswers.push_back({c.Button, {{Item::Copies, "3"}, {Item::PrintHeader, std::nullopt, 1}}});
         g_state.MenuAnswers.push_back(c.MenuAnswer);
         g_state.DialogAnswers.push_back({c.Closing});
         TDefaultOptions options = StoredOptions();
         int32_t modeFlag = 0;
         const bool accepted = c.Files ? PrintFiles(1, modeFlag, options)
                                       : PrintOptionsForText("Laser", "a.txt", TextFromViewer, modeFlag, options);
-        EXPECT_EQ(accepted, c.Closing == PrintButton) << c.Name;
+        EXPECT_EQ(accepted, c.Closing == Item::Print) << c.Name;
 
         ASSERT_EQ(g_state.Menus.size(), 1u) << c.Name;
         std::vector<std::string> entries;
@@ -385,9 +391,9 @@ TEST_F(PrintOptionsTest, TableButtonsChooseTablesForThisPrint)
         EXPECT_EQ(g_state.Dialogs[1].Address, g_state.Dialogs[0].Address) << c.Name;
         const std::vector<DialogItem>& again = g_state.Dialogs[1].Items;
         EXPECT_EQ(ItemText(again[c.NameItem]), c.Shown) << c.Name;
-        EXPECT_EQ(ItemText(again[CopiesItem]), "3") << c.Name;
-        EXPECT_EQ(again[HeaderItem].State, 1) << c.Name;
-        const int32_t otherItem = c.NameItem == SourceNameItem ? PrinterNameItem : SourceNameItem;
+        EXPECT_EQ(ItemText(again[Item::Copies]), "3") << c.Name;
+        EXPECT_EQ(again[Item::PrintHeader].State, 1) << c.Name;
+        const int32_t otherItem = c.NameItem == Item::SourceTableName ? Item::PrinterTableName : Item::SourceTableName;
         EXPECT_EQ(ItemText(again[otherItem]), ItemText(g_state.Dialogs[0].Items[otherItem])) << c.Name;
 
         TDefaultOptions expected = StoredOptions();
@@ -405,7 +411,7 @@ TEST_F(PrintOptionsTest, TableButtonsChooseTablesForThisPrint)
 // of each side counts.
 TEST_F(PrintOptionsTest, TablesChosenTwiceKeepTheLastChoice)
 {
-    g_state.DialogAnswers = {{SourceButton}, {PrinterButton}, {SourceButton}, {PrintButton}};
+    g_state.DialogAnswers = {{Item::SourceTable}, {Item::PrinterTable}, {Item::SourceTable}, {Item::Print}};
     g_state.MenuAnswers = {5, 1, 0};
     TDefaultOptions options = StoredOptions();
     int32_t modeFlag = 0;
@@ -416,8 +422,8 @@ TEST_F(PrintOptionsTest, TablesChosenTwiceKeepTheLastChoice)
     // The third menu opens on the source table chosen in the first.
     EXPECT_EQ(g_state.Menus[2].Entries[5].IsSelected, 1);
     ASSERT_EQ(g_state.Dialogs.size(), 4u);
-    EXPECT_EQ(ItemText(g_state.Dialogs[3].Items[SourceNameItem]), ".dos/default (OEM)");
-    EXPECT_EQ(ItemText(g_state.Dialogs[3].Items[PrinterNameItem]), ".windows (ANSI)");
+    EXPECT_EQ(ItemText(g_state.Dialogs[3].Items[Item::SourceTableName]), ".dos/default (OEM)");
+    EXPECT_EQ(ItemText(g_state.Dialogs[3].Items[Item::PrinterTableName]), ".windows (ANSI)");
 }
 
 // No memory for the dialog: nothing is shown and the options stay.
