@@ -160,6 +160,10 @@ bool ShowLastDocument()
 // Prints the embedded spooler's state as text.
 bool DumpSpooler()
 {
+#ifdef _WIN32
+    std::cerr << "quillet-host: --dump-spooler shows the embedded spooler, which Windows does not have\n";
+    return false;
+#else
     DWORD needed = 0;
     PlatformSpoolerFormatState(nullptr, 0, &needed);
     std::string text(needed, '\0');
@@ -170,6 +174,7 @@ bool DumpSpooler()
     text.resize(needed - 1);
     std::cout << text;
     return true;
+#endif
 }
 
 } // namespace

@@ -345,11 +345,16 @@ bool Run(ScriptedHost& host, const Command& command, DialogScript& dialog)
     } else if (command.Name == "configure") {
         std::cout << "(configure: " << host.Configure() << ")\n";
     } else if (command.Name == "demo") {
+#ifdef _WIN32
+        std::cerr << "quillet-host: --demo makes the embedded spooler's demo, which Windows does not have\n";
+        return false;
+#else
         if (!PlatformSpoolerCreateDemo()) {
             std::cerr << "quillet-host: the demo spooler could not be made (error " << GetLastError() << ")\n";
             return false;
         }
         PlatformSetDemoNetwork();
+#endif
     } else if (IsPrintCommand(command.Name)) {
         return RunPrintCommand(host, command.Name, command.Argument);
     } else if (command.Name == "idle") {

@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstring>
 
+#ifndef _WIN32
 #include <iconv.h>
+#endif
 
 #include "PlatformControl.h"
 
@@ -43,8 +45,18 @@ double CharacterScore(uint16_t character, bool& isLetter)
 bool ConsoleToUnicode(uint16_t table[256])
 {
     WCHAR wide[256];
+#ifdef _WIN32
+    // One byte at a time: a byte the page leaves undefined must not shift
+    // the rest.
+    for (int i = 0; i < 256; ++i) {
+        const char byte = static_cast<char>(i);
+        if (MultiByteToWideChar(CP_OEMCP, 0, &byte, 1, &wide[i], 1) != 1)
+            wide[i] = static_cast<WCHAR>(i);
+    }
+#else
     if (!PlatformCodePageToUnicode(CP_OEMCP, wide))
         return false;
+#endif
     for (int i = 0; i < 256; ++i)
         table[i] = wide[i];
     return true;
@@ -68,6 +80,35 @@ std::vector<CharacterTable> DefaultCharacterTables()
     return {{"KOI8-R", "KOI8-R"}, {"ISO 8859-5", "ISO-8859-5"}, {"Windows-1251", "CP1251"}};
 }
 
+#ifdef _WIN32
+
+// Windows has no iconv: the tables' charsets by their code page numbers.
+bool CharsetToUnicode(const std::string& charset, uint16_t table[256])
+{
+    static const struct
+    {
+        const char* Charset;
+        UINT CodePage;
+    } Pages[] = {{"KOI8-R", 20866}, {"ISO-8859-5", 28595}, {"CP1251", 1251}, {"CP866", 866}, {"CP437", 437},
+                 {"CP1252", 1252}};
+    UINT codePage = 0;
+    for (const auto& page : Pages)
+        if (charset == page.Charset)
+            codePage = page.CodePage;
+    if (codePage == 0)
+        return false;
+    for (int byte = 0; byte < 256; ++byte) {
+        const char in = static_cast<char>(byte);
+        WCHAR out = 0;
+        table[byte] = MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, &in, 1, &out, 1) == 1
+                          ? static_cast<uint16_t>(out)
+                          : NoCharacter;
+    }
+    return true;
+}
+
+#else
+
 bool CharsetToUnicode(const std::string& charset, uint16_t table[256])
 {
     iconv_t converter = iconv_open("UCS-2LE", charset.c_str());
@@ -89,6 +130,8 @@ bool CharsetToUnicode(const std::string& charset, uint16_t table[256])
     iconv_close(converter);
     return true;
 }
+
+#endif
 
 CharacterTables::CharacterTables(std::vector<CharacterTable> tables) : m_tables(std::move(tables)) { }
 

@@ -22,6 +22,21 @@ namespace {
 
 HostCore* g_current = nullptr;
 
+#ifdef _WIN32
+// On Windows the plug-in and its language file lie beside the host's
+// program, as Orvel keeps a plug-in's files together: the build puts them
+// there.
+std::string BesideProgram(const char* name)
+{
+    char path[MAX_PATH] = {};
+    const DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
+    std::string folder(path, length < sizeof path ? length : 0);
+    const size_t slash = folder.find_last_of("\\/");
+    folder = slash == std::string::npos ? std::string() : folder.substr(0, slash + 1);
+    return folder + name;
+}
+#endif
+
 } // namespace
 
 HostCore* HostCore::Current()
@@ -32,13 +47,21 @@ HostCore* HostCore::Current()
 std::string HostCore::DefaultPluginPath()
 {
     const char* path = std::getenv("QUILLET_PLUGIN");
+#ifdef _WIN32
+    return path != nullptr && *path ? path : BesideProgram("Quillet.dll");
+#else
     return path != nullptr && *path ? path : QUILLET_PLUGIN_PATH;
+#endif
 }
 
 std::string HostCore::DefaultLanguagePath()
 {
     const char* path = std::getenv("QUILLET_LANGUAGE");
+#ifdef _WIN32
+    return path != nullptr && *path ? path : BesideProgram("Quillet.en.lng");
+#else
     return path != nullptr && *path ? path : QUILLET_LANGUAGE_PATH;
+#endif
 }
 
 template <typename Call>
@@ -238,7 +261,12 @@ const HostInfoRecord& HostCore::StartupRecord() const
 
 void HostCore::ResetHeapBaseline()
 {
+#ifdef _WIN32
+    // Windows counts no blocks for us; the Linux build checks the heaps.
+    m_heapBaseline = 0;
+#else
     m_heapBaseline = PlatformAllHeapsLiveBlocks();
+#endif
 }
 
 void HostCore::Start()

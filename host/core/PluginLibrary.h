@@ -1,5 +1,5 @@
-// The plug-in library as the stand-in host loads it: dlopen, the thirteen
-// exports, dlclose.
+// The plug-in library as the stand-in host loads it: dlopen (LoadLibrary on
+// Windows), the thirteen exports, dlclose (FreeLibrary).
 #pragma once
 
 #include <stdexcept>

@@ -55,6 +55,12 @@ std::string EscapedBytes(const std::string& bytes, bool lineBreaks)
 bool ReadStoredDocument(DWORD jobId, std::string& bytes)
 {
     bytes.clear();
+#ifdef _WIN32
+    // Windows keeps no document for a caller to read back.
+    (void)jobId;
+    SetLastError(ERROR_NOT_SUPPORTED);
+    return false;
+#else
     DWORD needed = 0;
     if (PlatformSpoolerReadDocument(jobId, nullptr, 0, &needed))
         return true;
@@ -67,4 +73,5 @@ bool ReadStoredDocument(DWORD jobId, std::string& bytes)
     }
     bytes.resize(needed);
     return true;
+#endif
 }
