@@ -98,9 +98,9 @@ WINBASEAPI BOOL WINAPI PlatformSpoolerHoldDevices(BOOL hold);
 WINBASEAPI BOOL WINAPI PlatformSpoolerSetDrivers(const LPCSTR* names, DWORD count);
 WINBASEAPI BOOL WINAPI PlatformSpoolerSetPrintProcessors(const LPCSTR* names, DWORD count);
 
-// Makes the process end (exit code PLATFORM_SPOOLER_CRASH_EXIT_CODE) in
-// the middle of writing the state the next time it is written, as a crash
-// would; for tests run in a child process.
+// Makes the process end (exit code PLATFORM_SPOOLER_CRASH_EXIT_CODE) at
+// the next request's commit, its changes made but not yet committed, as a
+// crash would; for tests run in a child process.
 #define PLATFORM_SPOOLER_CRASH_EXIT_CODE 86
 WINBASEAPI void WINAPI PlatformSpoolerCrashDuringNextSave(void);
 
