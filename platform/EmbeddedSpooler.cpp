@@ -342,7 +342,7 @@ public:
             if (SpoolPrinter* existing = FindPrinterByName(name))
                 return existing->Connection ? ERROR_SUCCESS : ERROR_PRINTER_ALREADY_EXISTS;
             std::string spelled, comment;
-            if (!FindNetworkPrintShare(name, spelled, comment))
+            if (!FindNetworkPrintShare(m_state.Network, name, spelled, comment))
                 return ERROR_INVALID_PRINTER_NAME;
             SplitConnectionName(spelled, server, share);
 
@@ -574,6 +574,23 @@ public:
     {
         std::lock_guard<std::mutex> guard(m_mutex);
         m_ownDocuments.erase(jobId);
+    }
+
+    DWORD ReadNetwork(NetworkModel& network)
+    {
+        return Transact([&] {
+            network = m_state.Network;
+            return ERROR_SUCCESS;
+        });
+    }
+
+    DWORD WriteNetwork(const NetworkModel& network)
+    {
+        return Transact([&] {
+            m_state.Network = network;
+            m_store.PutNetwork(m_state);
+            return ERROR_SUCCESS;
+        });
     }
 
     // The store as text, for people and tests.
@@ -1359,6 +1376,16 @@ EmbeddedSpooler& Instance()
 SpoolerBackend& EmbeddedSpoolerBackend()
 {
     return Instance();
+}
+
+DWORD ReadNetworkModel(NetworkModel& network)
+{
+    return Instance().ReadNetwork(network);
+}
+
+DWORD WriteNetworkModel(const NetworkModel& network)
+{
+    return Instance().WriteNetwork(network);
 }
 
 // --- Controls ------------------------------------------------------------------

@@ -1,11 +1,12 @@
 // The network provider of the Linux layer: WNetOpenEnumA,
-// WNetEnumResourceA and WNetCloseEnum over a small network held in memory.
+// WNetEnumResourceA and WNetCloseEnum over a model of a small network, kept
+// in the embedded spooler's job store (SpoolerNetwork.h).
 //
 // By default there is no network at all and WNetOpenEnumA fails with
 // ERROR_NO_NETWORK, as on a machine without one. Tests (and the demo) set
 // up a tree of containers (networks, domains, servers) and shares; the
 // enumeration walks it one container at a time as the Windows provider
-// does. The spooler looks here when a printer connection is added.
+// does. The spooler looks there when a printer connection is added.
 
 #include "SpoolerControl.h"
 #include "SpoolerFaults.h"
@@ -22,15 +23,7 @@
 
 namespace {
 
-// A resource of the tree, as set up.
-struct NetworkNode
-{
-    LONG Parent;
-    DWORD Scope, Type, DisplayType, Usage;
-    SpoolerText LocalName, RemoteName, Comment, Provider;
-
-    bool IsContainer() const { return (Usage & RESOURCEUSAGE_CONTAINER) != 0; }
-};
+using NetworkNode = NetworkResource;
 
 // An open enumeration: the resources it lists, taken when it was opened,
 // and how far the caller has read.
@@ -51,7 +44,6 @@ const RecordLayout ResourceLayout = {sizeof(NETRESOURCEA), ResourceTextOffsets, 
 constexpr DWORD KnownUsage = RESOURCEUSAGE_CONNECTABLE | RESOURCEUSAGE_CONTAINER | 0x00000010 /* attached */;
 
 std::mutex g_mutex;
-std::optional<std::vector<NetworkNode>> g_network;   // null: no network
 std::unordered_set<NetworkEnumeration*> g_enumerations;
 
 SpoolerText TextOf(const char* text)
@@ -90,7 +82,10 @@ DWORD OpenEnumeration(DWORD scope, DWORD type, DWORD usage, LPNETRESOURCEA resou
     if (enumeration == nullptr)
         return ERROR_INVALID_PARAMETER;
     *enumeration = nullptr;
-    if (!g_network)
+    NetworkModel network;
+    if (DWORD error = ReadNetworkModel(network))
+        return error;
+    if (!network)
         return ERROR_NO_NETWORK;
     if (type != RESOURCETYPE_ANY && type != RESOURCETYPE_DISK && type != RESOURCETYPE_PRINT)
         return ERROR_INVALID_PARAMETER;
@@ -110,7 +105,7 @@ DWORD OpenEnumeration(DWORD scope, DWORD type, DWORD usage, LPNETRESOURCEA resou
         if (scope == RESOURCE_GLOBALNET && resource != nullptr) {
             if (resource->lpRemoteName == nullptr)
                 return ERROR_INVALID_PARAMETER;
-            const std::vector<NetworkNode>& nodes = *g_network;
+            const std::vector<NetworkNode>& nodes = *network;
             LONG found = -1;
             for (size_t index = 0; index < nodes.size() && found < 0; ++index)
                 if (nodes[index].RemoteName && SameName(*nodes[index].RemoteName, resource->lpRemoteName))
@@ -123,7 +118,7 @@ DWORD OpenEnumeration(DWORD scope, DWORD type, DWORD usage, LPNETRESOURCEA resou
         }
         // Containers are listed whatever type is asked for: what is
         // asked for may lie inside them.
-        for (const NetworkNode& node : *g_network) {
+        for (const NetworkNode& node : *network) {
             if (node.Parent != container)
                 continue;
             if (usage != 0 && !(node.Usage & usage))
@@ -192,12 +187,12 @@ DWORD CloseEnumeration(HANDLE handle)
 
 } // namespace
 
-bool FindNetworkPrintShare(const char* remoteName, std::string& spelledName, std::string& comment)
+bool FindNetworkPrintShare(const NetworkModel& network, const char* remoteName, std::string& spelledName,
+                           std::string& comment)
 {
-    std::lock_guard<std::mutex> guard(g_mutex);
-    if (!g_network || remoteName == nullptr)
+    if (!network || remoteName == nullptr)
         return false;
-    for (const NetworkNode& node : *g_network)
+    for (const NetworkNode& node : *network)
         if (node.Type == RESOURCETYPE_PRINT && !node.IsContainer() && node.RemoteName &&
             SameName(*node.RemoteName, remoteName)) {
             spelledName = *node.RemoteName;
@@ -236,9 +231,11 @@ WINBASEAPI DWORD WINAPI WNetCloseEnum(HANDLE enumeration)
 
 WINBASEAPI BOOL WINAPI PlatformSetNetwork(const PLATFORM_NETWORK_RESOURCE* resources, DWORD count)
 {
-    std::lock_guard<std::mutex> guard(g_mutex);
     if (resources == nullptr) {
-        g_network.reset();
+        if (DWORD error = WriteNetworkModel(std::nullopt)) {
+            SetLastError(error);
+            return FALSE;
+        }
         return TRUE;
     }
     std::vector<NetworkNode> nodes;
@@ -256,7 +253,10 @@ WINBASEAPI BOOL WINAPI PlatformSetNetwork(const PLATFORM_NETWORK_RESOURCE* resou
                          TextOf(record.lpLocalName), TextOf(record.lpRemoteName), TextOf(record.lpComment),
                          TextOf(record.lpProvider)});
     }
-    g_network = std::move(nodes);
+    if (DWORD error = WriteNetworkModel(nodes)) {
+        SetLastError(error);
+        return FALSE;
+    }
     return TRUE;
 }
 

@@ -42,7 +42,8 @@ WINBASEAPI void WINAPI PlatformSpoolerSetUserName(LPCSTR name);
 WINBASEAPI BOOL WINAPI PlatformSpoolerSetDirectory(LPCSTR directory);
 
 // Empties the spooler: no printers, jobs, documents or default printer,
-// the built-in driver and print processor lists, the default drain rate.
+// the built-in driver and print processor lists, the default drain rate,
+// no network.
 WINBASEAPI BOOL WINAPI PlatformSpoolerReset(void);
 
 // Replaces the state with the demo: an idle default printer, a paused
@@ -124,7 +125,9 @@ typedef struct _PLATFORM_NETWORK_RESOURCE
 
 // Sets up the network (copied); null: no network at all, the default, so
 // that WNetOpenEnumA fails with ERROR_NO_NETWORK. A parent that is not an
-// earlier container fails with ERROR_INVALID_PARAMETER.
+// earlier container fails with ERROR_INVALID_PARAMETER. The network is kept
+// in the embedded spooler's store, so every process using the same state
+// directory sees it, and PlatformSpoolerReset takes it away.
 WINBASEAPI BOOL WINAPI PlatformSetNetwork(const PLATFORM_NETWORK_RESOURCE* resources, DWORD count);
 
 // Sets up a small demo network: a domain with two servers and their print

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "HexDigits.h"
+#include "SpoolerNetwork.h"
 #include "Win32.h"
 
 #ifndef _WIN32
@@ -73,6 +74,7 @@ struct SpoolState
     std::optional<std::vector<std::string>> Drivers;          // null: the built-in list
     std::optional<std::vector<std::string>> PrintProcessors;  // null: the built-in list
     std::vector<SpoolPrinter> Printers;   // order of creation
+    NetworkModel Network;                 // the network the provider lists; null: none
 };
 
 // --- Field tables: each field named once, with its key and its place in
@@ -308,6 +310,22 @@ inline std::string FormatSpoolState(const SpoolState& state)
             out.append(submitted, static_cast<size_t>(length));
             if (job.PrintingSince)
                 AppendNumber(out, "PrintingSince", job.PrintingSince);
+        }
+    }
+    if (state.Network) {
+        out += "\n[Network]\n";
+        AppendNumber(out, "Resources", state.Network->size());
+        for (const NetworkResource& resource : *state.Network) {
+            out += "[Resource]\n";
+            AppendNumber(out, "Parent", static_cast<uint64_t>(static_cast<int64_t>(resource.Parent) + 1));
+            AppendNumber(out, "Scope", resource.Scope);
+            AppendNumber(out, "Type", resource.Type);
+            AppendNumber(out, "DisplayType", resource.DisplayType);
+            AppendNumber(out, "Usage", resource.Usage);
+            AppendText(out, "LocalName", resource.LocalName);
+            AppendText(out, "RemoteName", resource.RemoteName);
+            AppendText(out, "Comment", resource.Comment);
+            AppendText(out, "Provider", resource.Provider);
         }
     }
     out += "\n[End]\n";

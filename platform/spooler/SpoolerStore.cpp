@@ -36,9 +36,16 @@ namespace {
 constexpr int64_t StoreApplicationId = 0x51534A31;
 
 // Schema versions: the store's is in the header's user version. Version N
-// is made by the steps up to N; Open applies those a store still lacks.
+// is made by the steps up to N; Open applies those a store still lacks, a
+// new store all of them.
 const char* const MigrationSteps[] = {
-    nullptr,   // version 1 is the tables built from the field tables (CreateTables)
+    nullptr,   // version 1: the tables built from the field tables (CreateTables)
+    // version 2: the network model
+    "CREATE TABLE NetworkResources (\"Position\" INTEGER PRIMARY KEY CHECK (\"Position\" >= 0), "
+    "\"Parent\" INTEGER NOT NULL CHECK (\"Parent\" BETWEEN -1 AND \"Position\" - 1), "
+    "\"Scope\" INTEGER NOT NULL, \"Type\" INTEGER NOT NULL, \"DisplayType\" INTEGER NOT NULL, "
+    "\"Usage\" INTEGER NOT NULL, \"LocalName\" TEXT, \"RemoteName\" TEXT, \"Comment\" TEXT, \"Provider\" TEXT);"
+    "ALTER TABLE Spooler ADD COLUMN \"NetworkSet\" INTEGER NOT NULL DEFAULT 0 CHECK (\"NetworkSet\" IN (0, 1));",
 };
 constexpr int64_t SchemaVersion = static_cast<int64_t>(std::size(MigrationSteps));
 
@@ -230,9 +237,15 @@ const Statements& Sql()
 
 const char PutSettingsSql[] =
     "INSERT OR REPLACE INTO Spooler (\"One\", \"NextJobId\", \"NextPrinterId\", \"DrainRate\", \"DevicesHeld\", "
-    "\"Default\", \"DriversSet\", \"PrintProcessorsSet\") VALUES (1, ?, ?, ?, ?, ?, ?, ?)";
+    "\"Default\", \"DriversSet\", \"PrintProcessorsSet\", \"NetworkSet\") VALUES (1, ?, ?, ?, ?, ?, ?, ?, ?)";
 const char ReadSettingsSql[] = "SELECT \"NextJobId\", \"NextPrinterId\", \"DrainRate\", \"DevicesHeld\", \"Default\", "
-                               "\"DriversSet\", \"PrintProcessorsSet\" FROM Spooler";
+                               "\"DriversSet\", \"PrintProcessorsSet\", \"NetworkSet\" FROM Spooler";
+const char ClearNetworkSql[] = "DELETE FROM NetworkResources";
+const char AddNetworkResourceSql[] =
+    "INSERT INTO NetworkResources (\"Position\", \"Parent\", \"Scope\", \"Type\", \"DisplayType\", \"Usage\", "
+    "\"LocalName\", \"RemoteName\", \"Comment\", \"Provider\") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+const char ReadNetworkSql[] = "SELECT \"Parent\", \"Scope\", \"Type\", \"DisplayType\", \"Usage\", \"LocalName\", "
+                              "\"RemoteName\", \"Comment\", \"Provider\" FROM NetworkResources ORDER BY \"Position\"";
 const char AddConnectionSql[] = "INSERT OR IGNORE INTO Connections (\"PrinterId\") VALUES (?)";
 const char RemoveConnectionSql[] = "DELETE FROM Connections WHERE \"PrinterId\" = ?";
 const char RemovePrinterSql[] = "DELETE FROM Printers WHERE \"Id\" = ?";
@@ -247,7 +260,7 @@ const char ClearPrintProcessorsSql[] = "DELETE FROM PrintProcessors";
 const char AddPrintProcessorSql[] = "INSERT INTO PrintProcessors (\"Position\", \"Name\") VALUES (?, ?)";
 const char ReadPrintProcessorsSql[] = "SELECT \"Name\" FROM PrintProcessors ORDER BY \"Position\"";
 const char ClearSql[] = "DELETE FROM Jobs; DELETE FROM Connections; DELETE FROM Printers; DELETE FROM Drivers; "
-                        "DELETE FROM PrintProcessors; DELETE FROM Spooler;";
+                        "DELETE FROM PrintProcessors; DELETE FROM NetworkResources; DELETE FROM Spooler;";
 
 std::string SubmittedText(const SYSTEMTIME& time)
 {
@@ -419,8 +432,11 @@ bool SpoolerStore::CheckStore(std::string& reason)
 
 DWORD SpoolerStore::CreateSchema()
 {
-    std::string sql = Sql().Schema + "PRAGMA application_id = " + std::to_string(StoreApplicationId) +
-                      "; PRAGMA user_version = " + std::to_string(SchemaVersion) + ";";
+    std::string sql = Sql().Schema;
+    for (int64_t step = 1; step < SchemaVersion; ++step)
+        sql += MigrationSteps[step];
+    sql += "PRAGMA application_id = " + std::to_string(StoreApplicationId) +
+           "; PRAGMA user_version = " + std::to_string(SchemaVersion) + ";";
     if (m_database.Execute(sql.c_str()) != SQLITE_OK)
         return SqliteError(m_database.LastResult());
     SpoolState empty;
@@ -592,7 +608,7 @@ DWORD SpoolerStore::LoadRows(SpoolState& state, std::string& fault)
             return SqliteError(m_database.LastResult());
         StatementUse use(statement);
         result = use.Step();
-        bool driversSet = false, processorsSet = false;
+        bool driversSet = false, processorsSet = false, networkSet = false;
         if (result == SQLITE_ROW) {
             state.NextJobId = static_cast<DWORD>(use.Integer(0));
             state.NextPrinterId = static_cast<DWORD>(use.Integer(1));
@@ -601,6 +617,7 @@ DWORD SpoolerStore::LoadRows(SpoolState& state, std::string& fault)
             state.DefaultPrinter = use.Text(4);
             driversSet = use.Integer(5) != 0;
             processorsSet = use.Integer(6) != 0;
+            networkSet = use.Integer(7) != 0;
             result = use.Step();
         }
         if (result != SQLITE_DONE)
@@ -609,6 +626,37 @@ DWORD SpoolerStore::LoadRows(SpoolState& state, std::string& fault)
             state.Drivers.emplace();
         if (processorsSet)
             state.PrintProcessors.emplace();
+        if (networkSet)
+            state.Network.emplace();
+    }
+    {
+        sqlite3_stmt* statement = m_database.Statement(ReadNetworkSql);
+        if (!statement)
+            return SqliteError(m_database.LastResult());
+        StatementUse use(statement);
+        while ((result = use.Step()) == SQLITE_ROW) {
+            NetworkResource resource;
+            resource.Parent = static_cast<LONG>(use.Integer(0));
+            resource.Scope = static_cast<DWORD>(use.Integer(1));
+            resource.Type = static_cast<DWORD>(use.Integer(2));
+            resource.DisplayType = static_cast<DWORD>(use.Integer(3));
+            resource.Usage = static_cast<DWORD>(use.Integer(4));
+            resource.LocalName = use.Text(5);
+            resource.RemoteName = use.Text(6);
+            resource.Comment = use.Text(7);
+            resource.Provider = use.Text(8);
+            if (state.Network) {
+                // A container holds what lies under it (the column check
+                // keeps parents before their children).
+                if (resource.Parent >= 0 && !(*state.Network)[static_cast<size_t>(resource.Parent)].IsContainer()) {
+                    fault = "a network resource inside a share";
+                    return ERROR_INVALID_DATA;
+                }
+                state.Network->push_back(std::move(resource));
+            }
+        }
+        if (result != SQLITE_DONE)
+            return SqliteError(result);
     }
     for (auto [sql, list] : {std::pair{ReadDriversSql, &state.Drivers}, std::pair{ReadPrintProcessorsSql, &state.PrintProcessors}}) {
         sqlite3_stmt* statement = m_database.Statement(sql);
@@ -724,7 +772,8 @@ void SpoolerStore::PutSettings(const SpoolState& state)
         .Bind(4, state.DevicesHeld ? 1 : 0)
         .Bind(5, state.DefaultPrinter)
         .Bind(6, state.Drivers ? 1 : 0)
-        .Bind(7, state.PrintProcessors ? 1 : 0);
+        .Bind(7, state.PrintProcessors ? 1 : 0)
+        .Bind(8, state.Network ? 1 : 0);
     KeepFailure(use.Run());
 }
 
@@ -749,6 +798,28 @@ void SpoolerStore::PutPrintProcessors(const SpoolState& state)
                             .Bind(1, static_cast<int64_t>(index))
                             .Bind(2, (*state.PrintProcessors)[index])
                             .Run());
+    PutSettings(state);
+}
+
+void SpoolerStore::PutNetwork(const SpoolState& state)
+{
+    KeepFailure(StatementUse(m_database.Statement(ClearNetworkSql)).Run());
+    if (state.Network)
+        for (size_t index = 0; index < state.Network->size(); ++index) {
+            const NetworkResource& resource = (*state.Network)[index];
+            KeepFailure(StatementUse(m_database.Statement(AddNetworkResourceSql))
+                            .Bind(1, static_cast<int64_t>(index))
+                            .Bind(2, static_cast<int64_t>(resource.Parent))
+                            .Bind(3, static_cast<int64_t>(resource.Scope))
+                            .Bind(4, static_cast<int64_t>(resource.Type))
+                            .Bind(5, static_cast<int64_t>(resource.DisplayType))
+                            .Bind(6, static_cast<int64_t>(resource.Usage))
+                            .Bind(7, resource.LocalName)
+                            .Bind(8, resource.RemoteName)
+                            .Bind(9, resource.Comment)
+                            .Bind(10, resource.Provider)
+                            .Run());
+        }
     PutSettings(state);
 }
 

@@ -22,6 +22,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sqlite3.h>
+
 #include "SpoolerTestSupport.h"
 
 namespace {
@@ -713,6 +715,31 @@ TEST_F(EmbeddedSpooler, ADamagedOrForeignStoreIsReportedOnceSetAsideAndStartedAn
     EXPECT_NE(FirstRequestReports().find("spooler.db.damaged.2"), std::string::npos);
     EXPECT_EQ(ReadFile("spooler.db.damaged"), "first");
     EXPECT_EQ(ReadFile("spooler.db.damaged.2"), "second, not a database either");
+}
+
+TEST_F(EmbeddedSpooler, AStoreOfAnEarlierSchemaIsBroughtForward)
+{
+    AddPrinters({"Laser"}, PRINTER_STATUS_PAUSED);
+    AddJobs("Laser", {"tester", "guest"});
+    const std::string before = StateText();
+    ClosedStore();
+    // What the first version of the store held: no network model.
+    sqlite3* database = nullptr;
+    ASSERT_EQ(sqlite3_open((m_directory + "/spooler.db").c_str(), &database), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(database,
+                           "DROP TABLE NetworkResources; ALTER TABLE Spooler DROP COLUMN NetworkSet; "
+                           "PRAGMA user_version = 1;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK)
+        << sqlite3_errmsg(database);
+    sqlite3_close(database);
+
+    EXPECT_EQ(FirstRequestReports(), "");
+    EXPECT_EQ(StateText(), before);
+    PlatformSetDemoNetwork();
+    EXPECT_TRUE(AddPrinterConnectionA(Writable("\\\\FILESERVER\\Labels")));
+    Reload();
+    EXPECT_EQ(PrinterNames(PRINTER_ENUM_CONNECTIONS), std::vector<std::string>{"\\\\FILESERVER\\Labels"});
 }
 
 TEST_F(EmbeddedSpooler, TheEarlierStateFileIsTakenInOnceThenRenamed)

@@ -1,11 +1,15 @@
 // The network provider: no network by default, walking a tree of
 // containers, records packed with their texts, buffers too small for one
-// record, the end of an enumeration, filters and refusals.
+// record, the end of an enumeration, filters and refusals; the network kept
+// in the spooler's store, the same for every process.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "SpoolerTestSupport.h"
 
@@ -91,6 +95,34 @@ TEST_F(Network, WithoutANetworkThereIsNothingToOpen)
               static_cast<DWORD>(ERROR_NO_NETWORK));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_NETWORK));
     EXPECT_EQ(listing, nullptr);
+}
+
+TEST_F(Network, TheNetworkIsKeptInTheSpoolersStoreForEveryProcess)
+{
+    // Set up by another process, and seen here without reading anew.
+    EXPECT_EQ(Names(RESOURCETYPE_ANY, nullptr), std::vector<std::string>{"error " + std::to_string(ERROR_NO_NETWORK)});
+    pid_t child = fork();
+    if (child == 0) {
+        SetUpNetwork();
+        _exit(HasFailure() ? 1 : 0);
+    }
+    ASSERT_GT(child, 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    NETRESOURCEA alpha = Container("\\\\ALPHA");
+    const std::vector<std::string> shares{"\\\\ALPHA\\Laser", "\\\\ALPHA\\Files"};
+    EXPECT_EQ(Names(RESOURCETYPE_ANY, &alpha), shares);
+
+    // As a new process finds it; and a printer connection is made to it.
+    Reload();
+    EXPECT_EQ(Names(RESOURCETYPE_ANY, &alpha), shares);
+    EXPECT_TRUE(AddPrinterConnectionA(Writable("\\\\alpha\\LASER")));
+    EXPECT_EQ(PrinterNames(PRINTER_ENUM_CONNECTIONS), std::vector<std::string>{"\\\\ALPHA\\Laser"});
+
+    // Emptying the spooler takes the network with it.
+    ASSERT_TRUE(PlatformSpoolerReset());
+    EXPECT_EQ(Names(RESOURCETYPE_ANY, nullptr), std::vector<std::string>{"error " + std::to_string(ERROR_NO_NETWORK)});
 }
 
 TEST_F(Network, EachContainerListsWhatItHoldsOfTheTypeAsked)
