@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds both targets, checks the DLL's exports and runs every test, then
-# the whole suite again built with address and undefined-behaviour checks.
+# the whole suite again built with address and undefined-behaviour checks,
+# and every fuzz target for a bounded time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -19,3 +20,4 @@ ctest --preset linux32
 cmake --preset linux32-sanitize >/dev/null
 cmake --build --preset linux32-sanitize
 ctest --preset linux32-sanitize
+scripts/fuzz.sh 15
