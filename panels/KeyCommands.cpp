@@ -6,66 +6,12 @@
 #include "CodePageText.h"
 #include "FormatText.h"
 #include "Host.h"
+#include "KeyTable.h"
 #include "Messages.h"
-#include "PlatformFamily.h"
 #include "Properties.h"
 #include "SpoolerCommands.h"
 
 namespace {
-
-enum class KeyAction
-{
-    None,
-    Properties,
-    Reread,
-    Resume,
-    Pause,
-    Restart,
-    PurgeOrCancel,
-    EnterPrinter,
-    AddLocalPrinter,
-    RemovePrinters,
-    AddNetworkConnection,
-};
-
-enum class KeyLevel
-{
-    Both,
-    Printer,
-    Job,
-};
-
-// What a key needs besides key, control state and level.
-enum class KeyCondition
-{
-    None,
-    HostGate,      // host 1.70 or later
-    HostGateNT,    // and the Windows NT family
-};
-
-struct KeyRow
-{
-    int32_t Key;
-    uint32_t ControlState;
-    KeyLevel Level;
-    KeyAction Action;
-    KeyCondition Condition;
-};
-
-// The control state is compared whole: Ctrl+Shift+F8 is not Shift+F8.
-// The conditions on the current item (not "..") are checked by the actions.
-const KeyRow KeyTable[] = {
-    {KeyF3, ControlNone, KeyLevel::Both, KeyAction::Properties, KeyCondition::None},
-    {KeyR, ControlCtrl, KeyLevel::Both, KeyAction::Reread, KeyCondition::None},
-    {KeyF5, ControlNone, KeyLevel::Both, KeyAction::Resume, KeyCondition::None},
-    {KeyF6, ControlNone, KeyLevel::Both, KeyAction::Pause, KeyCondition::None},
-    {KeyF7, ControlNone, KeyLevel::Job, KeyAction::Restart, KeyCondition::None},
-    {KeyF8, ControlNone, KeyLevel::Both, KeyAction::PurgeOrCancel, KeyCondition::None},
-    {KeyEnter, ControlNone, KeyLevel::Printer, KeyAction::EnterPrinter, KeyCondition::None},
-    {KeyF7, ControlShift, KeyLevel::Printer, KeyAction::AddLocalPrinter, KeyCondition::HostGate},
-    {KeyF8, ControlShift, KeyLevel::Printer, KeyAction::RemovePrinters, KeyCondition::HostGate},
-    {KeyF7, ControlAltShift, KeyLevel::Printer, KeyAction::AddNetworkConnection, KeyCondition::HostGateNT},
-};
 
 // The refresh set one key builds, applied when the key is done.
 enum RefreshFlags : uint32_t
@@ -86,15 +32,9 @@ constexpr DWORD JobControlRestart = 4;
 KeyAction ChooseAction(int32_t key, uint32_t controlState, bool jobLevel)
 {
     for (const KeyRow& row : KeyTable) {
-        if (row.Key != key || row.ControlState != controlState)
+        if (row.Key != key || row.ControlState != controlState || !AtLevel(row.Level, jobLevel))
             continue;
-        if ((row.Level == KeyLevel::Printer && jobLevel) || (row.Level == KeyLevel::Job && !jobLevel))
-            continue;
-        if (row.Condition != KeyCondition::None && HostLevel() <= HostLevelModern)
-            return KeyAction::None;
-        if (row.Condition == KeyCondition::HostGateNT && !PlatformIsWindowsNT())
-            return KeyAction::None;
-        return row.Action;
+        return ConditionHolds(row.Condition) ? row.Action : KeyAction::None;
     }
     return KeyAction::None;
 }

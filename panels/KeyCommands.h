@@ -4,28 +4,8 @@
 #include <cstdint>
 
 #include "HostRecords.h"
+#include "KeyTable.h"
 #include "PrinterPanel.h"
-
-// Virtual-key codes and control states the key table uses.
-enum PanelKey : int32_t
-{
-    KeyEnter = 13,
-    KeyR = 82,
-    KeyF3 = 114,
-    KeyF5 = 116,
-    KeyF6 = 117,
-    KeyF7 = 118,
-    KeyF8 = 119,
-};
-
-enum PanelControlState : uint32_t
-{
-    ControlNone = 0,
-    ControlCtrl = 1,
-    ControlAlt = 2,
-    ControlShift = 4,
-    ControlAltShift = 6,
-};
 
 // Carries out one key of the key table and refreshes the panel as the key
 // asks. Returns 1 when the key was handled, 0 when the host is to handle

@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "Host.h"
+#include "KeyTable.h"
 #include "Messages.h"
-#include "PlatformFamily.h"
 #include "SettingsStore.h"
 #include "TextRoutines.h"
 
@@ -37,6 +37,22 @@ public:
 private:
     PrinterPanel* m_panel;
 };
+
+// The key bar's row of labels for a control state; null for one it has no
+// row for.
+const char** LabelSlots(KeyBarLabels& bar, uint32_t controlState)
+{
+    switch (controlState) {
+    case ControlNone: return bar.Titles;
+    case ControlCtrl: return bar.CtrlTitles;
+    case ControlAlt: return bar.AltTitles;
+    case ControlShift: return bar.ShiftTitles;
+    case ControlAltShift: return bar.AltShiftTitles;
+    default: return nullptr;
+    }
+}
+
+constexpr int32_t FunctionKeyCount = 12;   // F1 to F12, one label each
 
 } // namespace
 
@@ -82,7 +98,8 @@ void PanelOpenPluginInfo(PrinterPanel* panel, PanelDescription* description)
 
 // BuildKeyBar - the blank labels hide host keys that mean nothing on a
 // printer panel (edit, copy, move, make folder, the Alt and Shift file
-// commands); keys left unset keep the host's labels, F3 among them.
+// commands); keys left unset keep the host's labels, F3 among them. The
+// labels of the panel's own keys come from the key table.
 const KeyBarLabels* BuildKeyBar(uint32_t panelFlags)
 {
     KeyBar = KeyBarLabels();
@@ -94,19 +111,16 @@ const KeyBarLabels* BuildKeyBar(uint32_t panelFlags)
     for (int key = 1; key <= 8; ++key)
         KeyBar.ShiftTitles[key - 1] = blank;
 
-    if (panelFlags & InsidePrinter) {
-        KeyBar.Titles[7 - 1] = LangString(Msg::RestartKeyLabel);
-        KeyBar.Titles[8 - 1] = LangString(Msg::CancelJobsKeyLabel);
-    } else {
-        KeyBar.Titles[8 - 1] = LangString(Msg::PurgeKeyLabel);
-        KeyBar.ShiftTitles[7 - 1] = LangString(Msg::AddPrinterKeyLabel);
-        KeyBar.ShiftTitles[8 - 1] = LangString(Msg::RemovePrintersKeyLabel);
+    const bool jobLevel = (panelFlags & InsidePrinter) != 0;
+    for (const KeyRow& row : KeyTable) {
+        const KeyLabel& label = row.Label;
+        if (!label.Shown || !AtLevel(label.Level, jobLevel) || !ConditionHolds(label.Condition))
+            continue;
+        const char** slots = LabelSlots(KeyBar, row.ControlState);
+        const int32_t index = row.Key - KeyF1;
+        if (slots != nullptr && index >= 0 && index < FunctionKeyCount)
+            slots[index] = LangString(label.Text);
     }
-    KeyBar.Titles[6 - 1] = LangString(Msg::PauseKeyLabel);
-    KeyBar.Titles[5 - 1] = LangString(Msg::ResumeKeyLabel);
-
-    if (HostLevel() > HostLevelModern && PlatformIsWindowsNT())
-        KeyBar.AltShiftTitles[7 - 1] = LangString(Msg::NetworkKeyLabel);
     return &KeyBar;
 }
 

@@ -73,19 +73,28 @@ TEST_F(PanelPresentationTest, DescriptionOfBothLevels)
     }
 }
 
-// Every one of the 84 labels: set, blank (message 0) or left to the host.
+// Every one of the 84 labels: set, blank (Msg::Blank) or left to the host.
 TEST_F(PanelPresentationTest, KeyBarOfBothLevels)
 {
     enum Group { Plain = 0, Ctrl = 1, Alt = 2, Shift = 3, CtrlShift = 4, AltShift = 5, CtrlAlt = 6 };
-    using Labels = std::map<std::pair<int, int>, int32_t>;   // (group, F-key) -> message
+    using Labels = std::map<std::pair<int, int>, Msg>;   // (group, F-key) -> message
+    const Msg Blank = Msg::Blank;
     Labels common = {
-        {{Plain, 4}, 0},     {{Plain, 5}, 19},    {{Plain, 6}, 18},    {{Alt, 3}, 0},       {{Alt, 4}, 0},
-        {{Alt, 5}, 0},       {{Alt, 6}, 0},       {{Shift, 1}, 0},     {{Shift, 2}, 0},     {{Shift, 3}, 0},
-        {{Shift, 4}, 0},     {{Shift, 5}, 0},     {{Shift, 6}, 0},     {{AltShift, 7}, 24},
+        {{Plain, 4}, Blank},    {{Plain, 5}, Msg::ResumeKeyLabel}, {{Plain, 6}, Msg::PauseKeyLabel},
+        {{Alt, 3}, Blank},      {{Alt, 4}, Blank},                 {{Alt, 5}, Blank},
+        {{Alt, 6}, Blank},      {{Shift, 1}, Blank},               {{Shift, 2}, Blank},
+        {{Shift, 3}, Blank},    {{Shift, 4}, Blank},               {{Shift, 5}, Blank},
+        {{Shift, 6}, Blank},    {{AltShift, 7}, Msg::NetworkKeyLabel},
     };
     Labels printerLevel = common, jobLevel = common;
-    printerLevel.insert({{{Plain, 7}, 0}, {{Plain, 8}, 20}, {{Shift, 7}, 22}, {{Shift, 8}, 23}});
-    jobLevel.insert({{{Plain, 7}, 17}, {{Plain, 8}, 21}, {{Shift, 7}, 0}, {{Shift, 8}, 0}});
+    printerLevel.insert({{{Plain, 7}, Blank},
+                         {{Plain, 8}, Msg::PurgeKeyLabel},
+                         {{Shift, 7}, Msg::AddPrinterKeyLabel},
+                         {{Shift, 8}, Msg::RemovePrintersKeyLabel}});
+    jobLevel.insert({{{Plain, 7}, Msg::RestartKeyLabel},
+                     {{Plain, 8}, Msg::CancelJobsKeyLabel},
+                     {{Shift, 7}, Blank},
+                     {{Shift, 8}, Blank}});
 
     OpenPanel();
     for (const bool inside : {false, true}) {
@@ -102,7 +111,7 @@ TEST_F(PanelPresentationTest, KeyBarOfBothLevels)
                 if (found == expected.end())
                     EXPECT_EQ(label, std::nullopt);
                 else
-                    EXPECT_EQ(label, Host().Text(found->second));
+                    EXPECT_EQ(label, TextOf(Host(), found->second));
             }
         }
     }
