@@ -863,7 +863,7 @@ private:
             m_eventOf.clear();
             FindWriters();
             for (SpoolPrinter& printer : m_state.Printers)
-                AdvancePrinter(printer);
+                AdvancePrinter(printer, true);
         } else {
             AdvanceDue();
         }
@@ -963,9 +963,13 @@ private:
         m_store.PutPrinter(printer);
     }
 
-    void AdvancePrinter(SpoolPrinter& printer)
+    // Brings a printer's device up to the clock. A job runs only on a
+    // printer with an event (SetEvent), so a halted printer without one,
+    // which starts nothing, is not looked at, however long its queue;
+    // mayRun says that the events do not tell (the state was just read).
+    void AdvancePrinter(SpoolPrinter& printer, bool mayRun = false)
     {
-        if (m_state.DevicesHeld) {
+        if (m_state.DevicesHeld || (!mayRun && PrinterHalted(printer) && m_eventOf.count(printer.Id) == 0)) {
             if ((printer.Status & PRINTER_STATUS_PENDING_DELETION) && printer.Jobs.empty())
                 m_doomed.push_back(printer.Id);
             return;
@@ -991,7 +995,7 @@ private:
             SpoolerPrinterId id = m_events.begin()->second;
             SetEvent(id, 0);
             if (SpoolPrinter* printer = FindPrinter(id))
-                AdvancePrinter(*printer);
+                AdvancePrinter(*printer, true);
         }
     }
 
