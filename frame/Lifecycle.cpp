@@ -163,7 +163,8 @@ PrinterPanel* RunOpenPlugin(int32_t openFrom, intptr_t data)
     HostPanelCommand(ActivePanel, PanelGetSnapshot, &active);
 
     if (openFrom == OpenFromFilePanel && active.IsPluginPanel != 0) {
-        ComposeMessage(MessageWarning, {LangString(Msg::StartRefusedTitle), LangString(Msg::StartRefusedText)}, {Msg::OkButton});
+        ComposeMessage(MessageWarning, {LangString(Msg::StartRefusedTitle), LangString(Msg::StartRefusedText)},
+                       {Msg::OkButton});
         return nullptr;
     }
     panel.Get()->SavedViewMode = active.ViewMode;

@@ -44,6 +44,24 @@ void MapBytes(const uint8_t* map, char* bytes, int32_t count)
         bytes[i] = static_cast<char>(map[static_cast<uint8_t>(bytes[i])]);
 }
 
+// CharToOemBuffA or OemToCharBuffA, and the matching map of a host table.
+using WindowsConversion = BOOL(WINAPI*)(LPCSTR source, LPSTR destination, DWORD length);
+using TableMap = uint8_t (CodeTableRecord::*)[256];
+
+// Convert - one direction of the conversion through the console page.
+void Convert(TableIndex table, char* bytes, int32_t count, WindowsConversion windowsConversion, TableMap map)
+{
+    if (count <= 0)
+        return;
+    if (table == TableAnsi) {
+        windowsConversion(bytes, bytes, static_cast<DWORD>(count));
+        return;
+    }
+    CodeTableRecord record;
+    if (QueryHostTable(table, record))
+        MapBytes(record.*map, bytes, count);
+}
+
 } // namespace
 
 // HostHasCodeTables - see the header.
@@ -155,28 +173,12 @@ bool ResolveTable(TableIndex& table, const char* text, int32_t count)
 // are. Never fails.
 void ConvertToOem(TableIndex table, char* bytes, int32_t count)
 {
-    if (count <= 0)
-        return;
-    if (table == TableAnsi) {
-        CharToOemBuffA(bytes, bytes, static_cast<DWORD>(count));
-        return;
-    }
-    CodeTableRecord record;
-    if (QueryHostTable(table, record))
-        MapBytes(record.ToOemMap, bytes, count);
+    Convert(table, bytes, count, CharToOemBuffA, &CodeTableRecord::ToOemMap);
 }
 
 // ConvertFromOem - converts count bytes in place from the console code page
 // to table; the counterpart of ConvertToOem, with the same limits.
 void ConvertFromOem(TableIndex table, char* bytes, int32_t count)
 {
-    if (count <= 0)
-        return;
-    if (table == TableAnsi) {
-        OemToCharBuffA(bytes, bytes, static_cast<DWORD>(count));
-        return;
-    }
-    CodeTableRecord record;
-    if (QueryHostTable(table, record))
-        MapBytes(record.FromOemMap, bytes, count);
+    Convert(table, bytes, count, OemToCharBuffA, &CodeTableRecord::FromOemMap);
 }

@@ -108,6 +108,12 @@ int32_t ComposeMessage(uint32_t flags, std::initializer_list<const char*> lines,
                           static_cast<int32_t>(buttons.size()));
 }
 
+// ShowNotice - a message box without buttons, which the host leaves drawn.
+void ShowNotice(std::initializer_list<const char*> lines)
+{
+    ComposeMessage(MessagePlain, lines.begin(), static_cast<int32_t>(lines.size()), nullptr, 0);
+}
+
 // ReportException - the report of the exception being handled, titled with
 // its class name and the entry point's name.
 //

@@ -19,6 +19,10 @@ int32_t ComposeMessage(uint32_t flags, const char* const* lines, int32_t lineCou
 int32_t ComposeMessage(uint32_t flags, std::initializer_list<const char*> lines,
                        std::initializer_list<Msg> buttons);
 
+// Draws a plain box of lines (the first is the title) without buttons: it
+// stays on the screen while the work goes on, and the call returns at once.
+void ShowNotice(std::initializer_list<const char*> lines);
+
 // Reports the exception being handled; call only from inside a catch block.
 void ReportException(const char* entryPoint);
 

@@ -159,9 +159,12 @@ bool ConfirmPurgeOrCancel(bool jobLevel, const char* title, const PanelItem* sel
     int32_t answer;
     if (selectedCount == 1) {
         const std::string name = FieldText(selection[0].Name, sizeof selection[0].Name);
-        answer = ComposeMessage(MessageWarning, {title, LangString(jobLevel ? Msg::CancelJobQuestion : Msg::PurgeQuestion), name.c_str()}, {Msg::YesButton, Msg::NoButton});
+        const Msg question = jobLevel ? Msg::CancelJobQuestion : Msg::PurgeQuestion;
+        answer = ComposeMessage(MessageWarning, {title, LangString(question), name.c_str()},
+                                {Msg::YesButton, Msg::NoButton});
     } else {
-        const std::string text = FormatText(LangString(jobLevel ? Msg::CancelJobsQuestion : Msg::PurgePrintersQuestion), {selectedCount});
+        const Msg question = jobLevel ? Msg::CancelJobsQuestion : Msg::PurgePrintersQuestion;
+        const std::string text = FormatText(LangString(question), {selectedCount});
         answer = ComposeMessage(MessageWarning, {title, text.c_str()}, {Msg::YesButton, Msg::NoButton});
     }
     return answer == 0;

@@ -185,7 +185,8 @@ void WriteJobProperties(const char* printerName, const PanelItem& item, HANDLE f
     WriteTextLine(file, Msg::JobParametersProperty, info.pParameters);
     WriteTextLine(file, Msg::JobDriverProperty, info.pDriverName);
     const bool hasStatusText = info.pStatus && *info.pStatus;
-    WriteTextLine(file, Msg::JobStatusProperty, hasStatusText ? info.pStatus : LangString(JobStatusMessage(info.Status)));
+    WriteTextLine(file, Msg::JobStatusProperty,
+                  hasStatusText ? info.pStatus : LangString(JobStatusMessage(info.Status)));
     WriteNumberLine(file, Msg::JobPriorityProperty, info.Priority);
     WriteNumberLine(file, Msg::JobSizeProperty, info.Size);
     WriteNumberLine(file, Msg::JobPositionProperty, info.Position);

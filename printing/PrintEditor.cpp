@@ -190,8 +190,7 @@ void PrintEditor()
     if (!PrintOptionsForText(printerName.c_str(), fileName.c_str(), TextFromEditor, blockOnly, options))
         return;
     const std::string title = FormatText(LangString(Msg::PrintedFileTitle), {fileName});
-    ComposeMessage(MessagePlain, {LangString(Msg::PrintingTitle), title.c_str(), printerName.c_str()},
-                   std::initializer_list<Msg>{});
+    ShowNotice({LangString(Msg::PrintingTitle), title.c_str(), printerName.c_str()});
 
     RedrawEditorOnExit redraw;
     PrinterHandle printer;

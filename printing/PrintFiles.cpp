@@ -67,8 +67,7 @@ CopyOutcome PrintFileCopy(TPrinterData& data, PrintInputFile& file, PanelItem& i
         return CopyOutcome::NotStarted;
     }
     const std::string title = FormatText(LangString(Msg::PrintedFileTitle), {name});
-    ComposeMessage(MessagePlain, {LangString(Msg::PrintingTitle), title.c_str(), printerName.c_str()},
-                   std::initializer_list<Msg>{});
+    ShowNotice({LangString(Msg::PrintingTitle), title.c_str(), printerName.c_str()});
     PrintSpecialData(data, SpecialDataBefore);
 
     for (;;) {
@@ -111,8 +110,7 @@ int32_t PrintItems(PrinterPanel* panel, PanelItem* items, int32_t count)
     if (!PrintOptionsForFiles(printerName.c_str(), items, count, raw, data.Options))
         return 0;
 
-    ComposeMessage(MessagePlain, {LangString(Msg::PrintingTitle), LangString(Msg::PreparingPrinterText), printerName.c_str()},
-                   std::initializer_list<Msg>{});
+    ShowNotice({LangString(Msg::PrintingTitle), LangString(Msg::PreparingPrinterText), printerName.c_str()});
     PrinterHandle printer;
     if (!PreparePrinter(printerName.c_str(), printer.Holder()))
         return 0;

@@ -217,8 +217,7 @@ void PrintViewer()
 
     ScreenSave screen;
     const std::string title = FormatText(LangString(Msg::PrintedFileTitle), {print.FileName});
-    ComposeMessage(MessagePlain, {LangString(Msg::PrintingTitle), title.c_str(), printerName.c_str()},
-                   std::initializer_list<Msg>{});
+    ShowNotice({LangString(Msg::PrintingTitle), title.c_str(), printerName.c_str()});
     PrinterHandle printer;
     if (!PreparePrinter(printerName.c_str(), printer.Holder()))
         return;

@@ -49,6 +49,16 @@ constexpr std::array<DialogTemplateItem, Count> InItemOrder(const NamedRow (&row
     }
     return items;
 }
+
+// Relabelled - the template with one item's label replaced.
+template <size_t Count>
+constexpr std::array<DialogTemplateItem, Count> Relabelled(const std::array<DialogTemplateItem, Count>& items,
+                                                           int32_t item, Msg label)
+{
+    std::array<DialogTemplateItem, Count> relabelled = items;
+    relabelled[static_cast<size_t>(item)].Label = label;
+    return relabelled;
+}
 } // namespace
 
 // The print options before printing files.
@@ -78,34 +88,11 @@ constexpr std::array<DialogTemplateItem, PrintOptionsItem::Count> PrintFilesTemp
         Row(PrintOptionsItem::Cancel, Button, 0, 14, 0, ItemCentreGroup, Msg::CancelButton),
     });
 
-// The print options before printing editor or viewer text: as for files,
-// but the mode box is the block-only box (the viewer relabels it as the
-// hex-dump box).
+// The print options before printing editor or viewer text: the rows for
+// files, but the mode box is the block-only box (the viewer relabels it as
+// the hex-dump box).
 constexpr std::array<DialogTemplateItem, PrintOptionsItem::Count> PrintTextTemplate =
-    InItemOrder<PrintOptionsItem::Count>({
-        Row(PrintOptionsItem::Frame, Box, 3, 1, 70, 0, Msg::PrintingTitle),
-        Row(PrintOptionsItem::Subject, Text, 5, 2, 0, 0, Msg::Blank),
-        Row(PrintOptionsItem::Printer, Text, 5, 3, 0, 0, Msg::Blank),
-        Row(PrintOptionsItem::TopSeparator, Text, 5, 4, 0, ItemSeparator, Msg::Blank),
-        Row(PrintOptionsItem::CharsPerLine, Number, 5, 5, 7, 0, Msg::Blank),
-        Row(PrintOptionsItem::CharsPerLineLabel, Text, 9, 5, 0, 0, Msg::CharsPerLineLabel),
-        Row(PrintOptionsItem::LinesPerPage, Number, 27, 5, 29, 0, Msg::Blank),
-        Row(PrintOptionsItem::LinesPerPageLabel, Text, 31, 5, 0, 0, Msg::LinesPerPageLabel),
-        Row(PrintOptionsItem::Copies, Number, 49, 5, 51, 0, Msg::Blank),
-        Row(PrintOptionsItem::CopiesLabel, Text, 53, 5, 0, 0, Msg::CopiesLabel),
-        Row(PrintOptionsItem::FormFeed, Check, 5, 6, 0, 0, Msg::FormFeedLabel),
-        Row(PrintOptionsItem::ConvertData, Check, 5, 7, 0, 0, Msg::ConvertDataLabel),
-        Row(PrintOptionsItem::SourceTable, Button, 9, 8, 0, 0, Msg::SourceTableButton),
-        Row(PrintOptionsItem::SourceTableName, Text, 30, 8, 0, 0, Msg::Blank),
-        Row(PrintOptionsItem::PrinterTable, Button, 9, 9, 0, 0, Msg::PrinterTableButton),
-        Row(PrintOptionsItem::PrinterTableName, Text, 30, 9, 0, 0, Msg::Blank),
-        Row(PrintOptionsItem::MiddleSeparator, Text, 5, 10, 0, ItemSeparator, Msg::Blank),
-        Row(PrintOptionsItem::ModeFlag, Check, 5, 11, 0, 0, Msg::SelectedBlockOnlyLabel),
-        Row(PrintOptionsItem::PrintHeader, Check, 5, 12, 0, 0, Msg::PrintHeaderLabel),
-        Row(PrintOptionsItem::BottomSeparator, Text, 5, 13, 0, ItemSeparator, Msg::Blank),
-        Row(PrintOptionsItem::Print, Button, 0, 14, 0, ItemCentreGroup, Msg::PrintButton),
-        Row(PrintOptionsItem::Cancel, Button, 0, 14, 0, ItemCentreGroup, Msg::CancelButton),
-    });
+    Relabelled(PrintFilesTemplate, PrintOptionsItem::ModeFlag, Msg::SelectedBlockOnlyLabel);
 
 // One printer's stored print options.
 constexpr std::array<DialogTemplateItem, PrinterDefaultsItem::Count> PrinterDefaultsTemplate =
