@@ -1,18 +1,26 @@
 #!/usr/bin/env bash
-# Builds the Linux target, creates a demo spooler in a private folder and
-# shows what the plug-in's panel shows: the printers, then a queue.
+# Builds the Linux target and creates a demo spooler in a private folder.
+# In a terminal (no arguments) it starts the full-screen host on it: two
+# panels, the plug-in's panel behind F11; F10 leaves. Without a terminal, or
+# with arguments, it runs the scripted host instead and prints what the
+# plug-in's panel shows: the printers, then a queue.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/setup.sh
 cmake --preset linux32 >/dev/null
-cmake --build --preset linux32 --target quillet-host quillet
+cmake --build --preset linux32 --target quillet-host quillet-tui quillet
 
 demo=${QUILLET_DEMO_DIR:-build/demo}
+mkdir -p "$demo/tmp"
+demo=$(cd "$demo" && pwd)
 export QUILLET_SPOOLER_DIR="$demo/spooler"
 export QUILLET_REGISTRY="$demo/registry.txt"
 export QUILLET_TEMP="$demo/tmp"
-mkdir -p "$QUILLET_TEMP"
+
+if (($# == 0)) && [[ -t 0 && -t 1 ]]; then
+    exec build/linux32/host/quillet-tui --demo --dir host/cli
+fi
 
 # Without arguments: a fresh demo spooler and its printers; then the queue
 # of the paused printer, a file printed onto it (accepting the print options

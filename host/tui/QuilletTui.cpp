@@ -1,0 +1,145 @@
+// quillet-tui: the stand-in host on a full terminal screen. It loads the
+// plug-in and shows two panels, the command line and the key bar; F10 (or
+// Ctrl+C) leaves and gives the terminal back.
+#include <climits>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <string>
+#include <unistd.h>
+
+#include "LanguageFile.h"
+#include "SpoolerControl.h"
+#include "TerminalHost.h"
+
+namespace {
+
+const char* const Usage =
+    "usage: quillet-tui [--demo] [--dir DIR] [--plugin PATH] [--lang FILE] [--idle MS]\n"
+    "  --demo          replace the embedded spooler's state by the demo printers and jobs\n"
+    "  --dir DIR       the directory the file panels show (default: the current one)\n"
+    "  --plugin PATH   the plug-in library (default: the one this build made)\n"
+    "  --lang FILE     the language file (default: lang/Quillet.en.lng)\n"
+    "  --idle MS       milliseconds without a key before an idle event (default 1000)\n"
+    "Keys: F1 shows them; F10 or Ctrl+C quits.\n";
+
+const char* const ProgramVersion = "quillet-tui 0.1\n";
+
+void EndOnRequest(int)
+{
+    RequestInterrupt();
+}
+
+// A crash gives the terminal back before the process ends as the signal
+// would end it.
+void EndOnCrash(int signal)
+{
+    TerminalScreen::EndFromSignal();
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+void InstallSignalHandlers()
+{
+    for (int signal : {SIGINT, SIGTERM, SIGHUP})
+        std::signal(signal, EndOnRequest);
+    for (int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
+        std::signal(signal, EndOnCrash);
+}
+
+// The host changes its directory with the file panel, as a file manager
+// does: state folders named relative to the starting one stay where they are.
+void AnchorStateFolders()
+{
+    char start[PATH_MAX];
+    if (getcwd(start, sizeof(start)) == nullptr)
+        return;
+    for (const char* name : {"QUILLET_REGISTRY", "QUILLET_SPOOLER_DIR", "QUILLET_TEMP", "QUILLET_PLUGIN",
+                             "QUILLET_LANGUAGE"}) {
+        const char* value = std::getenv(name);
+        if (value != nullptr && value[0] != '\0' && value[0] != '/')
+            setenv(name, (std::string(start) + "/" + value).c_str(), 1);
+    }
+}
+
+std::string Absolute(const std::string& path)
+{
+    char resolved[PATH_MAX];
+    if (realpath(path.c_str(), resolved) == nullptr)
+        return path;
+    return resolved;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    TerminalHostOptions options;
+    options.Directory = ".";
+    bool demo = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (argument == "--help" || argument == "-h") {
+            std::cout << Usage;
+            return 0;
+        }
+        if (argument == "--version") {
+            std::cout << ProgramVersion;
+            return 0;
+        }
+        if (argument == "--demo") {
+            demo = true;
+        } else if ((argument == "--dir" || argument == "--plugin" || argument == "--lang" || argument == "--idle") &&
+                   hasValue) {
+            const std::string value = argv[++i];
+            if (argument == "--dir")
+                options.Directory = value;
+            else if (argument == "--plugin")
+                options.Host.PluginPath = Absolute(value);
+            else if (argument == "--lang")
+                options.Host.LanguagePath = Absolute(value);
+            else {
+                char* end = nullptr;
+                const long milliseconds = std::strtol(value.c_str(), &end, 10);
+                if (value.empty() || *end != '\0' || milliseconds < 10 || milliseconds > 600000) {
+                    std::cerr << "quillet-tui: --idle takes milliseconds from 10 to 600000, not " << value << "\n";
+                    return 2;
+                }
+                options.IdleMilliseconds = static_cast<int>(milliseconds);
+            }
+        } else {
+            std::cerr << "quillet-tui: " << (argument.rfind("--", 0) == 0 && !hasValue ? "missing value for " : "unknown argument ")
+                      << argument << "\n" << Usage;
+            return 2;
+        }
+    }
+    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+        std::cerr << "quillet-tui: needs a terminal; quillet-host runs the plug-in without one\n";
+        return 2;
+    }
+    options.Directory = Absolute(options.Directory);
+    AnchorStateFolders();
+    if (demo) {
+        if (!PlatformSpoolerCreateDemo()) {
+            std::cerr << "quillet-tui: the demo spooler could not be made (error " << GetLastError() << ")\n";
+            return 1;
+        }
+        PlatformSetDemoNetwork();
+    }
+
+    InstallSignalHandlers();
+    try {
+        TerminalScreen screen;
+        TerminalHost host(options, screen);
+        host.Run();
+    } catch (const LanguageFileError& error) {
+        std::cerr << "quillet-tui: language file " << error.what() << "\n";
+        return 1;
+    } catch (const std::exception& error) {
+        std::cerr << "quillet-tui: " << error.what() << "\n";
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,339 @@
+// The terminal host as a person uses it: quillet-tui runs in a private tmux
+// server on the demo spooler, keys are typed, the screen is read, and what
+// the spooler kept of a print is compared byte for byte with the same print
+// made through the scripted host.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "LeakChecks.h"
+#include "PlatformControl.h"
+#include "ScriptedHost.h"
+#include "SpoolerControl.h"
+#include "StoredDocuments.h"
+#include "TestTime.h"
+#include "TmuxSession.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const PausedPrinter = "Draft Printer";
+const char* const FixtureName = "letter.txt";
+// A tab, a line longer than the 20 characters per line the tests set, and
+// lines of the console code page.
+const char* const FixtureText = "Dear reader,\r\n"
+                                "\tthe quick brown fox jumps over the lazy dog.\r\n"
+                                "Regards\r\n";
+constexpr int Width = 100, Height = 30;
+
+// A short folder of its own for the tmux socket, whose path has a limit.
+class SocketFolder
+{
+public:
+    SocketFolder()
+    {
+        char pattern[] = "/tmp/quillet-tui-XXXXXX";
+        if (mkdtemp(pattern) != nullptr)
+            m_path = pattern;
+    }
+    ~SocketFolder()
+    {
+        std::error_code ignored;
+        fs::remove_all(m_path, ignored);
+    }
+    SocketFolder(const SocketFolder&) = delete;
+    SocketFolder& operator=(const SocketFolder&) = delete;
+    const std::string& Path() const { return m_path; }
+
+private:
+    std::string m_path;
+};
+
+// The newest job's document of the printer in the spooler of folder.
+std::string NewestDocument(const std::string& spoolerFolder, const char* printerName)
+{
+    std::string bytes;
+    PlatformSpoolerSetDirectory(spoolerFolder.c_str());
+    HANDLE printer = nullptr;
+    if (OpenPrinterA(const_cast<char*>(printerName), &printer, nullptr)) {
+        std::vector<QueuedJob> jobs;
+        DWORD newest = 0;
+        if (ListQueuedJobs(printer, jobs))
+            for (const QueuedJob& job : jobs)
+                newest = std::max(newest, job.JobId);
+        ClosePrinter(printer);
+        if (newest != 0)
+            ReadStoredDocument(newest, bytes);
+    }
+    PlatformSpoolerSetDirectory(nullptr);
+    return bytes;
+}
+
+// Waits until the newest document of the printer holds text: the host
+// prints while the test reads the screen.
+std::string AwaitDocument(const std::string& spoolerFolder, const char* printerName, const std::string& text)
+{
+    std::string bytes;
+    for (int tries = 0; tries < 300; ++tries) {
+        bytes = NewestDocument(spoolerFolder, printerName);
+        if (bytes.find(text) != std::string::npos)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return bytes;
+}
+
+// The time the banner shows ("* Date&time: M/d/yyyy hh:mm:ss").
+bool BannerTime(const std::string& document, SYSTEMTIME& time)
+{
+    const size_t at = document.find("Date&time: ");
+    unsigned month = 0, day = 0, year = 0, hour = 0, minute = 0, second = 0;
+    if (at == std::string::npos ||
+        std::sscanf(document.c_str() + at + 11, "%u/%u/%u %u:%u:%u", &month, &day, &year, &hour, &minute, &second) != 6)
+        return false;
+    time = MakeTime(year, month, day, hour, minute, second);
+    return true;
+}
+
+class TerminalHostTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_folder = TestScratchDirectory() + "/" + testing::UnitTest::GetInstance()->current_test_info()->name();
+        fs::remove_all(m_folder);
+        fs::create_directories(m_folder + "/files");
+        fs::create_directories(m_folder + "/tmp");
+        std::ofstream(m_folder + "/files/" + FixtureName, std::ios::binary) << FixtureText;
+    }
+
+    void TearDown() override
+    {
+        m_session.reset();
+        std::error_code ignored;
+        fs::remove_all(m_folder, ignored);
+    }
+
+    // Starts the host on the demo spooler; the shell says how it ended.
+    TmuxSession& Start()
+    {
+        const std::string command = "cd " + ShellWord(m_folder) + " && env QUILLET_SPOOLER_DIR=spooler" +
+                                    " QUILLET_REGISTRY=registry.txt QUILLET_TEMP=tmp LANG=C.UTF-8 " +
+                                    ShellWord(QUILLET_TUI_PROGRAM) + " --demo --dir files --idle 300; echo \"host ended: $?\"; exec sleep 600";
+        m_session = std::make_unique<TmuxSession>(m_socket.Path(), command, Width, Height);
+        EXPECT_TRUE(m_session->Started());
+        EXPECT_TRUE(m_session->WaitFor("11Plugin")) << m_session->Screen();
+        return *m_session;
+    }
+
+    // F11, the plug-in's entry, then its own menu's first entry: the panel.
+    void OpenPrinterPanel(TmuxSession& tui)
+    {
+        tui.Keys({"F11"});
+        ASSERT_TRUE(tui.WaitFor("Plugins")) << tui.Screen();
+        tui.Keys({"Enter"});
+        ASSERT_TRUE(tui.WaitFor("Open the printer panel")) << tui.Screen();
+        tui.Keys({"Enter"});
+        ASSERT_TRUE(tui.WaitFor("Office Laser")) << tui.Screen();
+    }
+
+    // The paused printer is the first one in the list.
+    void EnterPausedPrinter(TmuxSession& tui)
+    {
+        tui.Keys({"Home", "Down", "Enter"});
+        ASSERT_TRUE(tui.WaitFor("Inventory.csv")) << tui.Screen();
+    }
+
+    std::string Document(const std::string& text)
+    {
+        return AwaitDocument(m_folder + "/spooler", PausedPrinter, text);
+    }
+
+    // The same print through the scripted host, in a spooler of its own on
+    // the clock the banner showed.
+    template <typename Print>
+    std::string Reference(const std::string& actual, Print print)
+    {
+        const std::string folder = m_folder + "/reference";
+        fs::create_directories(folder + "/spooler");
+        PlatformSpoolerSetDirectory((folder + "/spooler").c_str());
+        PlatformSetRegistryFile((folder + "/registry.txt").c_str());
+        SYSTEMTIME time = {};
+        if (BannerTime(actual, time)) {
+            PlatformSetTimeZoneBias(0);
+            PlatformSetSystemTime(&time);
+        }
+        const fs::path start = fs::current_path();
+        fs::current_path(m_folder + "/files");
+        {
+            EXPECT_TRUE(PlatformSpoolerCreateDemo());
+            ScriptedHost host;
+            print(host);
+            EXPECT_TRUE(host.Violations().empty());
+        }
+        fs::current_path(start);
+        PlatformSetSystemTime(nullptr);
+        PlatformSetTimeZoneBias(PLATFORM_REAL_TIME_ZONE);
+        PlatformSetRegistryFile(nullptr);
+        PlatformSpoolerSetDirectory(nullptr);
+        return NewestDocument(folder + "/spooler", PausedPrinter);
+    }
+
+    std::string m_folder;
+    SocketFolder m_socket;
+    std::unique_ptr<TmuxSession> m_session;
+};
+
+TEST_F(TerminalHostTest, PrintsAFileFromTheFilePanelThroughTheOptionsDialog)
+{
+    TmuxSession& tui = Start();
+    OpenPrinterPanel(tui);
+    EnterPausedPrinter(tui);
+    tui.Keys({"Tab", "Down"});
+    tui.Keys({"F5"});
+    ASSERT_TRUE(tui.WaitFor("chars per line")) << tui.Screen();
+    // The focus starts on the characters per line; the banner check box is
+    // the eighth item after it.
+    tui.Literal("20");
+    tui.Keys({"Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "Space"});
+    ASSERT_TRUE(tui.WaitFor("[x] Print a banner page")) << tui.Screen();
+    ASSERT_TRUE(tui.WaitFor("20  chars per line")) << tui.Screen();
+    tui.Keys({"Enter"});
+    ASSERT_TRUE(tui.WaitFor("chars per line", true)) << tui.Screen();
+
+    const std::string actual = Document("* Filename:");
+    ASSERT_NE(actual.find("* Filename:"), std::string::npos) << EscapedBytes(actual, true);
+    const std::string expected = Reference(actual, [](ScriptedHost& host) {
+        host.OpenFromCommandLine("");
+        host.ActivePanel().SetCurrent(1);
+        host.PressKey(HostKey::Enter);
+        host.AnswerDialog(DialogScript().Set("chars per line", "20").Set("Print a banner page", "1").Close("Print"));
+        host.SwitchPanels();
+        host.ActivePanel().SetFiles({FixtureName});
+        host.ActivePanel().Select(0);
+        host.CopyToPluginPanel();
+        host.SwitchPanels();
+    });
+    EXPECT_EQ(EscapedBytes(actual, true), EscapedBytes(expected, true));
+    EXPECT_EQ(actual, expected);
+}
+
+TEST_F(TerminalHostTest, PrintsFromTheViewerAsHex)
+{
+    TmuxSession& tui = Start();
+    tui.Keys({"Down", "F3"});
+    ASSERT_TRUE(tui.WaitFor("Text  OEM 437")) << tui.Screen();
+    tui.Keys({"F4"});
+    ASSERT_TRUE(tui.WaitFor("Hex  OEM 437")) << tui.Screen();
+    ASSERT_TRUE(tui.WaitFor("00000000: 44 65 61 72")) << tui.Screen();
+    tui.Keys({"F11"});
+    ASSERT_TRUE(tui.WaitFor("Plugins")) << tui.Screen();
+    tui.Keys({"Enter"});
+    // Several printers: the printer menu comes first.
+    ASSERT_TRUE(tui.WaitFor("Print to")) << tui.Screen();
+    tui.Keys({"Down", "Enter"});
+    ASSERT_TRUE(tui.WaitFor("[x] Print as a hex dump")) << tui.Screen();
+    tui.Keys({"Enter"});
+    ASSERT_TRUE(tui.WaitFor("Print as a hex dump", true)) << tui.Screen();
+    tui.Keys({"Escape"});
+    ASSERT_TRUE(tui.WaitFor("11Plugin")) << tui.Screen();
+
+    const std::string actual = Document("00000000:");
+    ASSERT_NE(actual.find("00000000:"), std::string::npos) << EscapedBytes(actual, true);
+    const std::string path = m_folder + "/files/" + FixtureName;
+    const std::string expected = Reference(actual, [&](ScriptedHost& host) {
+        ViewerModel& viewer = host.Viewer();
+        viewer.Open = true;
+        viewer.FileName = fs::canonical(path).string();
+        viewer.Hex = 1;
+        host.AnswerMenu(1);
+        host.AnswerDialog(DialogScript().Close("Print"));
+        host.PickInViewerMenu();
+    });
+    EXPECT_EQ(actual, expected) << EscapedBytes(actual, true) << "\n---\n" << EscapedBytes(expected, true);
+}
+
+TEST_F(TerminalHostTest, CancelsAJobWithItsConfirmationAndResumesThePrinter)
+{
+    TmuxSession& tui = Start();
+    OpenPrinterPanel(tui);
+    EnterPausedPrinter(tui);
+    ASSERT_TRUE(tui.WaitFor("8Cancel")) << tui.Screen();
+    tui.Keys({"Down", "F8"});
+    ASSERT_TRUE(tui.WaitFor("Do you want to cancel the print job")) << tui.Screen();
+    ASSERT_TRUE(tui.WaitFor("[ Yes ] [ No ]")) << tui.Screen();
+    tui.Keys({"Enter"});
+    ASSERT_TRUE(tui.WaitFor("Quarterly report.txt", true)) << tui.Screen();
+    EXPECT_NE(tui.Screen().find("Letter to the editor.txt"), std::string::npos);
+
+    // Back to the printers, and F5 resumes the paused one.
+    tui.Keys({"Home", "Enter"});
+    ASSERT_TRUE(tui.WaitFor("Office Laser")) << tui.Screen();
+    ASSERT_TRUE(tui.WaitFor("Paused")) << tui.Screen();
+    tui.Keys({"Home", "Down", "F5"});
+    ASSERT_TRUE(tui.WaitFor("Paused", true)) << tui.Screen();
+}
+
+TEST_F(TerminalHostTest, ShowsPropertiesAndTheKeyBarOfEachModifier)
+{
+    TmuxSession& tui = Start();
+    OpenPrinterPanel(tui);
+    tui.Keys({"Home", "Down", "F3"});
+    ASSERT_TRUE(tui.WaitFor("Printer name:")) << tui.Screen();
+    ASSERT_TRUE(tui.WaitFor("Draft Printer")) << tui.Screen();
+    tui.Keys({"Escape"});
+    ASSERT_TRUE(tui.WaitFor("8Purge")) << tui.Screen();
+
+    // F12 holds Ctrl, Alt, Shift, then Alt+Shift for the next key.
+    struct Group
+    {
+        const char* Held;
+        const char* Label;
+    };
+    const Group groups[] = {{"[Ctrl]", "12Alt"}, {"[Alt]", "12Shift"}, {"[Shift]", "7Add"}, {"[Alt+Shift]", "7Net"}};
+    for (const Group& group : groups) {
+        tui.Keys({"F12"});
+        EXPECT_TRUE(tui.WaitFor(group.Held)) << group.Held << "\n" << tui.Screen();
+        EXPECT_TRUE(tui.WaitFor(group.Label)) << group.Held << "\n" << tui.Screen();
+    }
+    tui.Keys({"F12"});
+    EXPECT_TRUE(tui.WaitFor("8Purge")) << tui.Screen();
+
+    // The configuration menu lists the plug-in's entry.
+    tui.Keys({"F9"});
+    ASSERT_TRUE(tui.WaitFor("Plugins configuration")) << tui.Screen();
+    tui.Keys({"Escape"});
+    ASSERT_TRUE(tui.WaitFor("Plugins configuration", true)) << tui.Screen();
+}
+
+TEST_F(TerminalHostTest, FollowsAResizeAndQuitsRestoringTheTerminal)
+{
+    TmuxSession& tui = Start();
+    OpenPrinterPanel(tui);
+    tui.Resize(120, 40);
+    // The key bar spreads over the wider screen: ten columns a key.
+    ASSERT_TRUE(tui.WaitFor("11Plugin  12Ctrl")) << tui.Screen();
+    EXPECT_NE(tui.Screen().find("Office Laser"), std::string::npos);
+    tui.Keys({"F10"});
+    ASSERT_TRUE(tui.WaitFor("host ended: 0")) << tui.Screen();
+    EXPECT_EQ(tui.Screen().find("Office Laser"), std::string::npos) << tui.Screen();
+}
+
+TEST_F(TerminalHostTest, CtrlCEndsTheHostCleanly)
+{
+    TmuxSession& tui = Start();
+    OpenPrinterPanel(tui);
+    tui.Keys({"C-c"});
+    ASSERT_TRUE(tui.WaitFor("host ended: 0")) << tui.Screen();
+    EXPECT_EQ(tui.Screen().find("11Plugin"), std::string::npos) << tui.Screen();
+}
+
+} // namespace
