@@ -68,6 +68,7 @@ constexpr ACCESS_MASK GenericRead = 0x80000000;
 struct PrinterHandle
 {
     SpoolerPrinterId Printer = 0;
+    SpoolerBackend* Backend = nullptr;          // the one that opened it, whatever is chosen since
     ACCESS_MASK Access = 0;
     std::string Datatype;                       // from the defaults; empty: none
     std::unique_ptr<SpoolerDocument> Document;  // the document being spooled
@@ -216,7 +217,7 @@ bool HandleRoomLeft()
 
 // A new handle on a printer, counted among the open ones (under the global
 // lock); null when the table is full.
-HANDLE OpenHandle(SpoolerPrinterId printer, ACCESS_MASK access, const char* datatype)
+HANDLE OpenHandle(SpoolerBackend& backend, SpoolerPrinterId printer, ACCESS_MASK access, const char* datatype)
 {
     uint32_t index = 0;
     if (!g_freeSlots.empty() && (g_freeSlots.size() > HandleReuseAfter || g_slotsMade > HandleIndexMask)) {
@@ -237,6 +238,7 @@ HANDLE OpenHandle(SpoolerPrinterId printer, ACCESS_MASK access, const char* data
     slot.Generation = slot.Generation % HandleGenerationMask + 1;
     slot.Open = true;
     slot.Handle.Printer = printer;
+    slot.Handle.Backend = &backend;
     slot.Handle.Access = access;
     slot.Handle.Datatype = datatype ? datatype : "";
     const uintptr_t value = ((slot.Generation << HandleIndexBits) | index) << 2;
@@ -368,10 +370,11 @@ DWORD OpenPrinter(LPSTR name, HANDLE* printer, LPPRINTER_DEFAULTSA defaults)
     const char* datatype = defaults ? defaults->pDatatype : nullptr;
     if (!HandleRoomLeft())
         return ERROR_NOT_ENOUGH_MEMORY;
+    SpoolerBackend& backend = ActiveSpooler();
     SpoolerPrinterId id = 0;
-    if (DWORD error = ActiveSpooler().OpenPrinter(name, access, datatype, id))
+    if (DWORD error = backend.OpenPrinter(name, access, datatype, id))
         return error;
-    *printer = OpenHandle(id, access, datatype);
+    *printer = OpenHandle(backend, id, access, datatype);
     return ERROR_SUCCESS;
 }
 
@@ -398,7 +401,7 @@ DWORD GetPrinter(HANDLE printer, DWORD level, LPBYTE buffer, DWORD size, LPDWORD
     HandleUse handle(printer);
     if (DWORD error = CheckGetCall(handle, level, buffer, size, needed))
         return error;
-    return ActiveSpooler().GetPrinter(handle->Printer, CopyToCaller(PrinterLayout, buffer, size, needed, nullptr));
+    return handle->Backend->GetPrinter(handle->Printer, CopyToCaller(PrinterLayout, buffer, size, needed, nullptr));
 }
 
 // SetPrinterA at level 0: pause, resume, purge, set status; all need the
@@ -426,7 +429,7 @@ DWORD SetPrinter(HANDLE printer, DWORD level, LPBYTE buffer, DWORD command)
     }
     if (!(handle->Access & PRINTER_ACCESS_ADMINISTER))
         return ERROR_ACCESS_DENIED;
-    return ActiveSpooler().ControlPrinter(handle->Printer, command, status);
+    return handle->Backend->ControlPrinter(handle->Printer, command, status);
 }
 
 // EnumJobsA at level 2: count jobs from the firstJob-th (0-based) in queue
@@ -441,7 +444,7 @@ DWORD EnumJobs(HANDLE printer, DWORD firstJob, DWORD count, DWORD level, LPBYTE 
         return error;
     if (level != 2)
         return ERROR_INVALID_LEVEL;
-    return ActiveSpooler().ListJobs(handle->Printer, firstJob, count,
+    return handle->Backend->ListJobs(handle->Printer, firstJob, count,
                                     CopyToCaller(JobLayout, buffer, size, needed, returned));
 }
 
@@ -452,7 +455,7 @@ DWORD GetJob(HANDLE printer, DWORD jobId, DWORD level, LPBYTE buffer, DWORD size
     HandleUse handle(printer);
     if (DWORD error = CheckGetCall(handle, level, buffer, size, needed))
         return error;
-    return ActiveSpooler().GetJob(handle->Printer, jobId, CopyToCaller(JobLayout, buffer, size, needed, nullptr));
+    return handle->Backend->GetJob(handle->Printer, jobId, CopyToCaller(JobLayout, buffer, size, needed, nullptr));
 }
 
 // SetJobA with a command (pause, resume, cancel, restart, delete); the
@@ -469,7 +472,7 @@ DWORD SetJob(HANDLE printer, DWORD jobId, DWORD level, LPBYTE buffer, DWORD comm
         return ERROR_NOT_SUPPORTED;
     if (command < JOB_CONTROL_PAUSE || command > JOB_CONTROL_DELETE)
         return ERROR_INVALID_PARAMETER;
-    return ActiveSpooler().ControlJob(handle->Printer, jobId, command,
+    return handle->Backend->ControlJob(handle->Printer, jobId, command,
                                       SpoolerCaller{handle->Access, SpoolerUserName()});
 }
 
@@ -498,7 +501,7 @@ DWORD StartDocPrinter(HANDLE printer, DWORD level, LPBYTE docInfo, DWORD& jobId)
     if (datatype == nullptr && !handle->Datatype.empty())
         datatype = handle->Datatype.c_str();
     SpoolerDocumentRequest request{info.pDocName, datatype, SpoolerUserName(), SpoolerMachineName()};
-    if (DWORD error = ActiveSpooler().StartDocument(handle->Printer, request, handle->Document))
+    if (DWORD error = handle->Backend->StartDocument(handle->Printer, request, handle->Document))
         return error;
     jobId = handle->Document->JobId();
     return ERROR_SUCCESS;
@@ -616,10 +619,11 @@ DWORD AddPrinter(LPSTR server, DWORD level, LPBYTE printer, HANDLE& handle)
     std::memcpy(&info, printer, sizeof info);
     if (!HandleRoomLeft())
         return ERROR_NOT_ENOUGH_MEMORY;
+    SpoolerBackend& backend = ActiveSpooler();
     SpoolerPrinterId id = 0;
-    if (DWORD error = ActiveSpooler().AddPrinter(info, id))
+    if (DWORD error = backend.AddPrinter(info, id))
         return error;
-    handle = OpenHandle(id, PRINTER_ALL_ACCESS, nullptr);
+    handle = OpenHandle(backend, id, PRINTER_ALL_ACCESS, nullptr);
     return ERROR_SUCCESS;
 }
 
@@ -631,18 +635,12 @@ DWORD DeletePrinterCall(HANDLE printer)
         return ERROR_INVALID_HANDLE;
     if (!(handle->Access & DELETE))
         return ERROR_ACCESS_DENIED;
-    return ActiveSpooler().DeletePrinter(handle->Printer);
+    return handle->Backend->DeletePrinter(handle->Printer);
 }
 
 } // namespace
 
 // --- Shared with the other spooler files ---------------------------------------
-
-// The embedded spooler for now; another back-end would be chosen here.
-SpoolerBackend& ActiveSpooler()
-{
-    return EmbeddedSpoolerBackend();
-}
 
 DWORD SpoolerInjectedFailure(const char* function)
 {

@@ -1,0 +1,31 @@
+// Choosing the print system behind the winspool calls, and the controls of
+// the CUPS back-end that tests and benchmarks use (Linux layer only).
+#pragma once
+
+#include "Win32.h"
+
+#ifndef _WIN32
+
+// The environment variable that chooses the back-end: "embedded" (also
+// when unset or empty) or "cups". Read at every call, so a process may
+// switch between them. Any other value makes every call fail with
+// ERROR_INVALID_ENVIRONMENT rather than pick one silently. A printer
+// handle stays with the back-end that opened it. Which CUPS
+// server answers is libcups' own choice: CUPS_SERVER (host:port or a
+// socket path), then the user's client.conf, as for lp and lpstat.
+#define PLATFORM_SPOOLER_BACKEND_ENV "QUILLET_SPOOLER"
+#define PLATFORM_SPOOLER_BACKEND_EMBEDDED "embedded"
+#define PLATFORM_SPOOLER_BACKEND_CUPS "cups"
+
+// How long the CUPS back-end waits for a server: to connect, and for each
+// answer (or for room to send) once connected. A server that takes longer
+// counts as gone (RPC_S_SERVER_UNAVAILABLE). 0 puts back the default.
+#define PLATFORM_CUPS_DEFAULT_CONNECT_TIMEOUT_MS 5000
+#define PLATFORM_CUPS_DEFAULT_IO_TIMEOUT_MS 30000
+WINBASEAPI void WINAPI PlatformCupsSetTimeouts(DWORD connectMs, DWORD ioMs);
+
+// Server connections the CUPS back-end holds open for documents being
+// printed (its one connection for every other request is not counted).
+WINBASEAPI DWORD WINAPI PlatformCupsOpenDocuments(void);
+
+#endif // !_WIN32

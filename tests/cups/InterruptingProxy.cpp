@@ -1,0 +1,158 @@
+#include "InterruptingProxy.h"
+
+#include <cerrno>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int Backlog = 16;
+constexpr size_t RelaySize = 64 * 1024;
+
+sockaddr_in Loopback(int port)
+{
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    return address;
+}
+
+bool SendAll(int fd, const char* bytes, size_t count)
+{
+    while (count > 0) {
+        ssize_t sent = send(fd, bytes, count, MSG_NOSIGNAL);
+        if (sent < 0 && errno == EINTR)
+            continue;
+        if (sent <= 0)
+            return false;
+        bytes += sent;
+        count -= static_cast<size_t>(sent);
+    }
+    return true;
+}
+
+} // namespace
+
+InterruptingProxy::InterruptingProxy(int targetPort) : m_targetPort(targetPort)
+{
+    if (pipe2(m_wake, O_CLOEXEC) != 0)
+        return;
+    m_socket = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (m_socket < 0)
+        return;
+    sockaddr_in address = Loopback(0);
+    socklen_t length = sizeof address;
+    if (bind(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(m_socket, Backlog) != 0 ||
+        getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        return;
+    m_port = ntohs(address.sin_port);
+    m_thread = std::thread([this] { Serve(); });
+}
+
+InterruptingProxy::~InterruptingProxy()
+{
+    if (m_thread.joinable()) {
+        char stop = 0;
+        (void)!write(m_wake[1], &stop, 1);
+        m_thread.join();
+    }
+    for (std::thread& relay : m_relays)
+        relay.join();
+    for (int fd : {m_socket, m_wake[0], m_wake[1]})
+        if (fd >= 0)
+            close(fd);
+}
+
+void InterruptingProxy::CutAnswersAfter(uint64_t bytes, Cut cut)
+{
+    std::lock_guard<std::mutex> guard(m_mutex);
+    m_armed = true;
+    m_left = bytes;
+    m_cut = cut;
+}
+
+void InterruptingProxy::PassAll()
+{
+    std::lock_guard<std::mutex> guard(m_mutex);
+    m_armed = false;
+}
+
+size_t InterruptingProxy::Allowance(size_t count, bool& close)
+{
+    std::lock_guard<std::mutex> guard(m_mutex);
+    close = false;
+    if (!m_armed)
+        return count;
+    if (m_left >= count) {
+        m_left -= count;
+        return count;
+    }
+    const size_t allowed = static_cast<size_t>(m_left);
+    m_left = 0;
+    close = m_cut == Cut::Close;
+    return allowed;
+}
+
+void InterruptingProxy::Serve()
+{
+    while (true) {
+        pollfd entries[2] = {{m_socket, POLLIN, 0}, {m_wake[0], POLLIN, 0}};
+        if (poll(entries, 2, -1) < 0 && errno != EINTR)
+            return;
+        if (entries[1].revents)
+            return;
+        if (!(entries[0].revents & POLLIN))
+            continue;
+        int client = accept4(m_socket, nullptr, nullptr, SOCK_CLOEXEC);
+        if (client < 0)
+            continue;
+        std::lock_guard<std::mutex> guard(m_mutex);
+        m_relays.emplace_back([this, client] { Relay(client); });
+    }
+}
+
+// Both directions of one connection until either side closes, the proxy
+// ends or the answers are cut.
+void InterruptingProxy::Relay(int client)
+{
+    int server = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address = Loopback(m_targetPort);
+    if (server < 0 || connect(server, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        if (server >= 0)
+            close(server);
+        close(client);
+        return;
+    }
+    std::vector<char> buffer(RelaySize);
+    bool stalled = false;
+    while (true) {
+        pollfd entries[3] = {{client, POLLIN, 0}, {stalled ? -1 : server, POLLIN, 0}, {m_wake[0], POLLIN, 0}};
+        if (poll(entries, 3, -1) < 0 && errno != EINTR)
+            break;
+        if (entries[2].revents)
+            break;
+        if (entries[0].revents) {
+            ssize_t got = read(client, buffer.data(), buffer.size());
+            if (got <= 0 || (!stalled && !SendAll(server, buffer.data(), static_cast<size_t>(got))))
+                break;
+        }
+        if (!stalled && entries[1].revents) {
+            ssize_t got = read(server, buffer.data(), buffer.size());
+            if (got <= 0)
+                break;
+            bool closeNow = false;
+            const size_t allowed = Allowance(static_cast<size_t>(got), closeNow);
+            if (!SendAll(client, buffer.data(), allowed) || closeNow)
+                break;
+            stalled = allowed < static_cast<size_t>(got);
+        }
+    }
+    close(server);
+    close(client);
+}
