@@ -1,5 +1,6 @@
 #include "InterruptingProxy.h"
 
+#include <algorithm>
 #include <cerrno>
 
 #include <arpa/inet.h>
@@ -83,19 +84,23 @@ void InterruptingProxy::PassAll()
     m_armed = false;
 }
 
+uint64_t InterruptingProxy::AnswerBytes()
+{
+    std::lock_guard<std::mutex> guard(m_mutex);
+    return m_passed;
+}
+
 size_t InterruptingProxy::Allowance(size_t count, bool& close)
 {
     std::lock_guard<std::mutex> guard(m_mutex);
     close = false;
-    if (!m_armed)
-        return count;
-    if (m_left >= count) {
-        m_left -= count;
-        return count;
+    size_t allowed = count;
+    if (m_armed) {
+        allowed = static_cast<size_t>(std::min<uint64_t>(m_left, count));
+        m_left -= allowed;
+        close = allowed < count && m_cut == Cut::Close;
     }
-    const size_t allowed = static_cast<size_t>(m_left);
-    m_left = 0;
-    close = m_cut == Cut::Close;
+    m_passed += allowed;
     return allowed;
 }
 

@@ -29,6 +29,8 @@ public:
     void CutAnswersAfter(uint64_t bytes, Cut cut);
     // Passes everything again (connections already cut stay cut).
     void PassAll();
+    // Bytes of answers passed to clients so far.
+    uint64_t AnswerBytes();
 
 private:
     void Serve();
@@ -45,5 +47,6 @@ private:
     std::vector<std::thread> m_relays;
     bool m_armed = false;
     uint64_t m_left = 0;
+    uint64_t m_passed = 0;
     Cut m_cut = Cut::Close;
 };

@@ -178,6 +178,8 @@ bool PrivateCupsd::WriteConfiguration()
            << "LogLevel warn\nMaxLogSize 0\n"
            << "Browsing Off\nWebInterface No\nDefaultAuthType Basic\n"
            << "MaxJobs 0\nPreserveJobHistory No\nPreserveJobFiles No\n"
+           // State reaches the disk at once, so that it outlives a Kill().
+           << "DirtyCleanInterval 0\n"
            << "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
            << Policy("default", false) << Policy("authenticated", true);
     return WriteFile(m_folder + "/etc/cups-files.conf", files.str()) &&

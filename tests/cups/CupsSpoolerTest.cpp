@@ -1,0 +1,331 @@
+// The CUPS back-end where CUPS is what matters: status bits from the
+// server's state reasons beside what lpstat shows, the server's own
+// refusals, no server at all, a server that goes away or hangs in the
+// middle of a listing and of a print, one that restarts between two
+// prints, and a document that is never ended.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "InterruptingProxy.h"
+#include "SpoolerTestSupport.h"
+#include "SpoolerWorlds.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Timeouts short enough that a hanging server costs a test a second.
+constexpr DWORD ShortTimeoutMs = 1000;
+
+class CupsSpooler : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_world.SetUp();
+        if (!HasFatalFailure())
+            m_world.AddPrinter({"Laser"});
+    }
+    void TearDown() override
+    {
+        PlatformCupsSetTimeouts(0, 0);
+        m_world.TearDown();
+    }
+
+    // What lpstat says of the server.
+    std::string Lpstat(const std::vector<std::string>& arguments)
+    {
+        std::vector<std::string> command = {"lpstat"};
+        command.insert(command.end(), arguments.begin(), arguments.end());
+        return m_world.Run(command).Output;
+    }
+
+    // Sets a queue's printer-state-reasons as a back-end reporting them
+    // would (lpadmin passes them on to the server as they are).
+    void SetReasons(const std::string& queue, const std::vector<const char*>& reasons)
+    {
+        std::string list;
+        for (const char* reason : reasons)
+            list += std::string(list.empty() ? "" : ",") + reason;
+        ProgramResult result = m_world.Run({"lpadmin", "-p", queue, "-o", "printer-state-reasons=" + list});
+        ASSERT_EQ(result.ExitCode, 0) << result.Output;
+    }
+
+    CupsWorld m_world;
+};
+
+TEST_F(CupsSpooler, StateReasonsBecomeTheStatusBitsLpstatShowsThemAs)
+{
+    struct Case
+    {
+        std::vector<const char*> Reasons;
+        DWORD Status;
+    };
+    const Case cases[] = {
+        {{"none"}, 0},
+        {{"media-jam-error"}, PRINTER_STATUS_PAPER_JAM | PRINTER_STATUS_ERROR},
+        {{"media-empty-warning"}, PRINTER_STATUS_PAPER_OUT},
+        {{"media-needed"}, PRINTER_STATUS_PAPER_OUT},
+        {{"toner-low-report", "door-open"}, PRINTER_STATUS_TONER_LOW | PRINTER_STATUS_DOOR_OPEN},
+        {{"marker-supply-empty-error"}, PRINTER_STATUS_NO_TONER | PRINTER_STATUS_ERROR},
+        {{"cover-open"}, PRINTER_STATUS_DOOR_OPEN},
+        {{"offline-report"}, PRINTER_STATUS_OFFLINE},
+        {{"output-area-full-warning"}, PRINTER_STATUS_OUTPUT_BIN_FULL},
+        {{"other-error"}, PRINTER_STATUS_ERROR},
+        {{"connecting-to-device"}, 0},   // nothing Windows has a bit for
+    };
+    for (const Case& test : cases) {
+        std::string joined;
+        for (const char* reason : test.Reasons)
+            joined += std::string(joined.empty() ? "" : " ") + reason;
+        SCOPED_TRACE(joined);
+        SetReasons("Laser", test.Reasons);
+        EXPECT_EQ(ReadPrinter("Laser").Status, test.Status);
+        if (test.Status != 0) {
+            EXPECT_NE(Lpstat({"-l", "-p", "Laser"}).find("Alerts: " + joined), std::string::npos)
+                << Lpstat({"-l", "-p", "Laser"});
+        }
+    }
+
+    // Stopped by its operator, with a reason of its own beside.
+    ASSERT_EQ(m_world.Run({"cupsdisable", "Laser"}).ExitCode, 0);
+    SetReasons("Laser", {"paused", "media-needed"});
+    EXPECT_EQ(ReadPrinter("Laser").Status, static_cast<DWORD>(PRINTER_STATUS_PAUSED | PRINTER_STATUS_PAPER_OUT));
+    EXPECT_NE(Lpstat({"-p", "Laser"}).find("disabled"), std::string::npos);
+}
+
+TEST_F(CupsSpooler, ServerRefusalsAreAccessDenied)
+{
+    // Another user's job, even to a handle that may administer the printer:
+    // the server keeps jobs to their owners.
+    ASSERT_EQ(m_world.Run({"cupsdisable", "Laser"}).ExitCode, 0);
+    m_world.AddForeignJob("Laser", "visitor", "Visitor's letter");
+    PrinterHolder administer(OpenWith("Laser", PRINTER_ALL_ACCESS));
+    ASSERT_TRUE(administer.IsOpen());
+    const std::vector<JobView> jobs = ListJobs(administer.Get());
+    ASSERT_EQ(jobs.size(), 1u);
+    ArmLastError();
+    EXPECT_FALSE(SetJobA(administer.Get(), jobs[0].JobId, 0, nullptr, JOB_CONTROL_CANCEL));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    EXPECT_NE(Lpstat({"-o", "Laser"}).find("visitor"), std::string::npos);
+
+    // A queue whose pausing asks a password nobody can give: refused at
+    // once, nothing asked on the terminal.
+    RawListener guardedDevice;
+    ASSERT_TRUE(m_world.Cupsd().AddQueue("Guarded", guardedDevice.DeviceUri(), {"-o", "printer-op-policy=authenticated"}))
+        << m_world.Cupsd().Failure();
+    PrinterHolder guarded(OpenWith("Guarded", PRINTER_ALL_ACCESS));
+    ASSERT_TRUE(guarded.IsOpen());
+    const Clock::time_point start = Clock::now();
+    ArmLastError();
+    EXPECT_FALSE(SetPrinterA(guarded.Get(), 0, nullptr, PRINTER_CONTROL_PAUSE));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
+    EXPECT_NE(Lpstat({"-p", "Guarded"}).find("idle"), std::string::npos);
+
+    // A user the queue no longer lets print (nor see it in the list).
+    PrinterHolder use(OpenWith("Guarded", PRINTER_ACCESS_USE));
+    ASSERT_TRUE(use.IsOpen());
+    ASSERT_EQ(m_world.Run({"lpadmin", "-p", "Guarded", "-u", std::string("deny:") + WorldUser}).ExitCode, 0);
+    DOC_INFO_1A info = {Writable("Refused"), nullptr, Writable("RAW")};
+    ArmLastError();
+    EXPECT_EQ(StartDocPrinterA(use.Get(), 1, reinterpret_cast<LPBYTE>(&info)), 0u);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    EXPECT_EQ(Lpstat({"-o", "Guarded"}), "");
+}
+
+TEST_F(CupsSpooler, NoServerAnsweringFailsEveryCallClearly)
+{
+    PrinterHolder opened(OpenWith("Laser", PRINTER_ACCESS_USE));
+    ASSERT_TRUE(opened.IsOpen());
+    m_world.Cupsd().Kill();
+
+    DWORD needed = 99, returned = 99;
+    ArmLastError();
+    EXPECT_FALSE(EnumPrintersA(PRINTER_ENUM_LOCAL, nullptr, 2, nullptr, 0, &needed, &returned));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(RPC_S_SERVER_UNAVAILABLE));
+    EXPECT_EQ(returned, 0u);
+    PrinterHolder printer;
+    ArmLastError();
+    EXPECT_FALSE(OpenPrinterA(Writable("Laser"), printer.Out(), nullptr));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(RPC_S_SERVER_UNAVAILABLE));
+    ArmLastError();
+    EXPECT_FALSE(GetPrinterA(opened.Get(), 2, nullptr, 0, &needed));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(RPC_S_SERVER_UNAVAILABLE));
+    DOC_INFO_1A info = {Writable("Lost"), nullptr, Writable("RAW")};
+    ArmLastError();
+    EXPECT_EQ(StartDocPrinterA(opened.Get(), 1, reinterpret_cast<LPBYTE>(&info)), 0u);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(RPC_S_SERVER_UNAVAILABLE));
+    char entry[256];
+    EXPECT_EQ(GetProfileStringA("windows", "device", "none", entry, sizeof entry), 4u);
+
+    // And a back-end name that names none refuses rather than pick one.
+    EnvironmentScope mistyped(PLATFORM_SPOOLER_BACKEND_ENV, "cupz");
+    ArmLastError();
+    EXPECT_FALSE(EnumPrintersA(PRINTER_ENUM_LOCAL, nullptr, 2, nullptr, 0, &needed, &returned));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_ENVIRONMENT));
+}
+
+TEST_F(CupsSpooler, ServerGoneOrHangingInTheMiddleOfAListing)
+{
+    ASSERT_EQ(m_world.Run({"cupsdisable", "Laser"}).ExitCode, 0);
+    for (int index = 0; index < 20; ++index)
+        ASSERT_NE(PrintDocument("Laser", "job\n", ("Job " + std::to_string(index)).c_str()), 0u);
+    InterruptingProxy proxy(m_world.Cupsd().Port());
+    EnvironmentScope throughProxy("CUPS_SERVER", proxy.Server());
+    PlatformCupsSetTimeouts(ShortTimeoutMs, ShortTimeoutMs);
+    PrinterHolder printer(OpenWith("Laser", PRINTER_ACCESS_USE));
+    ASSERT_TRUE(printer.IsOpen());
+
+    // How much a whole listing answers, to cut it at points inside
+    // (ListJobs lists twice: for the size, then into the buffer).
+    const uint64_t before = proxy.AnswerBytes();
+    ASSERT_EQ(ListJobs(printer.Get()).size(), 20u);
+    const uint64_t listing = (proxy.AnswerBytes() - before) / 2;
+
+    struct Case
+    {
+        const char* Name;
+        uint64_t Pass;
+        InterruptingProxy::Cut Cut;
+    };
+    const Case cases[] = {
+        {"closed before answering", 0, InterruptingProxy::Cut::Close},
+        {"closed early in the answers", listing / 10, InterruptingProxy::Cut::Close},
+        {"closed halfway", listing / 2, InterruptingProxy::Cut::Close},
+        {"closed near the end", listing * 9 / 10, InterruptingProxy::Cut::Close},
+        {"hanging halfway", listing / 2, InterruptingProxy::Cut::Stall},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.Name);
+        proxy.CutAnswersAfter(test.Pass, test.Cut);
+        DWORD needed = 0, returned = 99;
+        std::vector<BYTE> buffer(1 << 20);
+        const Clock::time_point start = Clock::now();
+        ArmLastError();
+        EXPECT_FALSE(EnumJobsA(printer.Get(), 0, 100, 2, buffer.data(), static_cast<DWORD>(buffer.size()), &needed,
+                               &returned));
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(RPC_S_SERVER_UNAVAILABLE));
+        EXPECT_EQ(returned, 0u);
+        EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
+        // The server back, the same handle lists again.
+        proxy.PassAll();
+        EXPECT_EQ(ListJobs(printer.Get()).size(), 20u);
+    }
+}
+
+TEST_F(CupsSpooler, ServerGoneOrHangingInTheMiddleOfAPrint)
+{
+    PlatformCupsSetTimeouts(ShortTimeoutMs, ShortTimeoutMs);
+    const std::string piece(64 * 1024, 'p');
+    // Writes until one fails: the kernel takes some after the server is
+    // gone, but not a whole document's worth.
+    auto writeUntilFailure = [&](HANDLE printer) {
+        for (int index = 0; index < 2048; ++index) {
+            DWORD written = 0;
+            if (!WritePrinter(printer, const_cast<char*>(piece.data()), static_cast<DWORD>(piece.size()), &written)) {
+                EXPECT_EQ(written, 0u);
+                return GetLastError();
+            }
+        }
+        return DWORD(ERROR_SUCCESS);
+    };
+    DOC_INFO_1A info = {Writable("Interrupted"), nullptr, Writable("RAW")};
+
+    {
+        SCOPED_TRACE("server gone");
+        PrinterHolder printer(OpenWith("Laser", PRINTER_ACCESS_USE));
+        ASSERT_TRUE(printer.IsOpen());
+        ASSERT_NE(StartDocPrinterA(printer.Get(), 1, reinterpret_cast<LPBYTE>(&info)), 0u);
+        DWORD written = 0;
+        ASSERT_TRUE(WritePrinter(printer.Get(), const_cast<char*>(piece.data()), 1000, &written));
+        m_world.Cupsd().Kill();
+        EXPECT_EQ(writeUntilFailure(printer.Get()), static_cast<DWORD>(RPC_S_SERVER_UNAVAILABLE));
+        // The failure sticks to the document; ending it says so too.
+        ArmLastError();
+        EXPECT_FALSE(WritePrinter(printer.Get(), const_cast<char*>(piece.data()), 10, &written));
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(RPC_S_SERVER_UNAVAILABLE));
+        EXPECT_FALSE(EndDocPrinter(printer.Get()));
+        EXPECT_EQ(PlatformCupsOpenDocuments(), 0u);
+    }
+    ASSERT_TRUE(m_world.Cupsd().Restart()) << m_world.Cupsd().Failure();
+    {
+        SCOPED_TRACE("server hanging");
+        PrinterHolder printer(OpenWith("Laser", PRINTER_ACCESS_USE));
+        ASSERT_TRUE(printer.IsOpen());
+        ASSERT_NE(StartDocPrinterA(printer.Get(), 1, reinterpret_cast<LPBYTE>(&info)), 0u);
+        m_world.Cupsd().Freeze(true);
+        const Clock::time_point start = Clock::now();
+        EXPECT_EQ(writeUntilFailure(printer.Get()), static_cast<DWORD>(RPC_S_SERVER_UNAVAILABLE));
+        EXPECT_LT(Clock::now() - start, std::chrono::seconds(10));
+        EXPECT_FALSE(EndDocPrinter(printer.Get()));
+        m_world.Cupsd().Freeze(false);
+    }
+    // Neither half document was printed.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(m_world.Printer("Laser").Jobs().size(), 0u);
+    EXPECT_EQ(m_world.Printer("Laser").BytesReceived(), 0u);
+}
+
+TEST_F(CupsSpooler, RestartBetweenTwoPrints)
+{
+    PrinterHolder printer(OpenWith("Laser", PRINTER_ACCESS_USE));
+    ASSERT_TRUE(printer.IsOpen());
+    auto print = [&](const std::string& bytes) {
+        DOC_INFO_1A info = {Writable("Document"), nullptr, Writable("RAW")};
+        DWORD written = 0;
+        return StartDocPrinterA(printer.Get(), 1, reinterpret_cast<LPBYTE>(&info)) != 0 &&
+               WritePrinter(printer.Get(), const_cast<char*>(bytes.data()), static_cast<DWORD>(bytes.size()), &written) &&
+               EndDocPrinter(printer.Get());
+    };
+    ASSERT_TRUE(print("before the restart\f")) << GetLastError();
+    EXPECT_EQ(m_world.PrintedBytes("Laser", 0), "before the restart\f");
+    ASSERT_TRUE(m_world.Cupsd().Restart()) << m_world.Cupsd().Failure();
+    ASSERT_TRUE(print("after the restart\f")) << GetLastError();
+    EXPECT_EQ(m_world.PrintedBytes("Laser", 0), "after the restart\f");
+    EXPECT_EQ(ReadPrinter(printer.Get()).PrinterName, "Laser");
+}
+
+TEST_F(CupsSpooler, DocumentNeverEndedIsNotPrinted)
+{
+    // A job cancelled from outside while its document streams: the end
+    // reports it, and nothing reaches the printer.
+    {
+        PrinterHolder printer(OpenWith("Laser", PRINTER_ACCESS_USE));
+        DOC_INFO_1A info = {Writable("Cancelled"), nullptr, Writable("RAW")};
+        const DWORD job = StartDocPrinterA(printer.Get(), 1, reinterpret_cast<LPBYTE>(&info));
+        ASSERT_NE(job, 0u);
+        DWORD written = 0;
+        ASSERT_TRUE(WritePrinter(printer.Get(), Writable("first half"), 10, &written));
+        ASSERT_EQ(m_world.Run({"cancel", "-U", WorldUser, "Laser-" + std::to_string(job)}).ExitCode, 0);
+        WritePrinter(printer.Get(), Writable("second half"), 11, &written);
+        ArmLastError();
+        EXPECT_FALSE(EndDocPrinter(printer.Get()));
+        EXPECT_NE(GetLastError(), LastErrorMarker);
+    }
+
+    // A process that ends in the middle of a document.
+    const ProgramResult abandoned = RunProgram({QUILLET_ABANDON_DOCUMENT_PATH, "Laser"},
+                                               {std::string(PLATFORM_SPOOLER_BACKEND_ENV) + "=cups",
+                                                "CUPS_SERVER=" + m_world.Cupsd().Server()});
+    ASSERT_EQ(abandoned.ExitCode, 0) << abandoned.Output;
+
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(m_world.Printer("Laser").BytesReceived(), 0u);
+    for (const JobView& job : ListJobs("Laser"))
+        EXPECT_FALSE(job.StatusBits & (JOB_STATUS_PRINTING | JOB_STATUS_PRINTED)) << job.Document.value_or("");
+}
+
+TEST_F(CupsSpooler, ServerNamedByItsSocket)
+{
+    EnvironmentScope bySocket("CUPS_SERVER", m_world.Cupsd().SocketPath());
+    EXPECT_EQ(PrinterNames(PRINTER_ENUM_LOCAL), std::vector<std::string>{"Laser"});
+    ASSERT_NE(PrintDocument("Laser", "through the socket\n"), 0u);
+    EXPECT_EQ(m_world.PrintedBytes("Laser", 0), "through the socket\n");
+}
+
+} // namespace
