@@ -1,0 +1,153 @@
+// The plug-in's panels over a private cupsd, beside what `lpstat -p -o -l`
+// says of the same server: the printers, which of them is paused and the
+// default, then a queue's jobs in order with their ids, owners and sizes;
+// and what a person sees when the server goes away.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <sstream>
+
+#include "PanelFixture.h"
+#include "SpoolerWorlds.h"
+
+namespace {
+
+// Prints bytes as one raw document under a title; the job id, 0 on failure.
+DWORD PrintDocumentAs(const char* printerName, const std::string& bytes, const char* title)
+{
+    HANDLE printer = nullptr;
+    char datatype[] = "RAW";
+    PRINTER_DEFAULTSA defaults = {datatype, nullptr, PRINTER_ACCESS_USE};
+    if (!OpenPrinterA(const_cast<char*>(printerName), &printer, &defaults))
+        return 0;
+    DOC_INFO_1A info = {const_cast<char*>(title), nullptr, datatype};
+    DWORD job = StartDocPrinterA(printer, 1, reinterpret_cast<LPBYTE>(&info));
+    DWORD written = 0;
+    const bool ok = job != 0 &&
+                    WritePrinter(printer, const_cast<char*>(bytes.data()), static_cast<DWORD>(bytes.size()), &written) &&
+                    EndDocPrinter(printer);
+    ClosePrinter(printer);
+    return ok ? job : 0;
+}
+
+class CupsPanelTest : public PanelTest
+{
+protected:
+    void SetUp() override
+    {
+        m_world.SetUp();
+        ASSERT_FALSE(HasFatalFailure());
+        PanelTest::SetUp();
+    }
+    void TearDown() override
+    {
+        PanelTest::TearDown();
+        m_world.TearDown();
+    }
+
+    // lpstat's printer lines: name and whether it is disabled (paused).
+    std::vector<std::pair<std::string, bool>> LpstatPrinters()
+    {
+        const std::string output = m_world.Run({"lpstat", "-l", "-p"}).Output;
+        std::vector<std::pair<std::string, bool>> printers;
+        const std::regex line(R"(^printer (\S+) (is idle|now printing|disabled))");
+        std::istringstream lines(output);
+        for (std::string text; std::getline(lines, text);) {
+            std::smatch match;
+            if (std::regex_search(text, match, line))
+                printers.push_back({match[1], match[2] == "disabled"});
+        }
+        return printers;
+    }
+
+    // lpstat's job lines of one queue, in its order: id, owner, size.
+    struct LpstatJob
+    {
+        uint32_t Id;
+        std::string Owner;
+        uint32_t Size;
+        bool operator==(const LpstatJob& other) const
+        {
+            return Id == other.Id && Owner == other.Owner && Size == other.Size;
+        }
+    };
+    std::vector<LpstatJob> LpstatJobs(const std::string& queue)
+    {
+        const std::string output = m_world.Run({"lpstat", "-l", "-o", queue}).Output;
+        std::vector<LpstatJob> jobs;
+        const std::regex line("^" + queue + R"(-(\d+)\s+(\S+)\s+(\d+)\s)");
+        std::istringstream lines(output);
+        for (std::string text; std::getline(lines, text);) {
+            std::smatch match;
+            if (std::regex_search(text, match, line))
+                jobs.push_back({static_cast<uint32_t>(std::stoul(match[1])), match[2],
+                                static_cast<uint32_t>(std::stoul(match[3]))});
+        }
+        return jobs;
+    }
+
+    CupsWorld m_world;
+};
+
+TEST_F(CupsPanelTest, PrinterAndJobListsMatchLpstat)
+{
+    m_world.AddPrinter({"Draft", "Proofs"});
+    m_world.AddPrinter({"Laser", "Second floor", "Room 214"});
+    m_world.AddPrinter({"Plotter"});
+    m_world.SetDefault("Laser");
+    ASSERT_EQ(m_world.Run({"cupsdisable", "Draft"}).ExitCode, 0);
+    const std::string document(3000, 'x');
+    for (const char* name : {"Report.txt", "Letter.doc"})
+        ASSERT_NE(PrintDocumentAs("Draft", document, name), 0u);
+    m_world.AddForeignJob("Draft", "visitor", "Visitor's notes");
+    ASSERT_NE(PrintDocumentAs("Draft", "short\n", "Short"), 0u);
+
+    OpenPanel();
+    std::vector<std::pair<std::string, bool>> shown;
+    for (int32_t index = 1; index < Panel().ItemCount(); ++index) {
+        const PanelItem& item = Panel().Item(index);
+        shown.push_back({item.Name, std::string(item.Description) == Host().Text(MessageNumber(Msg::PrinterPaused))});
+    }
+    EXPECT_EQ(shown, LpstatPrinters());
+    // The default is the read-only item, as lpstat -d names it.
+    EXPECT_NE(m_world.Run({"lpstat", "-d"}).Output.find("Laser"), std::string::npos);
+    EXPECT_EQ(ItemNamed("Laser").Attributes, static_cast<uint32_t>(FILE_ATTRIBUTE_READONLY));
+    EXPECT_EQ(ItemNamed("Draft").Attributes, 0u);
+
+    EnterPrinter("Draft");
+    std::vector<LpstatJob> listed;
+    for (int32_t index = 1; index < Panel().ItemCount(); ++index) {
+        const PanelItem& item = Panel().Item(index);
+        listed.push_back({static_cast<uint32_t>(item.UserData), item.Owner ? item.Owner : "", item.SizeLow});
+    }
+    const std::vector<LpstatJob> expected = LpstatJobs("Draft");
+    ASSERT_EQ(listed.size(), 4u);
+    EXPECT_TRUE(listed == expected);
+    EXPECT_EQ(ItemNames(),
+              (std::vector<std::string>{"..", "Report.txt", "Letter.doc", "Visitor's notes", "Short"}));
+}
+
+TEST_F(CupsPanelTest, ServerGoneWhileThePanelIsOpen)
+{
+    m_world.AddPrinter({"Laser"});
+    OpenPanel();
+    ASSERT_EQ(ItemNames(), (std::vector<std::string>{"..", "Laser"}));
+    m_world.Cupsd().Kill();
+    Host().ClearRecords();
+
+    // Entering the printer reports why it cannot be opened.
+    EnterPrinter("Laser");
+    ASSERT_EQ(BoxTitles(), std::vector<std::string>{ReportTitle("PreparePrinter")});
+    std::string text;
+    for (const std::string& line : Host().MessageBoxes().front().Text())
+        text += line + " ";
+    EXPECT_NE(text.find("The server that provides this service is not available"), std::string::npos) << text;
+    EXPECT_EQ(ItemNames(), std::vector<std::string>{".."});
+
+    // The printer list read again is empty.
+    Host().CloseAllPanels();
+    OpenPanel();
+    EXPECT_EQ(ItemNames(), std::vector<std::string>{".."});
+}
+
+} // namespace
