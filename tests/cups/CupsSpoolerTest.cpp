@@ -284,6 +284,11 @@ TEST_F(CupsSpooler, RestartBetweenTwoPrints)
     };
     ASSERT_TRUE(print("before the restart\f")) << GetLastError();
     EXPECT_EQ(m_world.PrintedBytes("Laser", 0), "before the restart\f");
+    // A job still finishing when the server stops is printed again after
+    // its start, as CUPS does: the restart comes once it is done.
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(10);
+    while (!ListJobs(printer.Get()).empty() && Clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     ASSERT_TRUE(m_world.Cupsd().Restart()) << m_world.Cupsd().Failure();
     ASSERT_TRUE(print("after the restart\f")) << GetLastError();
     EXPECT_EQ(m_world.PrintedBytes("Laser", 0), "after the restart\f");
