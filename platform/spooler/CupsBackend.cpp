@@ -27,6 +27,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -65,6 +66,15 @@ constexpr uint64_t FileTimeTicksPerSecond = 10000000ull;
 // The priorities a Windows job can have.
 constexpr int LowestPriority = 1;
 constexpr int HighestPriority = 99;
+
+// Bytes a document collects before they go to the server as one piece of
+// the body: libcups sends each piece it is given as a chunk of its own
+// (small ones through a buffer of a few kilobytes), so a document of short
+// writes would cost the server a chunk per line.
+constexpr size_t DocumentBufferSize = 256 * 1024;
+
+// What one read of an answer takes at most.
+constexpr size_t AnswerPieceSize = 64 * 1024;
 
 const char* const RawFormat = "application/vnd.cups-raw";
 const char* const RawDatatype = "RAW";
@@ -436,7 +446,7 @@ class CupsDocument final : public SpoolerDocument
 public:
     CupsDocument(CupsSpooler& spooler, std::string printerName, int jobId, std::string user, HttpHolder http)
         : m_spooler(spooler), m_printerName(std::move(printerName)), m_jobId(jobId), m_user(std::move(user)),
-          m_http(std::move(http)), m_resource(PrinterResource(m_printerName))
+          m_http(std::move(http)), m_resource(PrinterResource(m_printerName)), m_buffer(new char[DocumentBufferSize])
     {
         ++g_openDocuments;
     }
@@ -448,22 +458,43 @@ public:
     DWORD StartPage() override { return m_error; }
     DWORD EndPage() override { return m_error; }
 
+    // What fits goes into the buffer; a full buffer, and a piece larger
+    // than the buffer, go to the server as they are.
     DWORD Write(const BYTE* bytes, DWORD count) override
     {
         if (m_error)
             return m_error;
-        if (count == 0)
+        if (count <= DocumentBufferSize - m_used) {
+            std::memcpy(m_buffer.get() + m_used, bytes, count);
+            m_used += count;
             return ERROR_SUCCESS;
-        cupsSetPasswordCB2(RefusePassword, nullptr);
-        const http_status_t status = cupsWriteRequestData(m_http.get(), reinterpret_cast<const char*>(bytes), count);
-        if (status != HTTP_STATUS_CONTINUE)
-            Fail(BodyError());
-        return m_error;
+        }
+        if (Flush())
+            return m_error;
+        if (count < DocumentBufferSize) {
+            std::memcpy(m_buffer.get(), bytes, count);
+            m_used = count;
+            return ERROR_SUCCESS;
+        }
+        return Send(reinterpret_cast<const char*>(bytes), count);
     }
 
     DWORD End() override;
 
 private:
+    DWORD Flush()
+    {
+        const size_t used = std::exchange(m_used, 0);
+        return used ? Send(m_buffer.get(), used) : m_error;
+    }
+    DWORD Send(const char* bytes, size_t count)
+    {
+        cupsSetPasswordCB2(RefusePassword, nullptr);
+        if (cupsWriteRequestData(m_http.get(), bytes, count) != HTTP_STATUS_CONTINUE)
+            Fail(BodyError());
+        return m_error;
+    }
+
     // What the server said when it stopped taking the body: its answer
     // when it gave one, else that it is gone.
     DWORD BodyError()
@@ -493,6 +524,8 @@ private:
     std::string m_user;      // the job is the user's: only they (or the server's operators) may cancel it
     HttpHolder m_http;
     std::string m_resource;
+    std::unique_ptr<char[]> m_buffer;   // DocumentBufferSize bytes
+    size_t m_used = 0;
     DWORD m_error = ERROR_SUCCESS;   // once a write failed, the document stays failed
     bool m_ended = false;
 };
@@ -813,7 +846,14 @@ private:
             return IppHolder();
         }
         cupsSetPasswordCB2(RefusePassword, nullptr);
-        IppHolder answer(cupsDoRequest(http, request, resource.c_str()));
+        IppHolder answer = ReadWholeAnswer(http, request, resource);
+        // Anything but a plain answer (the server asking who we are, to be
+        // answered from a local certificate or credentials) takes libcups'
+        // own way, which knows every kind of it.
+        if (!answer && httpGetState(http) != HTTP_STATE_ERROR && m_lastStatus != HTTP_STATUS_ERROR)
+            answer.reset(cupsDoRequest(http, request, resource.c_str()));
+        else
+            ippDelete(request);
         if (!answer) {
             error = NoAnswerError();
             m_http.reset();
@@ -822,6 +862,54 @@ private:
         error = StatusError(ippGetStatusCode(answer.get()));
         return answer;
     }
+
+    // Sends the request and reads a plain answer (HTTP 200) whole, in large
+    // pieces, before parsing it: libcups parses an answer straight from the
+    // socket, two system calls a field, which costs a long queue more than
+    // the server's own work. Null, with the HTTP status in m_lastStatus,
+    // for anything else; the request is the caller's still.
+    IppHolder ReadWholeAnswer(http_t* http, ipp_t* request, const std::string& resource)
+    {
+        m_lastStatus = cupsSendRequest(http, request, resource.c_str(), ippLength(request));
+        while (m_lastStatus == HTTP_STATUS_CONTINUE)
+            m_lastStatus = httpUpdate(http);
+        if (m_lastStatus != HTTP_STATUS_OK) {
+            if (m_lastStatus != HTTP_STATUS_ERROR)
+                httpFlush(http);
+            return IppHolder();
+        }
+        m_body.clear();
+        ssize_t got = 0;
+        while ((got = httpRead2(http, m_piece.data(), m_piece.size())) > 0)
+            m_body.append(m_piece.data(), static_cast<size_t>(got));
+        if (got < 0) {
+            m_lastStatus = HTTP_STATUS_ERROR;
+            return IppHolder();
+        }
+        MemoryReader reader{&m_body, 0};
+        IppHolder answer(ippNew());
+        if (ippReadIO(&reader, MemoryReader::Read, 1, nullptr, answer.get()) != IPP_STATE_DATA) {
+            m_lastStatus = HTTP_STATUS_ERROR;
+            return IppHolder();
+        }
+        return answer;
+    }
+
+    // An answer's bytes as ippReadIO reads them.
+    struct MemoryReader
+    {
+        const std::string* Bytes;
+        size_t Offset;
+
+        static ssize_t Read(void* context, ipp_uchar_t* buffer, size_t length)
+        {
+            auto* reader = static_cast<MemoryReader*>(context);
+            const size_t count = std::min(length, reader->Bytes->size() - reader->Offset);
+            std::memcpy(buffer, reader->Bytes->data() + reader->Offset, count);
+            reader->Offset += count;
+            return static_cast<ssize_t>(count);
+        }
+    };
 
     DWORD Simple(ipp_t* request, const std::string& resource)
     {
@@ -925,6 +1013,9 @@ private:
     }
 
     HttpHolder m_http;           // the shared connection
+    http_status_t m_lastStatus = HTTP_STATUS_OK;   // of the last ReadWholeAnswer
+    std::string m_body;          // the last answer's bytes
+    std::vector<char> m_piece = std::vector<char>(AnswerPieceSize);
     ServerChoice m_server;       // what it is (or was last) connected to
     std::vector<KnownPrinter> m_known;   // index + 1 is the printer's id
 };
@@ -942,6 +1033,8 @@ CupsDocument::~CupsDocument()
 DWORD CupsDocument::End()
 {
     m_ended = true;
+    if (m_error == ERROR_SUCCESS)
+        Flush();
     if (m_error == ERROR_SUCCESS && m_http) {
         cupsSetPasswordCB2(RefusePassword, nullptr);
         IppHolder answer(cupsGetResponse(m_http.get(), m_resource.c_str()));

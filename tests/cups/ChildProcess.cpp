@@ -8,6 +8,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -47,6 +48,8 @@ public:
     [[noreturn]] void Become(int outputFd) const
     {
         setpgid(0, 0);
+        // Should the test die without stopping it, it goes too.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
         int input = open("/dev/null", O_RDONLY);
         dup2(input, STDIN_FILENO);
         dup2(outputFd, STDOUT_FILENO);

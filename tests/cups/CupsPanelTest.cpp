@@ -7,6 +7,7 @@
 #include <regex>
 #include <sstream>
 
+#include "PackedValue.h"
 #include "PanelFixture.h"
 #include "SpoolerWorlds.h"
 
@@ -111,8 +112,8 @@ TEST_F(CupsPanelTest, PrinterAndJobListsMatchLpstat)
     EXPECT_EQ(shown, LpstatPrinters());
     // The default is the read-only item, as lpstat -d names it.
     EXPECT_NE(m_world.Run({"lpstat", "-d"}).Output.find("Laser"), std::string::npos);
-    EXPECT_EQ(ItemNamed("Laser").Attributes, static_cast<uint32_t>(FILE_ATTRIBUTE_READONLY));
-    EXPECT_EQ(ItemNamed("Draft").Attributes, 0u);
+    EXPECT_EQ(Value(ItemNamed("Laser").Attributes), static_cast<uint32_t>(FILE_ATTRIBUTE_READONLY));
+    EXPECT_EQ(Value(ItemNamed("Draft").Attributes), 0u);
 
     EnterPrinter("Draft");
     std::vector<LpstatJob> listed;
