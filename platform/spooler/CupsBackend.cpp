@@ -27,6 +27,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -78,6 +79,10 @@ constexpr size_t AnswerPieceSize = 64 * 1024;
 
 const char* const RawFormat = "application/vnd.cups-raw";
 const char* const RawDatatype = "RAW";
+// The driver and the print processor of a queue that takes bytes as they are.
+const char* const RawName = "raw";
+// The longest queue name the server takes.
+constexpr size_t MaxQueueName = 127;
 const char* const NotCompleted = "not-completed";
 
 // printer-type bit of a queue that another server serves.
@@ -89,6 +94,7 @@ const char* const PrinterAttributes[] = {
     "printer-state-reasons", "printer-info",   "printer-location", "printer-make-and-model",
     "device-uri",       "printer-is-shared",   "queued-job-count", "printer-uri-supported",
 };
+const char* const ModelAttributes[] = {"ppd-name", "ppd-make-and-model"};
 const char* const JobAttributes[] = {
     "job-id",           "job-name",               "job-originating-user-name", "job-originating-host-name",
     "job-state",        "job-state-reasons",      "job-k-octets",              "job-impressions",
@@ -629,8 +635,70 @@ public:
         }
     }
 
-    DWORD AddPrinter(const PRINTER_INFO_2A&, SpoolerPrinterId&) override { return ERROR_NOT_SUPPORTED; }
-    DWORD DeletePrinter(SpoolerPrinterId) override { return ERROR_NOT_SUPPORTED; }
+    // A new queue of the server: its port is the device URI, its driver
+    // "raw" or a model the server offers, its processor "raw". Enabled and
+    // taking jobs at once, as a printer Windows adds.
+    DWORD AddPrinter(const PRINTER_INFO_2A& info, SpoolerPrinterId& id) override
+    {
+        const char* name = info.pPrinterName;
+        if (!IsQueueName(name))
+            return ERROR_INVALID_PRINTER_NAME;
+        std::vector<CupsPrinter> printers;
+        if (DWORD error = ReadPrinters(printers))
+            return error;
+        for (const CupsPrinter& printer : printers)
+            if (strcasecmp(printer.Name.c_str(), name) == 0 || strcasecmp(printer.DisplayName.c_str(), name) == 0)
+                return ERROR_PRINTER_ALREADY_EXISTS;
+        if (!info.pPortName || !std::strchr(info.pPortName, ':'))
+            return ERROR_UNKNOWN_PORT;
+        std::string model;
+        if (DWORD error = FindModel(info.pDriverName, model))
+            return error;
+        if (!info.pPrintProcessor || strcasecmp(info.pPrintProcessor, RawName) != 0)
+            return ERROR_UNKNOWN_PRINTPROCESSOR;
+        if (!IsRawDatatype(info.pDatatype))
+            return ERROR_INVALID_DATATYPE;
+
+        ipp_t* request = NewRequest(IPP_OP_CUPS_ADD_MODIFY_PRINTER, PrinterUri(name, m_server.Port), SpoolerUserName());
+        if (!model.empty())
+            ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "ppd-name", nullptr, model.c_str());
+        ippAddString(request, IPP_TAG_PRINTER, IPP_TAG_URI, "device-uri", nullptr, info.pPortName);
+        if (info.pComment)
+            ippAddString(request, IPP_TAG_PRINTER, IPP_TAG_TEXT, "printer-info", nullptr, info.pComment);
+        if (info.pLocation)
+            ippAddString(request, IPP_TAG_PRINTER, IPP_TAG_TEXT, "printer-location", nullptr, info.pLocation);
+        ippAddBoolean(request, IPP_TAG_PRINTER, "printer-is-shared", (info.Attributes & PRINTER_ATTRIBUTE_SHARED) != 0);
+        ippAddBoolean(request, IPP_TAG_PRINTER, "printer-is-accepting-jobs", 1);
+        ippAddInteger(request, IPP_TAG_PRINTER, IPP_TAG_ENUM, "printer-state", IPP_PSTATE_IDLE);
+        DWORD error = Simple(request, "/admin/");
+        // What the server checks itself of what was sent is the device.
+        if (error == ERROR_INVALID_PRINTER_STATE || error == ERROR_GEN_FAILURE)
+            return ERROR_UNKNOWN_PORT;
+        if (error)
+            return error;
+        printers.clear();
+        if (DWORD reread = ReadPrinters(printers))
+            return reread;
+        for (const CupsPrinter& printer : printers)
+            if (strcasecmp(printer.Name.c_str(), name) == 0) {
+                id = IdOf(printer);
+                return ERROR_SUCCESS;
+            }
+        return ERROR_PRINTER_DELETED;
+    }
+
+    // The server deletes a queue at once, cancelling the jobs it still has.
+    DWORD DeletePrinter(SpoolerPrinterId id) override
+    {
+        CupsPrinter printer;
+        if (DWORD error = ReadPrinter(id, printer))
+            return error;
+        return Simple(NewRequest(IPP_OP_CUPS_DELETE_PRINTER, PrinterUri(printer.Name, m_server.Port), SpoolerUserName()),
+                      "/admin/");
+    }
+
+    // Connections are the queues of other servers that the server itself
+    // shows (found by its own browsing); none is made or removed from here.
     DWORD AddConnection(const char*) override { return ERROR_NOT_SUPPORTED; }
     DWORD DeleteConnection(const char*) override { return ERROR_NOT_SUPPORTED; }
 
@@ -759,17 +827,23 @@ public:
         return ERROR_SUCCESS;
     }
 
-    // Drivers and print processors are the server's business; the queues
-    // it serves are raw here.
+    // The drivers: "raw" (no driver, the bytes go to the device as they
+    // are), then the models the server offers, as lpinfo -m lists them.
     DWORD ListDrivers(const NameListSink& sink) override
     {
-        const char* const names[] = {"raw"};
-        return sink(names, std::size(names));
+        std::vector<Model> models;
+        if (DWORD error = ReadModels(models))
+            return error;
+        std::vector<const char*> names = {RawName};
+        for (const Model& model : models)
+            names.push_back(model.MakeAndModel.c_str());
+        return sink(names.data(), names.size());
     }
 
+    // Documents go to the server raw: the one processor there is.
     DWORD ListPrintProcessors(const NameListSink& sink) override
     {
-        const char* const names[] = {"raw"};
+        const char* const names[] = {RawName};
         return sink(names, std::size(names));
     }
 
@@ -1005,6 +1079,69 @@ private:
         }
         name = dest->name;
         return ERROR_SUCCESS;
+    }
+
+    // A model the server offers: its name as lpinfo -m shows it and the
+    // name the server knows its driver by.
+    struct Model
+    {
+        std::string MakeAndModel;
+        std::string PpdName;
+    };
+
+    // The server's models, each make-and-model once, in its order.
+    DWORD ReadModels(std::vector<Model>& models)
+    {
+        ipp_t* request = NewRequest(IPP_OP_CUPS_GET_PPDS, std::string(), SpoolerUserName());
+        AskFor(request, ModelAttributes);
+        DWORD error = ERROR_SUCCESS;
+        IppHolder answer = Exchange(request, "/", error);
+        // A server without models answers not-found.
+        if (error == ERROR_INVALID_PRINTER_NAME)
+            return ERROR_SUCCESS;
+        if (error)
+            return error;
+        std::unordered_set<std::string> seen;
+        ForEachObject(answer.get(), IPP_TAG_PRINTER, [&](const std::vector<ipp_attribute_t*>& attributes) {
+            Model model{TextOf(Named(attributes, "ppd-make-and-model")).value_or(""),
+                        TextOf(Named(attributes, "ppd-name")).value_or("")};
+            // The server's own "raw" model is the driver "raw" listed first.
+            if (!model.MakeAndModel.empty() && !model.PpdName.empty() && model.PpdName != RawName &&
+                seen.insert(model.MakeAndModel).second)
+                models.push_back(std::move(model));
+        });
+        return ERROR_SUCCESS;
+    }
+
+    // The server's name of a driver; empty for "raw".
+    DWORD FindModel(const char* driver, std::string& ppdName)
+    {
+        ppdName.clear();
+        if (!driver || !driver[0])
+            return ERROR_UNKNOWN_PRINTER_DRIVER;
+        if (strcasecmp(driver, RawName) == 0)
+            return ERROR_SUCCESS;
+        std::vector<Model> models;
+        if (DWORD error = ReadModels(models))
+            return error;
+        for (const Model& model : models)
+            if (strcasecmp(model.MakeAndModel.c_str(), driver) == 0) {
+                ppdName = model.PpdName;
+                return ERROR_SUCCESS;
+            }
+        return ERROR_UNKNOWN_PRINTER_DRIVER;
+    }
+
+    // What the server takes as a queue name: printable, without blanks,
+    // slashes, backslashes, commas or '#'.
+    static bool IsQueueName(const char* name)
+    {
+        if (!name || !name[0] || std::strlen(name) > MaxQueueName)
+            return false;
+        for (const char* c = name; *c; ++c)
+            if (static_cast<unsigned char>(*c) <= ' ' || *c == 0x7F || std::strchr("/\\,#", *c))
+                return false;
+        return true;
     }
 
     static bool IsDefault(const CupsPrinter& printer, const std::string& defaultName)

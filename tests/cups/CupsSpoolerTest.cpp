@@ -2,10 +2,13 @@
 // server's state reasons beside what lpstat shows, the server's own
 // refusals, no server at all, a server that goes away or hangs in the
 // middle of a listing and of a print, one that restarts between two
-// prints, and a document that is never ended.
+// prints, a document that is never ended, and printers added and deleted.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -331,6 +334,115 @@ TEST_F(CupsSpooler, ServerNamedByItsSocket)
     EXPECT_EQ(PrinterNames(PRINTER_ENUM_LOCAL), std::vector<std::string>{"Laser"});
     ASSERT_NE(PrintDocument("Laser", "through the socket\n"), 0u);
     EXPECT_EQ(m_world.PrintedBytes("Laser", 0), "through the socket\n");
+}
+
+// The drivers are "raw" and the server's models, as lpinfo -m lists them.
+std::vector<std::string> DriverNames()
+{
+    std::vector<std::string> names;
+    DWORD needed = 0, returned = 0;
+    EnumPrinterDriversA(nullptr, nullptr, 1, nullptr, 0, &needed, &returned);
+    std::vector<BYTE> buffer(needed + 1);
+    if (!EnumPrinterDriversA(nullptr, nullptr, 1, buffer.data(), needed, &needed, &returned)) {
+        ADD_FAILURE() << "EnumPrinterDriversA: " << GetLastError();
+        return names;
+    }
+    const auto* records = reinterpret_cast<const DRIVER_INFO_1A*>(buffer.data());
+    for (DWORD index = 0; index < returned; ++index)
+        names.push_back(records[index].pName);
+    return names;
+}
+
+TEST_F(CupsSpooler, PrintersAddedAndDeletedOnTheServer)
+{
+    // lpinfo -m: "ppd-name make-and-model", one model a line; the
+    // server's model "raw" is the driver "raw", and "everywhere" is
+    // lpinfo's own (lpadmin builds that driver from the printer itself).
+    std::vector<std::string> models = {"raw"};
+    std::istringstream lines(m_world.Run({"lpinfo", "-m"}).Output);
+    for (std::string line; std::getline(lines, line);) {
+        const size_t blank = line.find(' ');
+        const std::string name = line.substr(0, blank);
+        if (blank != std::string::npos && name != "raw" && name != "everywhere" &&
+            std::find(models.begin(), models.end(), line.substr(blank + 1)) == models.end())
+            models.push_back(line.substr(blank + 1));
+    }
+    EXPECT_EQ(DriverNames(), models);
+
+    RawListener device;
+    const std::string port = device.DeviceUri();
+    PRINTER_INFO_2A record = {};
+    record.pPrinterName = Writable("Added");
+    record.pPortName = const_cast<char*>(port.c_str());
+    record.pDriverName = Writable("raw");
+    record.pPrintProcessor = Writable("raw");
+    record.pDatatype = Writable("RAW");
+    record.pComment = Writable("Added from here");
+    record.pLocation = Writable("Hall");
+
+    struct Refusal
+    {
+        const char* Name;
+        const char* Field;
+        const char* Value;
+        DWORD Error;
+    };
+    const Refusal refusals[] = {
+        {"no name", "name", "", ERROR_INVALID_PRINTER_NAME},
+        {"a comma", "name", "Add,ed", ERROR_INVALID_PRINTER_NAME},
+        {"a blank", "name", "Add ed", ERROR_INVALID_PRINTER_NAME},
+        {"a name taken", "name", "laser", ERROR_PRINTER_ALREADY_EXISTS},
+        {"a port that is no device", "port", "LPT1:", ERROR_UNKNOWN_PORT},
+        {"a device the server has no back-end for", "port", "nosuch://device", ERROR_UNKNOWN_PORT},
+        {"a driver the server lacks", "driver", "No Such Model", ERROR_UNKNOWN_PRINTER_DRIVER},
+        {"another processor", "processor", "WinPrint", ERROR_UNKNOWN_PRINTPROCESSOR},
+    };
+    for (const Refusal& refusal : refusals) {
+        SCOPED_TRACE(refusal.Name);
+        PRINTER_INFO_2A changed = record;
+        char* value = const_cast<char*>(refusal.Value);
+        (std::strcmp(refusal.Field, "name") == 0 ? changed.pPrinterName
+         : std::strcmp(refusal.Field, "port") == 0 ? changed.pPortName
+         : std::strcmp(refusal.Field, "driver") == 0 ? changed.pDriverName
+                                                     : changed.pPrintProcessor) = value;
+        ArmLastError();
+        EXPECT_EQ(AddPrinterA(nullptr, 2, reinterpret_cast<LPBYTE>(&changed)), nullptr);
+        EXPECT_EQ(GetLastError(), refusal.Error);
+    }
+    EXPECT_EQ(PrinterNames(PRINTER_ENUM_LOCAL), std::vector<std::string>{"Laser"});
+
+    PrinterHolder added(AddPrinterA(nullptr, 2, reinterpret_cast<LPBYTE>(&record)));
+    ASSERT_TRUE(added.IsOpen()) << GetLastError();
+    const std::string listed = Lpstat({"-l", "-p", "Added"});
+    EXPECT_NE(listed.find("printer Added is idle.  enabled"), std::string::npos) << listed;
+    EXPECT_NE(listed.find("Description: Added from here"), std::string::npos) << listed;
+    EXPECT_NE(listed.find("Location: Hall"), std::string::npos) << listed;
+    ASSERT_NE(PrintDocument("Added", "to the added printer\n"), 0u);
+    ASSERT_TRUE(device.WaitForJobs(1, PrintTimeout));
+    EXPECT_EQ(device.Jobs()[0], "to the added printer\n");
+
+    // A model of the server's, when it offers one.
+    if (models.size() > 1) {
+        PRINTER_INFO_2A modelled = record;
+        modelled.pPrinterName = Writable("Modelled");
+        modelled.pDriverName = const_cast<char*>(models[1].c_str());
+        PrinterHolder printer(AddPrinterA(nullptr, 2, reinterpret_cast<LPBYTE>(&modelled)));
+        ASSERT_TRUE(printer.IsOpen()) << GetLastError();
+        EXPECT_EQ(ReadPrinter(printer.Get()).DriverName, models[1]);
+        EXPECT_TRUE(DeletePrinter(printer.Get())) << GetLastError();
+    }
+
+    // Deleting needs the delete right, which a handle for use lacks.
+    PrinterHolder use(OpenWith("Added", PRINTER_ACCESS_USE));
+    ArmLastError();
+    EXPECT_FALSE(DeletePrinter(use.Get()));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    EXPECT_TRUE(DeletePrinter(added.Get())) << GetLastError();
+    EXPECT_EQ(Lpstat({"-p", "Added"}).find("printer Added"), std::string::npos);
+    DWORD needed = 0;
+    ArmLastError();
+    EXPECT_FALSE(GetPrinterA(added.Get(), 2, nullptr, 0, &needed));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PRINTER_DELETED));
 }
 
 } // namespace
