@@ -25,6 +25,7 @@
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <unordered_set>
@@ -543,6 +544,7 @@ class CupsSpooler final : public SpoolerBackend
 public:
     DWORD ListPrinters(DWORD flags, const PrinterRecordSink& sink) override
     {
+        std::lock_guard<std::recursive_mutex> guard(m_mutex);
         std::vector<CupsPrinter> printers;
         std::string defaultName;
         if (DWORD error = ReadPrinters(printers))
@@ -575,6 +577,7 @@ public:
     // keeps a use-only handle from administering.
     DWORD OpenPrinter(const char* name, ACCESS_MASK, const char* datatype, SpoolerPrinterId& id) override
     {
+        std::lock_guard<std::recursive_mutex> guard(m_mutex);
         std::vector<CupsPrinter> printers;
         if (DWORD error = ReadPrinters(printers))
             return error;
@@ -591,6 +594,7 @@ public:
 
     DWORD GetPrinter(SpoolerPrinterId id, const PrinterRecordSink& sink) override
     {
+        std::lock_guard<std::recursive_mutex> guard(m_mutex);
         CupsPrinter printer;
         std::string defaultName;
         if (DWORD error = ReadPrinter(id, printer))
@@ -603,6 +607,7 @@ public:
 
     DWORD ControlPrinter(SpoolerPrinterId id, DWORD command, DWORD status) override
     {
+        std::lock_guard<std::recursive_mutex> guard(m_mutex);
         CupsPrinter printer;
         if (DWORD error = ReadPrinter(id, printer))
             return error;
@@ -640,6 +645,7 @@ public:
     // taking jobs at once, as a printer Windows adds.
     DWORD AddPrinter(const PRINTER_INFO_2A& info, SpoolerPrinterId& id) override
     {
+        std::lock_guard<std::recursive_mutex> guard(m_mutex);
         const char* name = info.pPrinterName;
         if (!IsQueueName(name))
             return ERROR_INVALID_PRINTER_NAME;
@@ -690,6 +696,7 @@ public:
     // The server deletes a queue at once, cancelling the jobs it still has.
     DWORD DeletePrinter(SpoolerPrinterId id) override
     {
+        std::lock_guard<std::recursive_mutex> guard(m_mutex);
         CupsPrinter printer;
         if (DWORD error = ReadPrinter(id, printer))
             return error;
@@ -704,6 +711,7 @@ public:
 
     DWORD ListJobs(SpoolerPrinterId id, DWORD first, DWORD count, const JobRecordSink& sink) override
     {
+        std::lock_guard<std::recursive_mutex> guard(m_mutex);
         CupsPrinter printer;
         std::vector<CupsJob> jobs;
         if (DWORD error = ReadQueue(id, printer, jobs))
@@ -719,6 +727,7 @@ public:
 
     DWORD GetJob(SpoolerPrinterId id, DWORD jobId, const JobRecordSink& sink) override
     {
+        std::lock_guard<std::recursive_mutex> guard(m_mutex);
         CupsPrinter printer;
         std::vector<CupsJob> jobs;
         if (DWORD error = ReadQueue(id, printer, jobs))
@@ -733,6 +742,7 @@ public:
 
     DWORD ControlJob(SpoolerPrinterId id, DWORD jobId, DWORD command, const SpoolerCaller& caller) override
     {
+        std::lock_guard<std::recursive_mutex> guard(m_mutex);
         CupsPrinter printer;
         std::vector<CupsJob> jobs;
         if (DWORD error = ReadQueue(id, printer, jobs))
@@ -785,6 +795,7 @@ public:
     DWORD StartDocument(SpoolerPrinterId id, const SpoolerDocumentRequest& request,
                         std::unique_ptr<SpoolerDocument>& document) override
     {
+        std::lock_guard<std::recursive_mutex> guard(m_mutex);
         CupsPrinter printer;
         if (DWORD error = ReadPrinter(id, printer))
             return error;
@@ -831,6 +842,7 @@ public:
     // are), then the models the server offers, as lpinfo -m lists them.
     DWORD ListDrivers(const NameListSink& sink) override
     {
+        std::lock_guard<std::recursive_mutex> guard(m_mutex);
         std::vector<Model> models;
         if (DWORD error = ReadModels(models))
             return error;
@@ -843,12 +855,14 @@ public:
     // Documents go to the server raw: the one processor there is.
     DWORD ListPrintProcessors(const NameListSink& sink) override
     {
+        std::lock_guard<std::recursive_mutex> guard(m_mutex);
         const char* const names[] = {RawName};
         return sink(names, std::size(names));
     }
 
     DWORD GetDefaultPrinter(std::string& name, std::string& port) override
     {
+        std::lock_guard<std::recursive_mutex> guard(m_mutex);
         std::string cupsName;
         if (DWORD error = DefaultName(cupsName))
             return error;
@@ -870,6 +884,7 @@ public:
     // answers changes nothing for the caller, who has its error already.
     void CancelJob(const std::string& printerName, int jobId, const std::string& user)
     {
+        std::lock_guard<std::recursive_mutex> guard(m_mutex);
         ipp_t* request = NewRequest(IPP_OP_CANCEL_JOB, PrinterUri(printerName, m_server.Port), user);
         ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", jobId);
         Simple(request, "/jobs/");
@@ -1149,6 +1164,9 @@ private:
         return !defaultName.empty() && strcasecmp(printer.Name.c_str(), defaultName.c_str()) == 0;
     }
 
+    // Every request, whatever thread makes it: the layer's lock covers the
+    // winspool calls, but GetProfileStringA asks without it.
+    std::recursive_mutex m_mutex;
     HttpHolder m_http;           // the shared connection
     http_status_t m_lastStatus = HTTP_STATUS_OK;   // of the last ReadWholeAnswer
     std::string m_body;          // the last answer's bytes
