@@ -101,6 +101,28 @@ TEST_F(CupsSpooler, StateReasonsBecomeTheStatusBitsLpstatShowsThemAs)
     EXPECT_NE(Lpstat({"-p", "Laser"}).find("disabled"), std::string::npos);
 }
 
+TEST_F(CupsSpooler, SharingShowsAsTheShareNameAndAttribute)
+{
+    struct Case
+    {
+        const char* Shared;
+        Text ShareName;
+        std::vector<std::string> SharedList;
+    };
+    const Case cases[] = {
+        {"true", std::string("Laser"), {"Laser"}},
+        {"false", std::nullopt, {}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.Shared);
+        ASSERT_EQ(m_world.Run({"lpadmin", "-p", "Laser", "-o", std::string("printer-is-shared=") + test.Shared}).ExitCode, 0);
+        const PrinterView laser = ReadPrinter("Laser");
+        EXPECT_EQ(laser.ShareName, test.ShareName);
+        EXPECT_EQ((laser.Attributes & PRINTER_ATTRIBUTE_SHARED) != 0, test.ShareName.has_value());
+        EXPECT_EQ(PrinterNames(PRINTER_ENUM_LOCAL | PRINTER_ENUM_SHARED), test.SharedList);
+    }
+}
+
 TEST_F(CupsSpooler, ServerRefusalsAreAccessDenied)
 {
     // Another user's job, even to a handle that may administer the printer:
