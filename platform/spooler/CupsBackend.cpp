@@ -578,17 +578,25 @@ public:
     DWORD OpenPrinter(const char* name, ACCESS_MASK, const char* datatype, SpoolerPrinterId& id) override
     {
         std::lock_guard<std::recursive_mutex> guard(m_mutex);
-        std::vector<CupsPrinter> printers;
-        if (DWORD error = ReadPrinters(printers))
+        CupsPrinter printer;
+        // A queue is asked for by its name; a connection's name is the
+        // layer's own, found in the list of every queue.
+        if (name[0] == '\\') {
+            std::vector<CupsPrinter> printers;
+            if (DWORD error = ReadPrinters(printers))
+                return error;
+            auto found = std::find_if(printers.begin(), printers.end(), [name](const CupsPrinter& candidate) {
+                return strcasecmp(candidate.DisplayName.c_str(), name) == 0;
+            });
+            if (found == printers.end())
+                return ERROR_INVALID_PRINTER_NAME;
+            printer = *found;
+        } else if (DWORD error = ReadPrinterNamed(name, printer)) {
             return error;
-        auto found = std::find_if(printers.begin(), printers.end(), [name](const CupsPrinter& printer) {
-            return strcasecmp(printer.DisplayName.c_str(), name) == 0 || strcasecmp(printer.Name.c_str(), name) == 0;
-        });
-        if (found == printers.end())
-            return ERROR_INVALID_PRINTER_NAME;
+        }
         if (!IsRawDatatype(datatype))
             return ERROR_INVALID_DATATYPE;
-        id = IdOf(*found);
+        id = IdOf(printer);
         return ERROR_SUCCESS;
     }
 
@@ -1036,22 +1044,33 @@ private:
         if (id == 0 || id > m_known.size() || m_known[id - 1].Server != m_server.Key())
             return ERROR_PRINTER_DELETED;
         const KnownPrinter& known = m_known[id - 1];
-        const std::string uri = PrinterUri(known.Name, m_server.Port);
-        ipp_t* request = NewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES, uri, SpoolerUserName());
-        AskFor(request, PrinterAttributes);
-        IppHolder answer = Exchange(request, PrinterResource(known.Name), error);
-        if (error == ERROR_INVALID_PRINTER_NAME)
+        error = ReadPrinterNamed(known.Name, printer);
+        if (error == ERROR_INVALID_PRINTER_NAME || (error == ERROR_SUCCESS && printer.Id != known.CupsId))
             return ERROR_PRINTER_DELETED;
+        return error;
+    }
+
+    // A queue by its name on the server (case does not matter);
+    // ERROR_INVALID_PRINTER_NAME when the server has none of that name. A
+    // name with a slash is none: it would name another resource.
+    DWORD ReadPrinterNamed(const std::string& name, CupsPrinter& printer)
+    {
+        if (name.empty() || name.find('/') != std::string::npos)
+            return ERROR_INVALID_PRINTER_NAME;
+        DWORD error = ERROR_SUCCESS;
+        if (!Connection(error))
+            return error;
+        ipp_t* request = NewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES, PrinterUri(name, m_server.Port), SpoolerUserName());
+        AskFor(request, PrinterAttributes);
+        IppHolder answer = Exchange(request, PrinterResource(name), error);
         if (error)
             return error;
         bool found = false;
         ForEachObject(answer.get(), IPP_TAG_PRINTER, [&](const std::vector<ipp_attribute_t*>& attributes) {
             printer = PrinterOf(attributes);
-            found = true;
+            found = !printer.Name.empty();
         });
-        if (!found || printer.Id != known.CupsId)
-            return ERROR_PRINTER_DELETED;
-        return ERROR_SUCCESS;
+        return found ? ERROR_SUCCESS : ERROR_INVALID_PRINTER_NAME;
     }
 
     // A printer and its not-completed jobs in queue order.

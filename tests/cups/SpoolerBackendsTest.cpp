@@ -126,10 +126,14 @@ TYPED_TEST(SpoolerBackends, PrinterListShowsEachPrinterWithItsTexts)
     EXPECT_EQ(laser.Jobs, 0u);
     EXPECT_TRUE(laser.PortName.has_value());
 
-    PrinterHolder missing;
-    ArmLastError();
-    EXPECT_FALSE(OpenPrinterA(Writable("No Such Printer"), missing.Out(), nullptr));
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PRINTER_NAME));
+    // Names of no printer, also those that would lead elsewhere as a path.
+    for (const char* name : {"No Such Printer", "Laser/../Draft", "../printers/Laser", "Laser/"}) {
+        SCOPED_TRACE(name);
+        PrinterHolder missing;
+        ArmLastError();
+        EXPECT_FALSE(OpenPrinterA(Writable(name), missing.Out(), nullptr));
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PRINTER_NAME));
+    }
 }
 
 TYPED_TEST(SpoolerBackends, DefaultPrinterIsListedAndNamedInTheDeviceEntry)
