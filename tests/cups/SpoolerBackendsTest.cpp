@@ -190,7 +190,7 @@ TYPED_TEST(SpoolerBackends, PausedPrinterKeepsItsJobsInOrder)
     EXPECT_FALSE(ReadPrinter("Laser").Status & PRINTER_STATUS_PAUSED);
 }
 
-TYPED_TEST(SpoolerBackends, JobCommandsHoldReleaseAndCancel)
+TYPED_TEST(SpoolerBackends, JobCommandsHoldReleaseRestartAndCancel)
 {
     this->m_world.AddPrinter({"Laser"});
     TestFixture::Pause("Laser", true);
@@ -209,6 +209,10 @@ TYPED_TEST(SpoolerBackends, JobCommandsHoldReleaseAndCancel)
     EXPECT_TRUE(statusOf(kept) & JOB_STATUS_PAUSED);
     ASSERT_TRUE(SetJobA(printer.Get(), kept, 0, nullptr, JOB_CONTROL_RESUME)) << GetLastError();
     EXPECT_FALSE(statusOf(kept) & JOB_STATUS_PAUSED);
+    // A job still waiting restarts where it is: at its beginning.
+    ASSERT_TRUE(SetJobA(printer.Get(), kept, 0, nullptr, JOB_CONTROL_RESTART)) << GetLastError();
+    EXPECT_EQ(JobIds("Laser"), (std::vector<DWORD>{kept, cancelled}));
+    EXPECT_FALSE(statusOf(kept) & (JOB_STATUS_PAUSED | JOB_STATUS_ERROR));
 
     ASSERT_TRUE(SetJobA(printer.Get(), cancelled, 0, nullptr, JOB_CONTROL_CANCEL)) << GetLastError();
     EXPECT_EQ(JobIds("Laser"), std::vector<DWORD>{kept});
