@@ -728,16 +728,17 @@ DWORD SpoolerStore::Commit()
     if (!m_inRequest)
         return ERROR_SUCCESS;
     if (m_failure != SQLITE_OK) {
-        int failure = m_failure;
+        DWORD error = SqliteError(m_failure, m_failureSystemError);
         Rollback();
-        return SqliteError(failure);
+        return error;
     }
     if (m_crashDuringNextCommit)
         ::_exit(PLATFORM_SPOOLER_CRASH_EXIT_CODE);
     int result = m_database.Execute("COMMIT");
     if (result != SQLITE_OK) {
+        DWORD error = SqliteError(result, m_database.LastSystemError());
         Rollback();
-        return SqliteError(result);
+        return error;
     }
     m_inRequest = false;
     m_known = true;
@@ -758,6 +759,7 @@ void SpoolerStore::KeepFailure(int result)
     if (result != SQLITE_DONE && result != SQLITE_OK && m_failure == SQLITE_OK) {
         m_failure = result;
         m_failureMessage = m_database.LastMessage();
+        m_failureSystemError = errno;
     }
 }
 

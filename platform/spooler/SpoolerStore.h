@@ -100,6 +100,7 @@ private:
     bool m_inRequest = false;
     int m_failure = 0;           // the first failed change of the request (SQLite result)
     std::string m_failureMessage;
+    int m_failureSystemError = 0;
     bool m_crashDuringNextCommit = false;
 };
 

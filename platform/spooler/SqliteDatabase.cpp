@@ -4,6 +4,8 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
+
 
 namespace {
 
@@ -53,6 +55,7 @@ int StatementUse::Step()
         return SQLITE_MISUSE;
     if (m_error)
         return m_error;
+    errno = 0;   // for the errno of a failed write (SqliteDatabase::Execute)
     int result = sqlite3_step(m_statement);
     if (result != SQLITE_ROW && result != SQLITE_DONE)
         m_error = result;
@@ -106,7 +109,13 @@ int SqliteDatabase::Execute(const char* sql)
 {
     if (!m_connection)
         return m_lastResult = SQLITE_MISUSE;
-    return m_lastResult = sqlite3_exec(m_connection, sql, nullptr, nullptr, nullptr);
+    // SQLite keeps the errno of a failed write only in the file it failed
+    // on; errno still holds it when the call returns (system calls that
+    // succeed afterwards leave it alone).
+    errno = 0;
+    m_lastResult = sqlite3_exec(m_connection, sql, nullptr, nullptr, nullptr);
+    m_systemError = m_lastResult == SQLITE_OK ? 0 : errno;
+    return m_lastResult;
 }
 
 sqlite3_stmt* SqliteDatabase::Statement(const char* sql)
@@ -149,8 +158,11 @@ std::string SqliteDatabase::LastMessage() const
     return sqlite3_errstr(m_lastResult);
 }
 
-DWORD SqliteError(int result)
+DWORD SqliteError(int result, int systemError)
 {
+    if (((result & 0xFF) == SQLITE_IOERR || (result & 0xFF) == SQLITE_FULL) &&
+        (systemError == ENOSPC || systemError == EDQUOT || systemError == EFBIG))
+        return ERROR_DISK_FULL;
     switch (result & 0xFF) {
     case SQLITE_OK:
     case SQLITE_DONE:

@@ -92,17 +92,22 @@ public:
     // fallback when it gives none.
     int Query(const char* sql, int64_t& value);
 
-    // The message of the connection's last failure.
+    // The message of the connection's last failure, and the errno of the
+    // system call that failed in the last Execute (0: none).
     std::string LastMessage() const;
+    int LastSystemError() const { return m_systemError; }
     int LastResult() const { return m_lastResult; }
 
 private:
     sqlite3* m_connection = nullptr;
     std::unordered_map<const char*, std::unique_ptr<SqliteStatement>> m_statements;   // by the text's address
     int m_lastResult = 0;
+    int m_systemError = 0;
 };
 
-// The Win32 error for an SQLite result code of a failed request.
-DWORD SqliteError(int result);
+// The Win32 error for an SQLite result code of a failed request; a write
+// that failed for want of room (a full disk, a quota, a file-size limit:
+// the errno given) is ERROR_DISK_FULL whatever SQLite calls it.
+DWORD SqliteError(int result, int systemError = 0);
 
 #endif // !_WIN32

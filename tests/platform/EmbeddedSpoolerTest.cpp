@@ -579,17 +579,21 @@ TEST_F(EmbeddedSpooler, AJobWhoseWriterIsGoneIsMarkedAsAnErrorAndKeepsItsBytes)
     AddPrinters({"Laser"}, PRINTER_STATUS_PAUSED);
     // The writer stores "stored " at its page end and writes "buffered",
     // then goes without ending the document: its process ends (the buffer
-    // lost with it), or dies while the end is recorded (the buffer stored).
+    // lost with it), or dies while the end is recorded, or the end cannot
+    // be recorded, the store's log being unable to grow (a full disk): the
+    // buffer is stored then, and the end fails.
+    enum class Ending { ProcessEnds, CrashAtTheEnd, StoreFull };
     struct Case
     {
         const char* Name;
-        bool CrashAtTheEnd;
+        Ending End;
         int ExitCode;
         std::string Stored;
     };
     const Case cases[] = {
-        {"the process ended", false, 0, "stored "},
-        {"the end could not be recorded", true, PLATFORM_SPOOLER_CRASH_EXIT_CODE, "stored buffered"},
+        {"the process ended", Ending::ProcessEnds, 0, "stored "},
+        {"the end could not be recorded", Ending::CrashAtTheEnd, PLATFORM_SPOOLER_CRASH_EXIT_CODE, "stored buffered"},
+        {"the disk was full at the end", Ending::StoreFull, 0, "stored buffered"},
     };
     for (const Case& test : cases) {
         int result = InChild([&] {
@@ -600,9 +604,18 @@ TEST_F(EmbeddedSpooler, AJobWhoseWriterIsGoneIsMarkedAsAnErrorAndKeepsItsBytes)
                 !StartPagePrinter(printer.Get()) || !WritePrinter(printer.Get(), Writable("stored "), 7, &written) ||
                 !EndPagePrinter(printer.Get()) || !WritePrinter(printer.Get(), Writable("buffered"), 8, &written))
                 return 1;
-            if (test.CrashAtTheEnd) {
+            if (test.End == Ending::CrashAtTheEnd) {
                 PlatformSpoolerCrashDuringNextSave();
                 EndDocPrinter(printer.Get());
+            } else if (test.End == Ending::StoreFull) {
+                // Room for the document's bytes, none for a page of the log.
+                signal(SIGXFSZ, SIG_IGN);
+                rlimit limit = {64, 64};
+                if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+                    return 2;
+                ArmLastError();
+                if (EndDocPrinter(printer.Get()) || GetLastError() != ERROR_DISK_FULL)
+                    return 3;
             }
             _exit(0);
         });
