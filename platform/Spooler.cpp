@@ -130,6 +130,9 @@ DWORD g_failError = 0;
 
 std::atomic<DWORD> g_shortWriteLimit{0};
 
+// The job the last StartDocPrinterA of this process started.
+std::atomic<DWORD> g_lastStartedJob{0};
+
 std::mutex g_userMutex;
 std::optional<std::string> g_userName;
 
@@ -504,6 +507,7 @@ DWORD StartDocPrinter(HANDLE printer, DWORD level, LPBYTE docInfo, DWORD& jobId)
     if (DWORD error = handle->Backend->StartDocument(handle->Printer, request, handle->Document))
         return error;
     jobId = handle->Document->JobId();
+    g_lastStartedJob.store(jobId, std::memory_order_relaxed);
     return ERROR_SUCCESS;
 }
 
@@ -737,6 +741,11 @@ WINBASEAPI DWORD WINAPI StartDocPrinterA(HANDLE printer, DWORD level, LPBYTE doc
     SPOOLER_CALL("StartDocPrinterA");
     DWORD jobId = 0;
     return FinishCall(StartDocPrinter(printer, level, docInfo, jobId)) ? jobId : 0;
+}
+
+WINBASEAPI DWORD WINAPI PlatformSpoolerLastStartedJob(void)
+{
+    return g_lastStartedJob.load(std::memory_order_relaxed);
 }
 
 WINBASEAPI BOOL WINAPI StartPagePrinter(HANDLE printer)

@@ -24,6 +24,11 @@ WINBASEAPI DWORD WINAPI PlatformOpenPrinterHandles(void);
 // "OpenPrinterA". Nth 0 disarms. One failure is armed at a time.
 WINBASEAPI void WINAPI PlatformSpoolerFailCall(LPCSTR function, DWORD nth, DWORD error);
 
+// The id of the job the last successful StartDocPrinterA of this process
+// started, whatever became of it since (printed, drained, cancelled); 0
+// before any.
+WINBASEAPI DWORD WINAPI PlatformSpoolerLastStartedJob(void);
+
 // Makes every WritePrinter take at most maxBytes of what it is given and
 // report that count (a short write); 0 turns it off. The bytes taken are
 // stored as usual.

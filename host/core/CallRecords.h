@@ -10,6 +10,7 @@
 struct PanelCommandRecord
 {
     std::string Caller;
+    uint64_t Order = 0;              // see HostCore::NextRecordOrder
     HANDLE Panel = nullptr;          // as passed (-1 for the active panel)
     int32_t Command = 0;
     bool HasParameter = false;

@@ -303,6 +303,7 @@ void HostCore::ClearRecords()
 void HostCore::Violation(const std::string& what)
 {
     m_violations.push_back(what);
+    m_violationOrders.push_back(NextRecordOrder());
     LogCall("VIOLATION " + what);
 }
 

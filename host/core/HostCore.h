@@ -25,6 +25,7 @@
 #include "EditorViewerModels.h"
 #include "HostFront.h"
 #include "HostServices.h"
+#include "LanguageMessages.h"
 #include "PanelModel.h"
 #include "PluginLibrary.h"
 
@@ -78,6 +79,7 @@ public:
     // host without the plug-in.
     const PluginEntries& Plugin() const;
     const std::string& Text(int32_t messageNumber) const;
+    const std::string& Text(Msg message) const { return Text(MessageNumber(message)); }
     const std::vector<std::string>& Texts() const { return m_texts; }
     CharacterTables& Tables() { return m_tables; }
     // The startup record as handed to SetStartupInfo.
@@ -145,6 +147,8 @@ public:
     const std::vector<std::string>& Log() const { return m_log; }
     // Calls the host could not accept.
     const std::vector<std::string>& Violations() const { return m_violations; }
+    // When each violation happened, in the order records share (Order).
+    const std::vector<uint64_t>& ViolationOrders() const { return m_violationOrders; }
     // Forgets every record (not the answers, panels or violations).
     virtual void ClearRecords();
 
@@ -193,6 +197,10 @@ protected:
     void Shutdown();
 
     void LogCall(const std::string& line) { m_log.push_back(line); }
+    // The next number of the order every record of the host shares (panel
+    // commands, violations, and a front's prompts), so that a front can
+    // tell in which order things happened across kinds of records.
+    uint64_t NextRecordOrder() { return ++m_recordOrder; }
     // The export running now (the innermost one), empty outside them.
     std::string Caller() const { return m_callStack.empty() ? std::string() : m_callStack.back(); }
 
@@ -240,6 +248,8 @@ private:
     std::vector<ViewerCommandRecord> m_viewerCommands;
     std::vector<std::string> m_log;
     std::vector<std::string> m_violations;
+    std::vector<uint64_t> m_violationOrders;
+    uint64_t m_recordOrder = 0;
     std::vector<std::string> m_shownTitles;
     std::vector<std::string> m_callStack;
     int32_t m_versionQueries = 0;

@@ -270,6 +270,7 @@ int32_t HostCore::PanelCommand(HANDLE panel, int32_t command, void* parameter)
 {
     PanelCommandRecord record;
     record.Caller = Caller();
+    record.Order = NextRecordOrder();
     record.Panel = panel;
     record.Command = command;
     record.HasParameter = parameter != nullptr;

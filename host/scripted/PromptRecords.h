@@ -11,11 +11,14 @@
 
 // Every record names the export that was running when the plug-in made
 // the call (the innermost one, when the host called the plug-in back
-// meanwhile): Caller.
+// meanwhile): Caller. Order is when the prompt opened, in the order all the
+// host's records share (HostCore::NextRecordOrder): a box a dialog's handler
+// shows comes after the dialog.
 
 struct MessageBoxRecord
 {
     std::string Caller;
+    uint64_t Order = 0;
     uint32_t Flags = 0;
     std::optional<std::string> HelpTopic;
     std::vector<std::string> Lines;    // all lines: title, text lines, button texts
@@ -23,7 +26,11 @@ struct MessageBoxRecord
     int32_t Answer = -1;
     bool Answered = false;             // false: no queued answer (or a notice)
 
+    // The flag of a box shown as a warning: how the plug-in reports errors.
+    static constexpr uint32_t WarningFlag = 1;
+
     bool IsNotice() const { return ButtonCount == 0; }
+    bool IsWarning() const { return (Flags & WarningFlag) != 0; }
     std::string Title() const { return Lines.empty() ? std::string() : Lines.front(); }
     std::vector<std::string> Text() const;      // the lines between title and buttons
     std::vector<std::string> Buttons() const;
@@ -40,6 +47,7 @@ struct MenuEntryRecord
 struct MenuRecord
 {
     std::string Caller;
+    uint64_t Order = 0;
     int32_t X = 0, Y = 0, MaxHeight = 0;
     uint32_t Flags = 0;
     std::optional<std::string> Title;
@@ -87,6 +95,7 @@ struct DialogMessageRecord
 struct DialogRecord
 {
     std::string Caller;
+    uint64_t Order = 0;
     bool WithHandler = false;        // RunDialogEx
     int32_t X1 = 0, Y1 = 0, X2 = 0, Y2 = 0;   // as passed: -1, -1, width, height
     std::optional<std::string> HelpTopic;
@@ -101,6 +110,7 @@ struct DialogRecord
 struct ViewerRecord
 {
     std::string Caller;
+    uint64_t Order = 0;
     std::string FileName;
     std::string Title;
     int32_t X1 = 0, Y1 = 0, X2 = 0, Y2 = 0;

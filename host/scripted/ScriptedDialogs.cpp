@@ -18,6 +18,7 @@ int32_t ScriptedHost::PresentDialog(int32_t x1, int32_t y1, int32_t x2, int32_t 
 {
     DialogRecord record;
     record.Caller = Caller();
+    record.Order = NextRecordOrder();
     record.WithHandler = handler != nullptr;
     record.X1 = x1;
     record.Y1 = y1;

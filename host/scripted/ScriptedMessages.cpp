@@ -10,6 +10,7 @@ int32_t ScriptedHost::PresentMenu(int32_t x, int32_t y, int32_t maxHeight, uint3
 {
     MenuRecord record;
     record.Caller = Caller();
+    record.Order = NextRecordOrder();
     record.X = x;
     record.Y = y;
     record.MaxHeight = maxHeight;
@@ -54,6 +55,7 @@ int32_t ScriptedHost::PresentMessageBox(uint32_t flags, const char* helpTopic, c
 {
     MessageBoxRecord record;
     record.Caller = Caller();
+    record.Order = NextRecordOrder();
     record.Flags = flags;
     record.HelpTopic = OptionalText(helpTopic);
     for (int32_t i = 0; lines != nullptr && i < lineCount; ++i)

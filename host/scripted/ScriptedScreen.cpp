@@ -27,6 +27,7 @@ int32_t ScriptedHost::PresentViewer(const char* fileName, const char* title, int
 {
     ViewerRecord record;
     record.Caller = Caller();
+    record.Order = NextRecordOrder();
     record.FileName = fileName != nullptr ? fileName : "";
     record.Title = title != nullptr ? title : "";
     record.X1 = x1;

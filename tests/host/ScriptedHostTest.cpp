@@ -336,7 +336,7 @@ TEST(CommandLineHost, lists_the_panel_and_runs_scripts)
     EXPECT_NE(scripted.find("*1   b.txt"), std::string::npos) << scripted;
 
     EXPECT_NE(RunCommandLineHost("--key Nowhere").find("unknown key"), std::string::npos);
-    EXPECT_NE(RunCommandLineHost("--set copies").find("set needs LABEL=VALUE"), std::string::npos);
+    EXPECT_NE(RunCommandLineHost("--set copies").find("is not LABEL=VALUE"), std::string::npos);
     EXPECT_NE(RunCommandLineHost("--set copies=2 --list").find("set without a later dialog or press"),
               std::string::npos);
     EXPECT_NE(RunCommandLineHost("--lang /nonexistent.lng").find("/nonexistent.lng: cannot be opened"),

@@ -1,0 +1,199 @@
+// quillet-host as a script sees it: for each command line, the exit status,
+// what it prints and what it reports on standard error.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "LanguageFile.h"
+#include "LanguageMessages.h"
+#include "LeakChecks.h"
+#include "ProgramRun.h"
+#include "ScriptedHost.h"
+#include "SpoolerControl.h"
+
+namespace {
+
+// The spooler a case starts from, made in this process before the run.
+enum class Spooler
+{
+    None,           // empty: the case makes the demo (--demo) or needs none
+    Demo,           // the demo
+    DemoRefusing,   // the demo, "Office Laser" granting no right to print
+    DemoFast,       // the demo, devices so fast a job leaves its queue at once
+};
+
+struct Case
+{
+    const char* Name;
+    Spooler Start;
+    std::string Arguments;
+    int Status;
+    std::vector<std::string> Out;   // in this order on standard output; {""}: nothing at all
+    std::vector<std::string> Err;   // each on standard error; none: standard error stays empty
+};
+
+std::string Text(Msg message)
+{
+    static const std::vector<std::string> texts = ReadLanguageFile(ScriptedHost::DefaultLanguagePath());
+    return texts.at(MessageNumber(message));
+}
+
+void WriteFile(const std::string& path, const std::string& text)
+{
+    std::ofstream file(path, std::ios::binary);
+    file << text;
+}
+
+// A folder for the case: a file to print, a folder, scripts good and bad,
+// and the spooler the case starts from.
+std::string PrepareFolder(const Case& test, int number)
+{
+    const std::string folder = TestScratchDirectory() + "/case" + std::to_string(number);
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder + "/somedir");
+    WriteFile(folder + "/note.txt", "note\n");
+    WriteFile(folder + "/good.txt", "# the printers\nopen\nlist\n");
+    WriteFile(folder + "/bad.txt", "open\nkey Nowhere\n");
+    if (test.Start != Spooler::None) {
+        EXPECT_TRUE(PlatformSpoolerSetDirectory((folder + "/spooler").c_str()));
+        EXPECT_TRUE(PlatformSpoolerCreateDemo());
+        if (test.Start == Spooler::DemoRefusing) {
+            EXPECT_TRUE(PlatformSpoolerSetPrinterAccess("Office Laser", PRINTER_ACCESS_ADMINISTER & ~PRINTER_ACCESS_USE));
+        }
+        if (test.Start == Spooler::DemoFast) {
+            EXPECT_TRUE(PlatformSpoolerSetDrainRate(1000000000));
+        }
+    }
+    return folder;
+}
+
+ProgramRun RunHost(const std::string& folder, const std::string& arguments)
+{
+    return RunProgram(folder, "env QUILLET_SPOOLER_DIR='" + folder + "/spooler' QUILLET_REGISTRY='" + folder +
+                                  "/registry.txt' QUILLET_TEMP='" + folder + "' '" + QUILLET_HOST_PROGRAM + "' " +
+                                  arguments);
+}
+
+void ExpectInOrder(const std::string& text, const std::vector<std::string>& parts, const std::string& what)
+{
+    if (parts.size() == 1 && parts.front().empty()) {
+        EXPECT_EQ(text, "") << what << " should be empty";
+        return;
+    }
+    size_t at = 0;
+    for (const std::string& part : parts) {
+        const size_t found = text.find(part, at);
+        EXPECT_NE(found, std::string::npos) << what << " lacks (after what came before) \"" << part << "\":\n" << text;
+        if (found != std::string::npos)
+            at = found + part.size();
+    }
+}
+
+const char* const TryHelp = "Try 'quillet-host --help' for more information.\n";
+const std::string PrintOnDraft = "--goto 'Draft Printer' --key Enter --press Print ";
+const std::string PrintOnOffice = "--goto 'Office Laser' --key Enter --press Print ";
+
+TEST(CommandLineHost, exit_status_output_and_errors_follow_the_command_line_conventions)
+{
+    std::string manyFiles = "f0";
+    for (int i = 1; i <= 1000; ++i)
+        manyFiles += ",f" + std::to_string(i);
+
+    const Case cases[] = {
+        // The program's own version and help; the host's version is an option.
+        {"version", Spooler::None, "--version", 0, {"quillet-host (Quillet) "}, {}},
+        {"help lists the keys and the statuses", Spooler::None, "--help", 0,
+         {"Usage: quillet-host", "--host-version M.N.B", "--dialog N|NAME", "Keys for --key: Enter Esc",
+          " F12", "Exit status:"},
+         {}},
+        {"host version", Spooler::Demo, "--host-version 1.75.2000 --open --list", 0,
+         {"== " + Text(Msg::PluginTitle) + " =="}, {}},
+        {"host version in the --NAME=VALUE form", Spooler::Demo, "--host-version=1.70", 0,
+         {"== " + Text(Msg::PluginTitle) + " =="}, {}},
+
+        // Usage errors: nothing runs, however late on the line.
+        {"bad host version", Spooler::None, "--host-version 1.x --demo", 2, {""},
+         {"quillet-host: --host-version \"1.x\": give MAJOR.MINOR.BUILD", TryHelp}},
+        {"unknown option", Spooler::None, "--demo --lsit", 2, {""}, {"unrecognized option \"--lsit\"", TryHelp}},
+        {"a key typo after keys that would run", Spooler::None, "--demo --open --key Enter --key F99", 2, {""},
+         {"quillet-host: --key F99: unknown key \"F99\"; the keys are Enter Esc"}},
+        {"a folder as script", Spooler::None, "--demo --script somedir", 2, {""},
+         {"quillet-host: --script somedir: is a directory, not a file"}},
+        {"a missing script", Spooler::None, "--script nowhere.txt", 2, {""}, {"nowhere.txt: cannot be opened"}},
+        {"a device as script", Spooler::None, "--script /dev/zero", 2, {""}, {"/dev/zero: is not a regular file"}},
+        {"a bad script line", Spooler::None, "--demo --script bad.txt", 2, {""},
+         {"quillet-host: bad.txt:2: key Nowhere: unknown key \"Nowhere\""}},
+        {"a missing value", Spooler::None, "--open --menu", 2, {""}, {"option \"--menu\" needs N"}},
+        {"a negative item", Spooler::None, "--open --select -1", 2, {""}, {"\"-1\" is no item number"}},
+        {"a word as answer", Spooler::None, "--open --box yes", 2, {""}, {"\"yes\" is no answer"}},
+        {"a record size the host has not", Spooler::None, "--record-size 100", 2, {""},
+         {"--record-size \"100\": give 324, 332, 336, 364, 372 or more"}},
+        {"a set no dialog uses", Spooler::None, "--set copies=2 --list", 2, {""},
+         {"--set copies=2: set without a later dialog or press"}},
+        {"an ambiguous item name", Spooler::None, "--dialog Cancel", 2, {""},
+         {"name the dialog: PrintOptions.Cancel PrinterDefaults.Cancel"}},
+        {"an unknown item name", Spooler::None, "--dialog Nowhere", 2, {""}, {"no dialog item is named \"Nowhere\""}},
+        {"a language file that is a folder", Spooler::None, "--lang somedir", 2, {""},
+         {"--lang somedir: is a directory, not a file"}},
+
+        // Every command ran: 0.
+        {"a script", Spooler::Demo, "--script good.txt", 0, {"== " + Text(Msg::PluginTitle) + " =="}, {}},
+        {"a print by the item's name, and its document", Spooler::Demo,
+         "--open --goto 'Draft Printer' --key Enter --dialog Print --copy note.txt --last-document", 0,
+         {"(PutFiles: 1)", "[document of job 4 \"note.txt\" on Draft Printer, 7 bytes]\nnote\\r\\n\n\\f\n"}, {}},
+        {"the document just printed, though it has left its queue", Spooler::DemoFast,
+         "--open " + PrintOnOffice + "--copy note.txt --list --last-document", 0,
+         {"[document of job 4 ", "note\\r\\n\n\\f\n[end of document]"}, {}},
+        {"events in the order they happened", Spooler::Demo, "--open " + PrintOnDraft + "--copy note.txt", 0,
+         {"(key Enter: taken by the plug-in)", "[dialog] ", "[notice] ", "[panel] read the plug-in panel again",
+          "(PutFiles: 1)"},
+         {}},
+        {"the columns and the key bar", Spooler::Demo, "--open --list", 0,
+         {"columns (view mode 0): N \"" + Text(Msg::PrinterColumnTitle) + "\" | S/4 \"" +
+              Text(Msg::JobsColumnTitle) + "\" | Z/10 \"" + Text(Msg::StatusColumnTitle) + "\"",
+          "Draft Printer", "keys:  F5 " + Text(Msg::ResumeKeyLabel), "F8 " + Text(Msg::PurgeKeyLabel)},
+         {}},
+        {"numbered columns stay in line past item 999", Spooler::None, "--files " + manyFiles + " --list", 0,
+         {"    #    Name", "\n  > 0    f0 ", "\n    7    f7 ", "\n    999  f999 ", "\n    1000 f1000 "}, {}},
+
+        // The plug-in reported a failure, or an answer was wrong: 1.
+        {"a missing file", Spooler::Demo, "--open " + PrintOnDraft + "--copy missing.txt --last-document", 1,
+         {"[warning] "},
+         {"quillet-host: --copy missing.txt: the plug-in reported an error: ",
+          "quillet-host: --last-document: no document was printed"}},
+        {"a folder", Spooler::Demo, "--open " + PrintOnDraft + "--copy somedir", 1, {"[warning] "},
+         {"quillet-host: --copy somedir: the plug-in reported an error: "}},
+        {"a printer that refuses the job", Spooler::DemoRefusing, "--open " + PrintOnOffice + "--copy note.txt", 1,
+         {"[warning] "}, {"quillet-host: --copy note.txt: the plug-in reported an error: "}},
+        {"an answer beyond the buttons", Spooler::Demo, "--open --current 1 --box 7 --key F8", 1,
+         {"[host refused] message box answer 7 beyond its buttons"},
+         {"quillet-host: --key F8: the host refused what was asked: message box answer 7 beyond its buttons"}},
+        {"an answer no prompt used", Spooler::Demo, "--open --menu 0 --list", 1, {"== "},
+         {"quillet-host: --menu 0: answer not used: no menu came after it"}},
+        {"an item the panel has not", Spooler::Demo, "--open --goto Nowhere --list", 1, {"[panel] "},
+         {"quillet-host: --goto Nowhere: the panel has no item named \"Nowhere\""}},
+        {"copying without the panel", Spooler::Demo, "--copy note.txt", 1, {""},
+         {"quillet-host: --copy note.txt: the plug-in's panel is not open; open it first (--open)"}},
+        {"nothing printed", Spooler::Demo, "--open --last-document", 1, {"[panel] "},
+         {"quillet-host: --last-document: no document was printed"}},
+    };
+    int number = 0;
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.Name);
+        const std::string folder = PrepareFolder(test, ++number);
+        const ProgramRun run = RunHost(folder, test.Arguments);
+        ASSERT_FALSE(run.TimedOut);
+        EXPECT_EQ(run.Status, test.Status) << run.Out << run.Err;
+        ExpectInOrder(run.Out, test.Out, "standard output");
+        if (test.Err.empty()) {
+            EXPECT_EQ(run.Err, "");
+        }
+        for (const std::string& part : test.Err)
+            EXPECT_NE(run.Err.find(part), std::string::npos) << "standard error lacks \"" << part << "\":\n" << run.Err;
+    }
+}
+
+} // namespace
