@@ -239,7 +239,7 @@ TEST_F(TerminalHostTest, PrintsFromTheViewerAsHex)
     tui.Keys({"Enter"});
     // Several printers: the printer menu comes first.
     ASSERT_TRUE(tui.WaitFor("Print to")) << tui.Screen();
-    tui.Keys({"Down", "Enter"});
+    tui.Keys({"Home", "Down", "Enter"});
     ASSERT_TRUE(tui.WaitFor("[x] Print as a hex dump")) << tui.Screen();
     tui.Keys({"Enter"});
     ASSERT_TRUE(tui.WaitFor("Print as a hex dump", true)) << tui.Screen();
@@ -261,6 +261,67 @@ TEST_F(TerminalHostTest, PrintsFromTheViewerAsHex)
     EXPECT_EQ(actual, expected) << EscapedBytes(actual, true) << "\n---\n" << EscapedBytes(expected, true);
 }
 
+TEST_F(TerminalHostTest, PrintsTheMarkedBlockFromTheEditor)
+{
+    TmuxSession& tui = Start();
+    tui.Keys({"Down", "F4"});
+    ASSERT_TRUE(tui.WaitFor("Line 1/3")) << tui.Screen();
+    // Shift+Down marks the first line as a stream block.
+    tui.Keys({"S-Down"});
+    ASSERT_TRUE(tui.WaitFor("Block  Line 2/3")) << tui.Screen();
+    tui.Keys({"F11"});
+    ASSERT_TRUE(tui.WaitFor("Plugins")) << tui.Screen();
+    tui.Keys({"Enter"});
+    ASSERT_TRUE(tui.WaitFor("Print to")) << tui.Screen();
+    tui.Keys({"Home", "Down", "Enter"});
+    // With a block marked the plug-in ticks "block only" itself.
+    ASSERT_TRUE(tui.WaitFor("[x] Print the selected block only")) << tui.Screen();
+    tui.Keys({"Enter"});
+    ASSERT_TRUE(tui.WaitFor("Print the selected block only", true)) << tui.Screen();
+    ASSERT_TRUE(tui.WaitFor("Block  Line 2/3")) << tui.Screen();
+    tui.Keys({"Escape"});
+    ASSERT_TRUE(tui.WaitFor("11Plugin")) << tui.Screen();
+
+    const std::string actual = Document("Dear reader");
+    const std::string path = m_folder + "/files/" + FixtureName;
+    const std::string expected = Reference(actual, [&](ScriptedHost& host) {
+        EditorModel& editor = host.Editor();
+        editor.Open = true;
+        editor.FileName = fs::canonical(path).string();
+        editor.Lines = {"Dear reader,", "\tthe quick brown fox jumps over the lazy dog.", "Regards"};
+        editor.State.EditorId = 1;
+        editor.State.TableNum = -1;
+        editor.State.CurLine = 1;
+        editor.SetStreamBlock(0, 0, 1, 0);
+        host.AnswerMenu(1);
+        host.AnswerDialog(DialogScript().Close("Print"));
+        host.PickInEditorMenu();
+    });
+    EXPECT_EQ(actual, expected) << EscapedBytes(actual, true) << "\n---\n" << EscapedBytes(expected, true);
+    EXPECT_EQ(actual.find("Regards"), std::string::npos) << EscapedBytes(actual, true);
+}
+
+TEST_F(TerminalHostTest, PrintsAFileNamedOnTheCommandLine)
+{
+    TmuxSession& tui = Start();
+    tui.Literal(std::string("prn:") + FixtureName);
+    ASSERT_TRUE(tui.WaitFor(std::string(">prn:") + FixtureName)) << tui.Screen();
+    tui.Keys({"Enter"});
+    ASSERT_TRUE(tui.WaitFor("Print to")) << tui.Screen();
+    tui.Keys({"Home", "Down", "Enter"});
+    ASSERT_TRUE(tui.WaitFor("chars per line")) << tui.Screen();
+    tui.Keys({"Enter"});
+    ASSERT_TRUE(tui.WaitFor("chars per line", true)) << tui.Screen();
+
+    const std::string actual = Document("Dear reader");
+    const std::string expected = Reference(actual, [](ScriptedHost& host) {
+        host.AnswerMenu(1);
+        host.AnswerDialog(DialogScript().Close("Print"));
+        host.RunCommandLine(std::string("prn:") + FixtureName);
+    });
+    EXPECT_EQ(actual, expected) << EscapedBytes(actual, true) << "\n---\n" << EscapedBytes(expected, true);
+}
+
 TEST_F(TerminalHostTest, CancelsAJobWithItsConfirmationAndResumesThePrinter)
 {
     TmuxSession& tui = Start();
@@ -272,6 +333,16 @@ TEST_F(TerminalHostTest, CancelsAJobWithItsConfirmationAndResumesThePrinter)
     ASSERT_TRUE(tui.WaitFor("[ Yes ] [ No ]")) << tui.Screen();
     tui.Keys({"Enter"});
     ASSERT_TRUE(tui.WaitFor("Quarterly report.txt", true)) << tui.Screen();
+    EXPECT_NE(tui.Screen().find("Letter to the editor.txt"), std::string::npos);
+
+    // Two jobs marked with Insert: the question counts them; No keeps both.
+    tui.Keys({"Home", "Down", "Insert", "Insert"});
+    ASSERT_TRUE(tui.WaitFor("2 marked")) << tui.Screen();
+    tui.Keys({"F8"});
+    ASSERT_TRUE(tui.WaitFor("Do you want to cancel 2 print jobs?")) << tui.Screen();
+    tui.Keys({"Right", "Enter"});
+    ASSERT_TRUE(tui.WaitFor("Do you want to cancel 2 print jobs?", true)) << tui.Screen();
+    EXPECT_NE(tui.Screen().find("Inventory.csv"), std::string::npos);
     EXPECT_NE(tui.Screen().find("Letter to the editor.txt"), std::string::npos);
 
     // Back to the printers, and F5 resumes the paused one.
