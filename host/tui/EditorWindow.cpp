@@ -81,7 +81,9 @@ void Editor::Draw()
             break;
         const std::string& line = m_model.Lines[number];
         const int y = 1 + row;
-        const std::string shown = state.LeftPos < static_cast<int32_t>(line.size()) ? line.substr(state.LeftPos) : "";
+        std::string shown = state.LeftPos < static_cast<int32_t>(line.size()) ? line.substr(state.LeftPos) : "";
+        // One cell a character, so that the cursor column is the text's.
+        std::replace(shown.begin(), shown.end(), '\t', ' ');
         screen.Put(0, y, Paint::Viewer, shown, screen.Width());
         if (state.BlockType == 0 || number >= static_cast<int32_t>(m_model.Selection.size()))
             continue;

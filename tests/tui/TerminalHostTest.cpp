@@ -33,6 +33,9 @@ const char* const FixtureText = "Dear reader,\r\n"
                                 "\tthe quick brown fox jumps over the lazy dog.\r\n"
                                 "Regards\r\n";
 constexpr int Width = 100, Height = 30;
+// Colours as tmux writes them into a capture.
+const char* const RedBackground = "\x1b[41m";
+const char* const CyanOnBlue = "\x1b[36m\x1b[44m";
 
 // A short folder of its own for the tmux socket, whose path has a limit.
 class SocketFolder
@@ -331,6 +334,13 @@ TEST_F(TerminalHostTest, CancelsAJobWithItsConfirmationAndResumesThePrinter)
     tui.Keys({"Down", "F8"});
     ASSERT_TRUE(tui.WaitFor("Do you want to cancel the print job")) << tui.Screen();
     ASSERT_TRUE(tui.WaitFor("[ Yes ] [ No ]")) << tui.Screen();
+    // The question is a warning: white on red, over the blue panels.
+    const std::string colours = tui.ScreenWithColours();
+    const size_t question = colours.find("Do you want to cancel the print job");
+    ASSERT_NE(question, std::string::npos);
+    const size_t lineStart = colours.rfind('\n', question);
+    EXPECT_NE(colours.substr(lineStart, question - lineStart).find(RedBackground), std::string::npos);
+    EXPECT_NE(colours.find(CyanOnBlue), std::string::npos);
     tui.Keys({"Enter"});
     ASSERT_TRUE(tui.WaitFor("Quarterly report.txt", true)) << tui.Screen();
     EXPECT_NE(tui.Screen().find("Letter to the editor.txt"), std::string::npos);

@@ -74,6 +74,8 @@ public:
     void Literal(const std::string& text) { Run("send-keys -t 0 -l " + ShellWord(text)); }
 
     std::string Screen() { return Output("capture-pane -p -t 0"); }
+    // The screen with its colours as terminal escape sequences.
+    std::string ScreenWithColours() { return Output("capture-pane -p -e -t 0"); }
 
     // Waits until the screen shows text (or, with absent, no longer shows
     // it): polled, so a loaded machine only makes it slower.
