@@ -94,13 +94,21 @@ std::string AwaitDocument(const std::string& spoolerFolder, const char* printerN
     return bytes;
 }
 
-// The time the banner shows ("* Date&time: M/d/yyyy hh:mm:ss").
+// The time the banner shows ("* Date&time: M/d/yyyy hh:mm:ss"), its
+// wrapped pieces joined.
 bool BannerTime(const std::string& document, SYSTEMTIME& time)
 {
-    const size_t at = document.find("Date&time: ");
+    std::string joined;
+    for (size_t i = 0; i < document.size(); ++i) {
+        if (document.compare(i, 2, "\r\n") == 0)
+            ++i;
+        else
+            joined += document[i];
+    }
+    const size_t at = joined.find("Date&time: ");
     unsigned month = 0, day = 0, year = 0, hour = 0, minute = 0, second = 0;
     if (at == std::string::npos ||
-        std::sscanf(document.c_str() + at + 11, "%u/%u/%u %u:%u:%u", &month, &day, &year, &hour, &minute, &second) != 6)
+        std::sscanf(joined.c_str() + at + 11, "%u/%u/%u %u:%u:%u", &month, &day, &year, &hour, &minute, &second) != 6)
         return false;
     time = MakeTime(year, month, day, hour, minute, second);
     return true;
