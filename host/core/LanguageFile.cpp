@@ -83,6 +83,9 @@ void ParseMessageLine(const std::string& line, const std::string& path, int line
             const int low = at + 1 < line.size() ? HexDigit(line[at + 1]) : -1;
             if (high < 0 || low < 0)
                 fail("\\x needs two hexadecimal digits");
+            // A text is one line, also when written as an escape.
+            if (high * 16 + low == '\n')
+                fail("\\x0a would put a line feed in the text");
             text += static_cast<char>(high * 16 + low);
             at += 2;
             break;

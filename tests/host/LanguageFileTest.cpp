@@ -54,6 +54,7 @@ TEST(LanguageFile, names_the_file_and_line_of_every_fault)
         {"0 \"a\" b\n", 0, "test.lng:1: unexpected characters after the text"},
         {"0 \"\\q\"\n", 0, "test.lng:1: unknown escape \\q"},
         {"0 \"\\x4\"\n", 0, "test.lng:1: \\x needs two hexadecimal digits"},
+        {"0 \"a\\x0Ab\"\n", 0, "test.lng:1: \\x0a would put a line feed in the text"},
         {"# nothing\n", 0, "test.lng: no message line"},
         {"0 \"a\"\n1 \"b\"\n", 3, "test.lng:2: message 2 missing: the file ends after message 1"},
     };
