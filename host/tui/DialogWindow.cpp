@@ -51,6 +51,14 @@ DialogWindow::DialogWindow(TerminalUi& ui, int32_t x1, int32_t y1, int32_t x2, i
             if (!history.empty())
                 CopyField(item.Text, TextSize, history.back());
         }
+        // A combo box shows the entry its list marks.
+        const HostList* list = item.Kind == DialogComboBox ? reinterpret_cast<const HostList*>(item.State) : nullptr;
+        if (list != nullptr && list->Items != nullptr && item.Text[0] == '\0')
+            for (int32_t entry = 0; entry < list->ItemsNumber; ++entry)
+                if (list->Items[entry].Flags & ListEntrySelected) {
+                    CopyField(item.Text, TextSize, FieldText(list->Items[entry].Text, sizeof(ListEntry::Text)));
+                    break;
+                }
         m_cursor[i] = static_cast<int>(TextOf(item).size());
     }
     if (m_focus < 0)

@@ -79,7 +79,7 @@ MenuChoice RunMenu(TerminalUi& ui, const MenuRequest& request)
     int top = 0;
 
     auto draw = [&]() {
-        int width = static_cast<int>(request.Title.size()) + 4;
+        int width = static_cast<int>(request.Title.size()) + 6;
         width = std::max(width, static_cast<int>(request.Bottom.size()) + 4);
         for (const MenuLine& line : request.Lines)
             width = std::max(width, static_cast<int>(LabelText(line.Text).size()) + 6);

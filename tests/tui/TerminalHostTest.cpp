@@ -396,11 +396,23 @@ TEST_F(TerminalHostTest, ShowsPropertiesAndTheKeyBarOfEachModifier)
     tui.Keys({"F12"});
     EXPECT_TRUE(tui.WaitFor("8Purge")) << tui.Screen();
 
+    // F1 lists the keys, the modifier key among them.
+    tui.Keys({"F1"});
+    ASSERT_TRUE(tui.WaitFor("hold Ctrl, Alt, Shift or Alt+Shift")) << tui.Screen();
+    tui.Keys({"Escape"});
+    ASSERT_TRUE(tui.WaitFor("hold Ctrl, Alt, Shift or Alt+Shift", true)) << tui.Screen();
+
     // The configuration menu lists the plug-in's entry.
     tui.Keys({"F9"});
     ASSERT_TRUE(tui.WaitFor("Plugins configuration")) << tui.Screen();
     tui.Keys({"Escape"});
     ASSERT_TRUE(tui.WaitFor("Plugins configuration", true)) << tui.Screen();
+
+    // ".." on the printer list leaves the plug-in's panel: both panels are
+    // file panels again.
+    tui.Keys({"Home", "Enter"});
+    ASSERT_TRUE(tui.WaitFor("Office Laser", true)) << tui.Screen();
+    EXPECT_TRUE(tui.WaitFor("5Copy")) << tui.Screen();
 }
 
 TEST_F(TerminalHostTest, FollowsAResizeAndQuitsRestoringTheTerminal)
