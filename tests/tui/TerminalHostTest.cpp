@@ -415,6 +415,51 @@ TEST_F(TerminalHostTest, ShowsPropertiesAndTheKeyBarOfEachModifier)
     EXPECT_TRUE(tui.WaitFor("5Copy")) << tui.Screen();
 }
 
+// Whether one line of the screen shows both texts.
+bool LineShows(const std::string& screen, const std::string& first, const std::string& second)
+{
+    std::istringstream lines(screen);
+    std::string line;
+    while (std::getline(lines, line))
+        if (line.find(first) != std::string::npos && line.find(second) != std::string::npos)
+            return true;
+    return false;
+}
+
+TEST_F(TerminalHostTest, RefreshesThePanelWhileIdleWhenTheMonitorIsOn)
+{
+    // The interface setting "Monitor" on, as the configuration stores it.
+    ASSERT_TRUE(PlatformSetRegistryFile((m_folder + "/registry.txt").c_str()));
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Orvel\\Plugins\\Quillet\\INTERFACE", 0, nullptr, 0,
+                              KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    EXPECT_EQ(RegSetValueExA(key, "Monitor", 0, REG_SZ, reinterpret_cast<const BYTE*>("1"), 2), ERROR_SUCCESS);
+    RegCloseKey(key);
+    PlatformSetRegistryFile(nullptr);
+
+    TmuxSession& tui = Start();
+    OpenPrinterPanel(tui);
+    ASSERT_TRUE(LineShows(tui.Screen(), "Office Laser", "Ready")) << tui.Screen();
+
+    // Another program pauses the printer; no key is pressed.
+    PlatformSpoolerSetDirectory((m_folder + "/spooler").c_str());
+    HANDLE printer = nullptr;
+    PRINTER_DEFAULTSA administer = {nullptr, nullptr, PRINTER_ALL_ACCESS};
+    ASSERT_TRUE(OpenPrinterA(const_cast<char*>("Office Laser"), &printer, &administer));
+    EXPECT_TRUE(SetPrinterA(printer, 0, nullptr, PRINTER_CONTROL_PAUSE));
+    ClosePrinter(printer);
+    PlatformSpoolerSetDirectory(nullptr);
+
+    bool shown = false;
+    for (int tries = 0; tries < 300 && !shown; ++tries) {
+        shown = LineShows(tui.Screen(), "Office Laser", "Paused");
+        if (!shown)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_TRUE(shown) << tui.Screen();
+}
+
 TEST_F(TerminalHostTest, FollowsAResizeAndQuitsRestoringTheTerminal)
 {
     TmuxSession& tui = Start();
