@@ -482,4 +482,16 @@ TEST_F(TerminalHostTest, CtrlCEndsTheHostCleanly)
     EXPECT_EQ(tui.Screen().find("11Plugin"), std::string::npos) << tui.Screen();
 }
 
+TEST_F(TerminalHostTest, GivesTheTerminalBackWhenItCrashes)
+{
+    TmuxSession& tui = Start();
+    OpenPrinterPanel(tui);
+    const pid_t program = tui.ProgramPid();
+    ASSERT_GT(program, 0);
+    ASSERT_EQ(kill(program, SIGSEGV), 0);
+    // The shell sees the signal's status; the panels are gone from the screen.
+    ASSERT_TRUE(tui.WaitFor("host ended: 139")) << tui.Screen();
+    EXPECT_EQ(tui.Screen().find("11Plugin"), std::string::npos) << tui.Screen();
+}
+
 } // namespace

@@ -62,6 +62,13 @@ public:
 
     bool Started() const { return m_started && m_serverPid > 0; }
 
+    // The program the pane's shell runs now (0: none).
+    pid_t ProgramPid() const
+    {
+        const std::vector<pid_t> children = m_panePid > 0 ? ChildrenOf(m_panePid) : std::vector<pid_t>();
+        return children.empty() ? 0 : children.front();
+    }
+
     // Types keys, as tmux names them ("F5", "Enter", "Down", "C-c") or as
     // literal text with Literal.
     void Keys(const std::vector<std::string>& keys)
