@@ -18,6 +18,31 @@ namespace {
 
 constexpr auto PollStep = std::chrono::milliseconds(10);
 
+// lpadmin, cupsenable and lpinfo live in /usr/sbin, which the PATH of a
+// user other than root often lacks.
+std::string WithAdminFolders(const std::string& path)
+{
+    const std::string folders = path.substr(path.find('=') + 1);
+    return (":" + folders + ":").find(":/usr/sbin:") == std::string::npos ? path + ":/usr/sbin" : path;
+}
+
+// The program's path in the first folder of the list that has it; the name
+// as it is when none has.
+std::string FindProgram(const std::string& name, const std::string& folders)
+{
+    size_t start = 0;
+    while (start <= folders.size()) {
+        size_t end = folders.find(':', start);
+        if (end == std::string::npos)
+            end = folders.size();
+        const std::string candidate = folders.substr(start, end - start) + "/" + name;
+        if (end > start && access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+        start = end + 1;
+    }
+    return name;
+}
+
 // What a child needs, made before the fork: after it, in a process with
 // other threads, the child may only make calls that take no lock.
 class ExecPlan
@@ -33,9 +58,15 @@ public:
             for (const std::string& extra : environment)
                 replaced = replaced || extra.compare(0, name.size() + 1, name + "=") == 0;
             if (!replaced)
-                m_environment.push_back(text);
+                m_environment.push_back(name == "PATH" ? WithAdminFolders(text) : text);
         }
         m_environment.insert(m_environment.end(), environment.begin(), environment.end());
+        // The program is looked up in the child's PATH, here: execve
+        // takes a path, and the lookup allocates, which the child may not.
+        if (!m_arguments.empty() && m_arguments[0].find('/') == std::string::npos)
+            for (const std::string& entry : m_environment)
+                if (entry.compare(0, 5, "PATH=") == 0)
+                    m_arguments[0] = FindProgram(m_arguments[0], entry.substr(5));
         for (std::string& argument : m_arguments)
             m_argv.push_back(&argument[0]);
         m_argv.push_back(nullptr);
@@ -54,7 +85,7 @@ public:
         dup2(input, STDIN_FILENO);
         dup2(outputFd, STDOUT_FILENO);
         dup2(outputFd, STDERR_FILENO);
-        execvpe(m_argv[0], m_argv.data(), m_envp.data());
+        execve(m_argv[0], m_argv.data(), m_envp.data());
         _exit(127);
     }
 
