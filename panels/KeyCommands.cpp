@@ -3,12 +3,15 @@
 
 #include <string>
 
+#include "AddLocalPrinter.h"
 #include "CodePageText.h"
 #include "FormatText.h"
 #include "Host.h"
 #include "KeyTable.h"
 #include "Messages.h"
+#include "NetworkPrinters.h"
 #include "Properties.h"
+#include "RemovePrinters.h"
 #include "SpoolerCommands.h"
 
 namespace {
@@ -38,15 +41,6 @@ KeyAction ChooseAction(int32_t key, uint32_t controlState, bool jobLevel)
     }
     return KeyAction::None;
 }
-
-// The administration operations (adding a local printer, removing printers,
-// connecting a network printer) are not part of this program yet. Their keys
-// are still taken, as the key table says, so that the host does not run its
-// own file command on the printer list; each reports that it changed
-// nothing, which asks for no refresh.
-int32_t AddLocalPrinterPending() { return 0; }
-int32_t RemovePrintersPending(const PanelSnapshot&) { return 0; }
-int32_t AddNetworkConnectionPending() { return 0; }
 
 // ControlSelection - one control code on the selection, as a printer or a
 // job command by the level.
@@ -127,15 +121,15 @@ int32_t PanelProcessKey(PrinterPanel* panel, int32_t key, uint32_t controlState)
             refresh |= RefreshUpdate | RefreshRedraw;
             break;
         case KeyAction::AddLocalPrinter:
-            if (AddLocalPrinterPending())
+            if (AddLocalPrinter())
                 refresh |= RefreshUpdate | RefreshRedrawTop;
             break;
         case KeyAction::RemovePrinters:
-            if (RemovePrintersPending(snapshot))
+            if (RemovePrinters(snapshot))
                 refresh |= RefreshUpdate | RefreshRedrawTop;
             break;
         case KeyAction::AddNetworkConnection:
-            if (AddNetworkConnectionPending())
+            if (AddNetworkConnection())
                 refresh |= RefreshUpdate | RefreshRedrawTop;
             break;
         case KeyAction::None:

@@ -92,6 +92,8 @@ TEST_F(KeyCommandsTest, KeyTableRoutesKeysByLevelAndControlState)
         int32_t Result;
         Lines Commands;
         size_t Viewers;
+        bool CancelDialog = false;   // a dialog opens and is left with Esc
+        size_t Boxes = SIZE_MAX;     // SIZE_MAX: one box when answered, else none
     };
     const Case cases[] = {
         {"F3 on a printer", false, "Alpha", HostKey::F3, None, -2, 1, snapshotOnly, 1},
@@ -104,9 +106,10 @@ TEST_F(KeyCommandsTest, KeyTableRoutesKeysByLevelAndControlState)
         {"F8 declined", false, "Alpha", HostKey::F8, None, 1, 1, snapshotOnly, 0},
         {"Enter on a printer", false, "Alpha", HostKey::Enter, None, -2, 1, updateRedrawTop, 0},
         {"Enter on ..", false, "..", HostKey::Enter, None, -2, 0, snapshotOnly, 0},
-        {"Shift+F7", false, "Alpha", HostKey::F7, Shift, -2, 1, snapshotOnly, 0},
-        {"Shift+F8", false, "Alpha", HostKey::F8, Shift, -2, 1, snapshotOnly, 0},
-        {"Alt+Shift+F7", false, "Alpha", HostKey::F7, Alt | Shift, -2, 1, snapshotOnly, 0},
+        {"Shift+F7, dialog left", false, "Alpha", HostKey::F7, Shift, -2, 1, snapshotOnly, 0, true},
+        {"Shift+F8 declined", false, "Alpha", HostKey::F8, Shift, 1, 1, snapshotOnly, 0},
+        // No network: the scan's notice, then the warning that none was found.
+        {"Alt+Shift+F7", false, "Alpha", HostKey::F7, Alt | Shift, -2, 1, snapshotOnly, 0, false, 2},
         {"Ctrl+Shift+F8", false, "Alpha", HostKey::F8, Ctrl | Shift, -2, 0, snapshotOnly, 0},
         {"Ctrl+F8", false, "Alpha", HostKey::F8, Ctrl, -2, 0, snapshotOnly, 0},
         {"Alt+Shift+F8", false, "Alpha", HostKey::F8, Alt | Shift, -2, 0, snapshotOnly, 0},
@@ -141,11 +144,15 @@ TEST_F(KeyCommandsTest, KeyTableRoutesKeysByLevelAndControlState)
         GoTo(c.JobLevel, c.Current);
         if (c.Answer != -2)
             Host().AnswerMessageBox(c.Answer);
+        if (c.CancelDialog)
+            Host().AnswerDialog(DialogScript());
 
         EXPECT_EQ(Host().PressKey(c.Key, c.Control), c.Result);
         EXPECT_EQ(PanelCommandsOf("ProcessKey"), c.Commands);
         EXPECT_EQ(Host().Viewers().size(), c.Viewers);
-        EXPECT_EQ(Host().MessageBoxes().size(), c.Answer == -2 ? 0u : 1u);
+        const size_t boxes = c.Boxes != SIZE_MAX ? c.Boxes : c.Answer == -2 ? 0u : 1u;
+        EXPECT_EQ(Host().MessageBoxes().size(), boxes);
+        EXPECT_EQ(Host().Dialogs().size(), c.CancelDialog ? 1u : 0u);
     }
 }
 
@@ -176,12 +183,20 @@ TEST_F(KeyCommandsTest, AdministrationKeysNeedAModernHost)
         PlatformSetPlatformId(c.Platform);
         Restart(options);
         GoTo(false, "Alpha");
+        // A key that is taken opens its prompt, which the user leaves: the
+        // dialog with Esc, the question with its second button; the scan
+        // of a machine without a network finds nothing.
+        if (c.ShiftF7)
+            Host().AnswerDialog(DialogScript());
+        if (c.ShiftF8)
+            Host().AnswerMessageBox(1);
         EXPECT_EQ(Host().PressKey(HostKey::F7, HostKey::Shift), c.ShiftF7);
         EXPECT_EQ(Host().PressKey(HostKey::F8, HostKey::Shift), c.ShiftF8);
         EXPECT_EQ(Host().PressKey(HostKey::F7, HostKey::Alt | HostKey::Shift), c.AltShiftF7);
-        // Nothing is added, removed or connected yet: no refresh, no prompt.
+        // Nothing was added, removed or connected: no refresh.
         EXPECT_EQ(PanelCommandsOf("ProcessKey"), (Lines{"1", "1", "1"}));
-        EXPECT_TRUE(Host().MessageBoxes().empty());
+        EXPECT_EQ(Host().Dialogs().size(), c.ShiftF7 ? 1u : 0u);
+        EXPECT_EQ(Host().MessageBoxes().size(), (c.ShiftF8 ? 1u : 0u) + (c.AltShiftF7 ? 2u : 0u));
         EXPECT_EQ(Host().PressKey(HostKey::Enter), c.Enter);
         EXPECT_EQ(Panel().Info.PanelTitle, "Alpha");
     }

@@ -1,0 +1,225 @@
+// The configuration menu: the interface settings, one printer's stored
+// print options, and the about message.
+//
+// Both dialogs store what the user saves at once; the menu only tells the
+// host whether the last dialog was saved.
+#include "ConfigurationMenu.h"
+
+#include <string>
+
+#include "CodeTables.h"
+#include "DialogTemplates.h"
+#include "Host.h"
+#include "PanelText.h"
+#include "PrinterSelection.h"
+#include "SettingsStore.h"
+#include "TextRoutines.h"
+
+namespace {
+
+// The menu's entries.
+enum ConfigurationChoice : int32_t
+{
+    InterfaceChoice = 0,
+    DefaultsChoice = 1,
+    SeparatorChoice = 2,
+    AboutChoice = 3,
+    ChoiceCount = 4,
+};
+
+constexpr int32_t MenuTitle = 66;
+constexpr int32_t InterfaceEntry = 67;
+constexpr int32_t DefaultsEntry = 68;
+constexpr int32_t AboutEntry = 69;
+constexpr int32_t OkButton = 1;
+constexpr uint32_t MenuAutomaticHotKeys = 4;
+
+// The items of the interface settings dialog.
+enum InterfaceItem : int32_t
+{
+    AddToDisksMenuItem = 1,
+    DisksMenuNumberItem = 2,
+    ViewModeItem = 5,
+    OpenAfterCmdPrintItem = 7,
+    MonitorItem = 8,
+    ShowDialogItem = 9,
+    InterfaceSaveButton = 11,
+};
+
+// The items of the printer defaults dialog.
+enum DefaultsItem : int32_t
+{
+    PrinterNameItem = 1,
+    CharsPerLineItem = 3,
+    LinesPerPageItem = 5,
+    CopiesItem = 7,
+    FormFeedItem = 9,
+    ConvertDataItem = 10,
+    SourceTableButton = 11,
+    SourceTableItem = 12,
+    PrinterTableButton = 13,
+    PrinterTableItem = 14,
+    PrintBeforeItem = 16,
+    PrintBeforeDataItem = 17,
+    PrintAfterItem = 18,
+    PrintAfterDataItem = 19,
+    DefaultsSaveButton = 21,
+};
+
+// A rule across the about message: the console code page's horizontal box
+// line, 60 times.
+constexpr size_t RuleLength = 60;
+const std::string AboutRule(RuleLength, '\xC4');
+
+std::string ItemText(const DialogItem& item)
+{
+    return FieldText(item.Text, sizeof item.Text);
+}
+
+void SetItemText(DialogItem& item, const std::string& text)
+{
+    CopyToField(item.Text, sizeof item.Text, text);
+}
+
+int32_t CheckState(const DialogItem& item)
+{
+    return static_cast<int32_t>(item.State);
+}
+
+void ShowAbout()
+{
+    AboutLines[0] = LangString(AboutEntry);
+    AboutLines[AboutLineCount - 1] = LangString(OkButton);
+    HostShowMessageBox(0, AboutLines, AboutLineCount, 1);
+}
+
+} // namespace
+
+const char* AboutLines[AboutLineCount] = {
+    "",
+    "Quillet printer manager, version 0.1",
+    "Written 2024-2026 by the Quillet developers",
+    AboutRule.c_str(),
+    "Error reports and wishes: the Quillet issue tracker",
+    "Source, notes and contacts: the Quillet project pages",
+    "Thank you for using Quillet!",
+    AboutRule.c_str(),
+    "",
+};
+
+// Configure - the menu opens each time on the entry chosen last.
+int32_t Configure(int32_t itemNumber)
+{
+    (void)itemNumber;
+    int32_t result = 0;
+    try {
+        MenuEntry entries[ChoiceCount] = {};
+        CopyToField(entries[InterfaceChoice].Text, sizeof entries[0].Text, LangString(InterfaceEntry));
+        CopyToField(entries[DefaultsChoice].Text, sizeof entries[0].Text, LangString(DefaultsEntry));
+        entries[SeparatorChoice].IsSeparator = 1;
+        CopyToField(entries[AboutChoice].Text, sizeof entries[0].Text, LangString(AboutEntry));
+
+        int32_t highlighted = InterfaceChoice;
+        for (;;) {
+            for (int32_t index = 0; index < ChoiceCount; ++index)
+                entries[index].IsSelected = index == highlighted ? 1 : 0;
+            const int32_t chosen = HostShowMenu(MenuAutomaticHotKeys, LangString(MenuTitle), nullptr, nullptr,
+                                                nullptr, nullptr, entries, ChoiceCount);
+            if (chosen < 0 || chosen >= ChoiceCount)
+                break;
+            highlighted = chosen;
+            if (chosen == InterfaceChoice)
+                result = InterfaceSettingsDialog() ? 1 : 0;
+            else if (chosen == DefaultsChoice)
+                result = PrinterDefaultsDialog() ? 1 : 0;
+            else if (chosen == AboutChoice)
+                ShowAbout();
+        }
+    } catch (...) {
+    }
+    return result;
+}
+
+// InterfaceSettingsDialog - an empty or unreadable number saves 0.
+bool InterfaceSettingsDialog()
+{
+    DialogItems dialog = ExpandTemplate(InterfaceSettingsTemplate, AddToDisksMenuItem, 0);
+    TInterfaceSettings& settings = InterfaceSettings;
+    dialog[AddToDisksMenuItem].State = settings.AddToDisksMenu;
+    SetItemText(dialog[DisksMenuNumberItem], std::to_string(settings.DisksMenuNumber));
+    SetItemText(dialog[ViewModeItem], std::to_string(settings.ViewMode));
+    dialog[OpenAfterCmdPrintItem].State = settings.OpenAfterCmdPrint;
+    dialog[MonitorItem].State = settings.Monitor;
+    dialog[ShowDialogItem].State = settings.ShowDialog;
+
+    if (RunTemplateDialog(HelpConfig, dialog) != InterfaceSaveButton)
+        return false;
+
+    settings.AddToDisksMenu = CheckState(dialog[AddToDisksMenuItem]);
+    settings.DisksMenuNumber = TextToNumber(ItemText(dialog[DisksMenuNumberItem]), 0);
+    settings.ViewMode = TextToNumber(ItemText(dialog[ViewModeItem]), 0);
+    settings.OpenAfterCmdPrint = CheckState(dialog[OpenAfterCmdPrintItem]);
+    settings.Monitor = CheckState(dialog[MonitorItem]);
+    settings.ShowDialog = CheckState(dialog[ShowDialogItem]);
+    SaveInterfaceSettings();
+    return true;
+}
+
+// PrinterDefaultsDialog - the table buttons close the dialog to show the
+// table menu; it is shown again with the same items, so what was typed
+// stays. Chosen tables count only when the user saves.
+bool PrinterDefaultsDialog()
+{
+    const std::string printer = ChoosePrinter(LangString(ChoosePrinterForDefaults));
+    if (printer.empty())
+        return false;
+    TDefaultOptions options;
+    LoadPrinterOptions(printer.c_str(), options);
+
+    DialogItems dialog = ExpandTemplate(PrinterDefaultsTemplate, CharsPerLineItem, 0);
+    SetItemText(dialog[PrinterNameItem], printer);
+    SetItemText(dialog[CharsPerLineItem], std::to_string(options.CharsPerLine));
+    SetItemText(dialog[LinesPerPageItem], std::to_string(options.LinesPerPage));
+    SetItemText(dialog[CopiesItem], std::to_string(options.Copies));
+    dialog[FormFeedItem].State = options.FormFeed;
+    dialog[ConvertDataItem].State = options.ConvertData;
+    SetItemText(dialog[SourceTableItem], TableIndexName(options.SourceTable));
+    SetItemText(dialog[PrinterTableItem], TableIndexName(options.PrinterTable));
+    dialog[PrintBeforeItem].State = options.PrintBefore;
+    SetItemText(dialog[PrintBeforeDataItem], options.PrintBeforeData);
+    dialog[PrintAfterItem].State = options.PrintAfter;
+    SetItemText(dialog[PrintAfterDataItem], options.PrintAfterData);
+
+    TableIndex sourceTable = options.SourceTable;
+    TableIndex printerTable = options.PrinterTable;
+    for (;;) {
+        const int32_t chosen = RunTemplateDialog(HelpConfig, dialog);
+        if (chosen == SourceTableButton) {
+            sourceTable = ChooseTable(sourceTable, true);
+            SetItemText(dialog[SourceTableItem], TableIndexName(sourceTable));
+        } else if (chosen == PrinterTableButton) {
+            printerTable = ChooseTable(printerTable, false);
+            SetItemText(dialog[PrinterTableItem], TableIndexName(printerTable));
+        } else if (chosen == DefaultsSaveButton) {
+            break;
+        } else {
+            return false;
+        }
+    }
+
+    options.CharsPerLine = TextToNumber(ItemText(dialog[CharsPerLineItem]), 0);
+    options.LinesPerPage = TextToNumber(ItemText(dialog[LinesPerPageItem]), 0);
+    options.Copies = TextToNumber(ItemText(dialog[CopiesItem]), 1);
+    if (options.Copies == 0)
+        options.Copies = 1;
+    options.FormFeed = CheckState(dialog[FormFeedItem]);
+    options.ConvertData = CheckState(dialog[ConvertDataItem]);
+    options.SourceTable = sourceTable;
+    options.PrinterTable = printerTable;
+    options.PrintBefore = CheckState(dialog[PrintBeforeItem]);
+    options.PrintAfter = CheckState(dialog[PrintAfterItem]);
+    options.PrintBeforeData = ItemText(dialog[PrintBeforeDataItem]);
+    options.PrintAfterData = ItemText(dialog[PrintAfterDataItem]);
+    SavePrinterOptions(printer.c_str(), options);
+    return true;
+}

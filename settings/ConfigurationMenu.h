@@ -1,0 +1,24 @@
+// The configuration menu: the interface settings, one printer's stored
+// print options, and the about message.
+#pragma once
+
+#include <cstdint>
+
+// The menu, shown again after each choice until the user leaves it with
+// Esc. Returns 1 when the last settings dialog run was saved, 0 when it was
+// cancelled or none was run. A failure ends the menu quietly with the value
+// reached so far.
+int32_t Configure(int32_t itemNumber);
+
+// The interface settings dialog; true when the user saved (the settings
+// are then stored and in force).
+bool InterfaceSettingsDialog();
+
+// The stored print options of one printer the user chooses; true when the
+// user saved them.
+bool PrinterDefaultsDialog();
+
+// The lines of the about message: the title (filled in when shown), seven
+// fixed lines, the button (filled in when shown).
+constexpr int32_t AboutLineCount = 9;
+extern const char* AboutLines[AboutLineCount];
