@@ -42,7 +42,14 @@ public:
     void AnswerMenu(int32_t choice, int32_t breakCode = -1);
     void AnswerMessageBox(int32_t button);
     void AnswerDialog(DialogScript script);
-    size_t PendingAnswers() const { return m_menuAnswers.size() + m_boxAnswers.size() + m_dialogAnswers.size(); }
+    // The user types these keys (key-down events in the console input) as
+    // soon as a message box shows a line holding text, once: the way a key
+    // pressed while a long operation shows its progress reaches the plug-in.
+    void TypeWhenShown(std::string text, std::vector<int32_t> virtualKeys);
+    size_t PendingAnswers() const
+    {
+        return m_menuAnswers.size() + m_boxAnswers.size() + m_dialogAnswers.size() + m_typeWhenShown.size();
+    }
     // Prompts that found no queued answer and were cancelled: all of them,
     // and those that ask something (menus, dialogs, boxes of two or more
     // buttons), leaving out the boxes with one button that only acknowledge.
@@ -97,6 +104,8 @@ private:
     int32_t PresentViewer(const char* fileName, const char* title, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
                        uint32_t flags) override;
 
+    // Queues the keys a TypeWhenShown waits to type once a box shows its text.
+    void TypeKeysForBox(const MessageBoxRecord& record);
     RunningDialog* DialogOf(HANDLE dialog);
     // The index of the item ref names in the running dialog; -1, after
     // recording a violation, when it names none.
@@ -108,6 +117,7 @@ private:
     std::deque<MenuAnswer> m_menuAnswers;
     std::deque<int32_t> m_boxAnswers;
     std::deque<DialogScript> m_dialogAnswers;
+    std::vector<std::pair<std::string, std::vector<int32_t>>> m_typeWhenShown;
     std::vector<std::string> m_unanswered;
     std::vector<std::string> m_unansweredQuestions;
 

@@ -2,7 +2,41 @@
 // queues, recorded with the answer.
 #include "ScriptedHost.h"
 
+#include <algorithm>
+
 #include "FixedText.h"
+#include "PlatformControl.h"
+
+void ScriptedHost::TypeWhenShown(std::string text, std::vector<int32_t> virtualKeys)
+{
+    m_typeWhenShown.emplace_back(std::move(text), std::move(virtualKeys));
+}
+
+// TypeKeysForBox - the first waiting entry whose text the box shows types
+// its keys into the console input and is done.
+void ScriptedHost::TypeKeysForBox(const MessageBoxRecord& record)
+{
+    for (auto typing = m_typeWhenShown.begin(); typing != m_typeWhenShown.end(); ++typing) {
+        const bool shown = std::any_of(record.Lines.begin(), record.Lines.end(), [&](const std::string& line) {
+            return line.find(typing->first) != std::string::npos;
+        });
+        if (!shown)
+            continue;
+        std::vector<INPUT_RECORD> events;
+        for (const int32_t key : typing->second) {
+            INPUT_RECORD event = {};
+            event.EventType = KEY_EVENT;
+            event.Event.KeyEvent.bKeyDown = TRUE;
+            event.Event.KeyEvent.wRepeatCount = 1;
+            event.Event.KeyEvent.wVirtualKeyCode = static_cast<WORD>(key);
+            events.push_back(event);
+        }
+        PlatformQueueConsoleInput(events.data(), static_cast<DWORD>(events.size()));
+        LogCall("typed " + std::to_string(events.size()) + " keys at \"" + typing->first + "\"");
+        m_typeWhenShown.erase(typing);
+        return;
+    }
+}
 
 int32_t ScriptedHost::PresentMenu(int32_t x, int32_t y, int32_t maxHeight, uint32_t flags, const char* title,
                                const char* bottom, const char* helpTopic, const int32_t* breakKeys,
@@ -81,6 +115,7 @@ int32_t ScriptedHost::PresentMessageBox(uint32_t flags, const char* helpTopic, c
         }
     }
     record.Answer = result;
+    TypeKeysForBox(record);
     m_boxes.push_back(std::move(record));
     return result;
 }
