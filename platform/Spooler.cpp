@@ -803,11 +803,13 @@ WINBASEAPI HANDLE WINAPI AddPrinterA(LPSTR server, DWORD level, LPBYTE printer)
     return FinishCall(AddPrinter(server, level, printer, handle)) ? handle : nullptr;
 }
 
+// PrinterProperties: no driver here has a property sheet, so there is
+// nothing to show. Windows answers a driver without one as a sheet that
+// could not be shown: FALSE, and here ERROR_NOT_SUPPORTED (see Spooler.md).
 WINBASEAPI BOOL WINAPI PrinterProperties(HWND window, HANDLE printer)
 {
     SPOOLER_CALL("PrinterProperties");
-    // There is no settings dialog to show; the call only checks its handle.
-    return FinishCall(HandleUse(printer) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE);
+    return FinishCall(HandleUse(printer) ? ERROR_NOT_SUPPORTED : ERROR_INVALID_HANDLE);
 }
 
 WINBASEAPI BOOL WINAPI AddPrinterConnectionA(LPSTR name)

@@ -208,6 +208,7 @@ TEST_F(AddLocalPrinterTest, NetworkButtonFillsThePortAndKeepsTheDialogOpen)
     EXPECT_STREQ(state->pPortName, "\\\\SERVER\\Laser");
     // A port is not a connection.
     EXPECT_EQ(SpoolerPrinters(), (std::vector<std::string>{"Alpha", "Shared Laser"}));
+    AcceptKeptNetworkList();
 }
 
 // More drivers than fit into the first buffer are all offered; a name

@@ -111,6 +111,16 @@ protected:
         return names;
     }
 
+    // The network printers found stay for the life of the library: with
+    // the panel closed, exactly the list's one block is left in the
+    // plug-in's heap, which the unload frees.
+    void AcceptKeptNetworkList()
+    {
+        Host().CloseAllPanels();
+        EXPECT_EQ(PlatformAllHeapsLiveBlocks(), Host().HeapBaseline() + 1);
+        Host().ResetHeapBaseline();
+    }
+
     static std::string SettingsPath() { return HostOptions().RootKey + "\\Quillet\\"; }
 
     static std::string StoredValue(const std::string& path, const char* name)

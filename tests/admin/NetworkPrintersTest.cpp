@@ -50,16 +50,6 @@ protected:
         }
         return paths;
     }
-
-    // The list found stays for the life of the library: with the panel
-    // closed, exactly its one block is left in the plug-in's heap, which
-    // the unload frees.
-    void AcceptKeptNetworkList()
-    {
-        Host().CloseAllPanels();
-        EXPECT_EQ(PlatformAllHeapsLiveBlocks(), Host().HeapBaseline() + 1);
-        Host().ResetHeapBaseline();
-    }
 };
 
 TEST_F(NetworkPrintersTest, ScanDescendsIntoEveryContainerAndConnectsTheChosenShare)

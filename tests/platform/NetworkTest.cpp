@@ -4,6 +4,7 @@
 // in the spooler's store, the same for every process.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -25,7 +26,7 @@ protected:
                            const char* comment) {
             return PLATFORM_NETWORK_RESOURCE{
                 parent, {RESOURCE_GLOBALNET, type, display, usage, nullptr, Writable(name), Writable(comment),
-                         Writable("Test Network")}};
+                         Writable("Test Network")}, 0};
         };
         const PLATFORM_NETWORK_RESOURCE tree[] = {
             resource(-1, RESOURCETYPE_ANY, RESOURCEDISPLAYTYPE_DOMAIN, RESOURCEUSAGE_CONTAINER, "OFFICE", nullptr),
@@ -301,6 +302,86 @@ TEST_F(Network, ArmedFailuresReachTheNetworkCalls)
     EXPECT_EQ(WNetOpenEnumA(RESOURCE_GLOBALNET, RESOURCETYPE_PRINT, 0, nullptr, &listing),
               static_cast<DWORD>(ERROR_NO_NETWORK));
     EXPECT_EQ(Names(RESOURCETYPE_PRINT, nullptr), std::vector<std::string>{"OFFICE"});
+}
+
+} // namespace
+
+namespace {
+
+// The network is part of the spooler's state: a spooler that reads its
+// directory afresh (as another process does) finds it, and a reset takes
+// it away with the rest.
+TEST_F(Network, TheNetworkIsKeptInTheSpoolersState)
+{
+    SetUpNetwork();
+    const std::string directory = TestScratchDirectory() + "/spooler-Network-TheNetworkIsKeptInTheSpoolersState";
+    ASSERT_TRUE(PlatformSpoolerSetDirectory(directory.c_str()));
+    NETRESOURCEA beta = Container("\\\\BETA");
+    EXPECT_EQ(Names(RESOURCETYPE_PRINT, &beta), (std::vector<std::string>{"\\\\BETA\\Colour", "\\\\BETA\\Labels"}));
+    // A connection made to one of its shares stays with it.
+    ASSERT_TRUE(AddPrinterConnectionA(Writable("\\\\BETA\\Labels")));
+    ASSERT_TRUE(PlatformSpoolerSetDirectory(directory.c_str()));
+    EXPECT_EQ(PrinterNames(PRINTER_ENUM_CONNECTIONS), std::vector<std::string>{"\\\\BETA\\Labels"});
+    EXPECT_EQ(Names(RESOURCETYPE_PRINT, nullptr), std::vector<std::string>{"OFFICE"});
+
+    ASSERT_TRUE(PlatformSpoolerReset());
+    EXPECT_EQ(Names(RESOURCETYPE_PRINT, nullptr), std::vector<std::string>{"error 1222"});
+}
+
+// The demo network holds nested containers and one server that answers
+// its first read late; the demo state brings it along.
+TEST_F(Network, TheDemoNetworkHasASlowServer)
+{
+    ASSERT_TRUE(PlatformSpoolerCreateDemo());
+    EXPECT_EQ(Names(RESOURCETYPE_PRINT, nullptr), std::vector<std::string>{"Demo Network"});
+    NETRESOURCEA workgroup = Container("WORKGROUP"), archive = Container("\\\\ARCHIVE");
+    EXPECT_EQ(Names(RESOURCETYPE_PRINT, &workgroup),
+              (std::vector<std::string>{"\\\\PRINTSERVER", "\\\\FILESERVER", "\\\\ARCHIVE"}));
+
+    EnumerationHolder listing;
+    ASSERT_EQ(WNetOpenEnumA(RESOURCE_GLOBALNET, RESOURCETYPE_PRINT, 0, &archive, listing.Out()), NO_ERROR);
+    std::vector<BYTE> buffer(4096);
+    DWORD count = 0xFFFFFFFF, size = 4096;
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_EQ(WNetEnumResourceA(listing.Get(), &count, buffer.data(), &size), NO_ERROR);
+    EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(2000));
+    ASSERT_EQ(count, 1u);
+    EXPECT_STREQ(reinterpret_cast<const NETRESOURCEA*>(buffer.data())->lpRemoteName, "\\\\ARCHIVE\\Old Laser");
+}
+
+// A container with more records than one buffer holds is read on, call
+// after call, until there are no more.
+TEST_F(Network, AContainerIsReadOnUntilNoMoreItems)
+{
+    std::vector<std::string> names;
+    std::vector<PLATFORM_NETWORK_RESOURCE> tree;
+    tree.push_back({-1, {RESOURCE_GLOBALNET, RESOURCETYPE_ANY, RESOURCEDISPLAYTYPE_SERVER, RESOURCEUSAGE_CONTAINER,
+                         nullptr, Writable("\\\\BIG"), nullptr, nullptr}, 0});
+    for (int index = 0; index < 3000; ++index)
+        names.push_back("\\\\BIG\\Printer " + std::to_string(index));
+    for (const std::string& name : names)
+        tree.push_back({0, {RESOURCE_GLOBALNET, RESOURCETYPE_PRINT, RESOURCEDISPLAYTYPE_SHARE,
+                            RESOURCEUSAGE_CONNECTABLE, nullptr, Writable(name.c_str()), nullptr, nullptr}, 0});
+    ASSERT_TRUE(PlatformSetNetwork(tree.data(), static_cast<DWORD>(tree.size())));
+
+    NETRESOURCEA big = Container("\\\\BIG");
+    EnumerationHolder listing;
+    ASSERT_EQ(WNetOpenEnumA(RESOURCE_GLOBALNET, RESOURCETYPE_PRINT, 0, &big, listing.Out()), NO_ERROR);
+    std::vector<BYTE> buffer(65536);
+    std::vector<std::string> read;
+    int calls = 0;
+    for (;;) {
+        DWORD count = 0xFFFFFFFF, size = 65536;
+        const DWORD result = WNetEnumResourceA(listing.Get(), &count, buffer.data(), &size);
+        if (result == ERROR_NO_MORE_ITEMS)
+            break;
+        ASSERT_EQ(result, NO_ERROR);
+        ++calls;
+        for (DWORD index = 0; index < count; ++index)
+            read.push_back(reinterpret_cast<const NETRESOURCEA*>(buffer.data())[index].lpRemoteName);
+    }
+    EXPECT_GT(calls, 1);
+    EXPECT_EQ(read, names);
 }
 
 } // namespace

@@ -935,12 +935,25 @@ TEST_F(Spooler, AddPrinterChecksItsRecordAndTheFirstOneBecomesTheDefault)
         {"no name", nullptr, "LPT1:", "Generic / Text Only", "WinPrint", ERROR_INVALID_PRINTER_NAME},
         {"comma in name", "A,B", "LPT1:", "Generic / Text Only", "WinPrint", ERROR_INVALID_PRINTER_NAME},
         {"empty port", "New", "", "Generic / Text Only", "WinPrint", ERROR_UNKNOWN_PORT},
+        {"unknown port", "New", "LPT9:", "Generic / Text Only", "WinPrint", ERROR_UNKNOWN_PORT},
+        {"one unknown port of a pool", "New", "LPT1:,LPT9:", "Generic / Text Only", "WinPrint", ERROR_UNKNOWN_PORT},
+        {"a disk share as port", "New", "\\\\SERVER\\Files", "Generic / Text Only", "WinPrint", ERROR_UNKNOWN_PORT},
         {"unknown driver", "New", "LPT1:", "No Such Driver", "WinPrint", ERROR_UNKNOWN_PRINTER_DRIVER},
         {"no driver", "New", "LPT1:", nullptr, "WinPrint", ERROR_UNKNOWN_PRINTER_DRIVER},
         {"unknown processor", "New", "LPT1:", "Generic / Text Only", "Nope", ERROR_UNKNOWN_PRINTPROCESSOR},
-        {"good", "New", "\\\\SERVER\\Colour", "generic / text only", "WinPrint", ERROR_SUCCESS},
+        {"good, on a print share", "New", "\\\\SERVER\\Colour", "generic / text only", "WinPrint", ERROR_SUCCESS},
         {"the same again", "NEW", "LPT2:", "Generic / Text Only", "WinPrint", ERROR_PRINTER_ALREADY_EXISTS},
+        {"a pool of ports", "Pool", "LPT1:, com2:", "Generic / Text Only", "WinPrint", ERROR_SUCCESS},
     };
+    // Ports are the installed ones and the print shares of the network.
+    PLATFORM_NETWORK_RESOURCE network[3] = {};
+    network[0] = {-1, {RESOURCE_GLOBALNET, RESOURCETYPE_ANY, RESOURCEDISPLAYTYPE_SERVER, RESOURCEUSAGE_CONTAINER,
+                       nullptr, Writable("\\\\SERVER"), nullptr, nullptr}, 0};
+    network[1] = {0, {RESOURCE_GLOBALNET, RESOURCETYPE_PRINT, RESOURCEDISPLAYTYPE_SHARE, RESOURCEUSAGE_CONNECTABLE,
+                      nullptr, Writable("\\\\SERVER\\Colour"), nullptr, nullptr}, 0};
+    network[2] = {0, {RESOURCE_GLOBALNET, RESOURCETYPE_DISK, RESOURCEDISPLAYTYPE_SHARE, RESOURCEUSAGE_CONNECTABLE,
+                      nullptr, Writable("\\\\SERVER\\Files"), nullptr, nullptr}, 0};
+    ASSERT_TRUE(PlatformSetNetwork(network, 3));
     for (const Case& test : cases) {
         PRINTER_INFO_2A record = {};
         record.pPrinterName = Writable(test.Printer);
@@ -965,13 +978,36 @@ TEST_F(Spooler, AddPrinterChecksItsRecordAndTheFirstOneBecomesTheDefault)
     EXPECT_EQ(added.Datatype, "RAW");
     EXPECT_EQ(added.Attributes & PRINTER_ATTRIBUTE_LOCAL, static_cast<DWORD>(PRINTER_ATTRIBUTE_LOCAL));
     EXPECT_EQ(PrinterNames(PRINTER_ENUM_DEFAULT), std::vector<std::string>{"New"});
+    EXPECT_EQ(ReadPrinter("Pool").PortName, "LPT1:, com2:");
+
+    // Installed ports can be set; the built-in ones are then gone.
+    const char* ports[] = {"USB001"};
+    ASSERT_TRUE(PlatformSpoolerSetPorts(ports, 1));
+    for (const char* port : {"USB001", "LPT1:"}) {
+        const std::string name = std::string("On ") + port;
+        PRINTER_INFO_2A record = {};
+        record.pPrinterName = Writable(name.c_str());
+        record.pPortName = Writable(port);
+        record.pDriverName = Writable("Generic / Text Only");
+        record.pPrintProcessor = Writable("WinPrint");
+        ArmLastError();
+        PrinterHolder printer(AddPrinterA(nullptr, 2, reinterpret_cast<LPBYTE>(&record)));
+        EXPECT_EQ(printer.IsOpen(), port == std::string("USB001")) << port;
+        if (!printer.IsOpen()) {
+            EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_UNKNOWN_PORT)) << port;
+        }
+    }
 }
 
-TEST_F(Spooler, PrinterPropertiesOnlyChecksItsHandle)
+// No driver offers a property sheet: the call checks its handle and says
+// there is nothing to show.
+TEST_F(Spooler, PrinterPropertiesHasNoSheetToShow)
 {
     AddPrinters({"Laser"});
     PrinterHolder printer(OpenWith("Laser", 0));
-    EXPECT_TRUE(PrinterProperties(nullptr, printer.Get()));
+    ArmLastError();
+    EXPECT_FALSE(PrinterProperties(nullptr, printer.Get()));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_SUPPORTED));
     ArmLastError();
     EXPECT_FALSE(PrinterProperties(nullptr, reinterpret_cast<HANDLE>(0x42)));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
@@ -1011,11 +1047,11 @@ TEST_F(Spooler, ConnectionsComeFromTheNetworkAndGoByName)
 {
     PLATFORM_NETWORK_RESOURCE network[3] = {};
     network[0] = {-1, {RESOURCE_GLOBALNET, RESOURCETYPE_ANY, RESOURCEDISPLAYTYPE_SERVER, RESOURCEUSAGE_CONTAINER,
-                       nullptr, Writable("\\\\SERVER"), nullptr, Writable("Net")}};
+                       nullptr, Writable("\\\\SERVER"), nullptr, Writable("Net")}, 0};
     network[1] = {0, {RESOURCE_GLOBALNET, RESOURCETYPE_PRINT, RESOURCEDISPLAYTYPE_SHARE, RESOURCEUSAGE_CONNECTABLE,
-                      nullptr, Writable("\\\\SERVER\\Colour"), Writable("Colour laser"), Writable("Net")}};
+                      nullptr, Writable("\\\\SERVER\\Colour"), Writable("Colour laser"), Writable("Net")}, 0};
     network[2] = {0, {RESOURCE_GLOBALNET, RESOURCETYPE_DISK, RESOURCEDISPLAYTYPE_SHARE, RESOURCEUSAGE_CONNECTABLE,
-                      nullptr, Writable("\\\\SERVER\\Files"), nullptr, Writable("Net")}};
+                      nullptr, Writable("\\\\SERVER\\Files"), nullptr, Writable("Net")}, 0};
     ASSERT_TRUE(PlatformSetNetwork(network, 3));
     AddPrinters({"Local"});
 
