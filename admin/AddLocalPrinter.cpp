@@ -2,11 +2,12 @@
 // dialog that asks for the printer, and its creation.
 #include "AddLocalPrinter.h"
 
+#include "CodePageText.h"
+#include "DialogItems.h"
 #include "DialogTemplates.h"
 #include "Host.h"
 #include "Messages.h"
 #include "NetworkPrinters.h"
-#include "PanelText.h"
 #include "PreparePrinter.h"
 #include "TextRoutines.h"
 

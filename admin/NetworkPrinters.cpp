@@ -8,10 +8,10 @@
 
 #include <string_view>
 
+#include "CodePageText.h"
 #include "Host.h"
 #include "KeyPending.h"
 #include "Messages.h"
-#include "PanelText.h"
 #include "TextRoutines.h"
 
 TNetworkPrinterList NetworkPrinterList;

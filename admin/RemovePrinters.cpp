@@ -3,10 +3,10 @@
 
 #include <string>
 
+#include "CodePageText.h"
 #include "FormatText.h"
 #include "Host.h"
 #include "Messages.h"
-#include "PanelText.h"
 #include "PreparePrinter.h"
 
 namespace {

@@ -50,13 +50,17 @@ bool CodeTableLevel()
 }
 
 // The version word from the host's advanced command 0, or 0 without it.
+// Hosts hand it over either way: as the answer, or only in the out
+// argument. What the host wrote there counts; the answer is taken when the
+// argument was left at 0.
 uint32_t QueryHostVersion()
 {
     auto advanced = HOST_ENTRY(AdvancedCommand);
     if (advanced == nullptr)
         return 0;
     uint32_t version = 0;
-    return static_cast<uint32_t>(advanced(HostInfo.ModuleNumber, 0, &version));
+    const uint32_t answer = static_cast<uint32_t>(advanced(HostInfo.ModuleNumber, 0, &version));
+    return version != 0 ? version : answer;
 }
 
 } // namespace

@@ -16,6 +16,10 @@ enum PrinterPanelFlags : uint32_t
     ApplyViewMode = 1,
     MonitorRefresh = 2,
     InsidePrinter = 4,
+    // The printer whose queue the panel shows could not be opened, and
+    // that has been reported: monitor refreshes stay silent about it
+    // until it opens again.
+    MissingReported = 8,
 };
 
 // Allocates a zero-filled panel named by the plug-in title; released by

@@ -56,8 +56,19 @@ int32_t PanelFindData(PrinterPanel* panel, PanelItem** items, int32_t* count, in
                 HostFlushScreen();
         }
 
-        if (panel->Flags & InsidePrinter)
-            return ListJobs(title.SavedName(), *items, *count);
+        if (panel->Flags & InsidePrinter) {
+            // A printer deleted under the panel is reported once; the
+            // refreshes of every idle moment after it stay silent, while
+            // a read the user asks for reports again.
+            const bool silent = (panel->Flags & MonitorRefresh) && (panel->Flags & MissingReported);
+            bool opened = true;
+            const int32_t result = ListJobs(title.SavedName(), *items, *count, !silent, opened);
+            if (opened)
+                panel->Flags &= ~static_cast<uint32_t>(MissingReported);
+            else
+                panel->Flags |= MissingReported;
+            return result;
+        }
         return ListPrinters(*items, *count);
     } catch (...) {
         ReportException("GetFindData");

@@ -16,10 +16,11 @@ constexpr uint32_t SortByDescription = 8;
 // ListJobs - the spooler first says how many bytes the whole queue needs;
 // jobs that arrive before the second call make it fail, and the panel then
 // shows an empty queue until the next read rather than a report.
-int32_t ListJobs(const char* printerName, PanelItem*& items, int32_t& count)
+int32_t ListJobs(const char* printerName, PanelItem*& items, int32_t& count, bool reportMissing, bool& opened)
 {
     PrinterHandle printer;
-    if (!PreparePrinter(printerName, printer.Holder()))
+    opened = PreparePrinter(printerName, printer.Holder(), reportMissing);
+    if (!opened)
         return 1;
 
     DWORD needed = 0;

@@ -93,9 +93,9 @@ struct KeyRow
 // the current item (not "..") are checked by the actions. F8 has a row per
 // level, for the label of each.
 //
-// The labels of Shift+F7 and Shift+F8 show at the printer level on every
-// host, though their keys are taken only from host 1.70 on; the label of
-// Alt+Shift+F7 shows at both levels, though its key is a printer-level one.
+// The labels of Shift+F7 and Shift+F8 show at the printer level where
+// their keys are taken, from host 1.70 on; the label of Alt+Shift+F7 shows
+// at both levels, though its key is a printer-level one.
 inline constexpr KeyRow KeyTable[] = {
     {KeyF3, ControlNone, KeyLevel::Both, KeyAction::Properties, KeyCondition::None,
      HostLabel},
@@ -114,9 +114,9 @@ inline constexpr KeyRow KeyTable[] = {
     {KeyEnter, ControlNone, KeyLevel::Printer, KeyAction::EnterPrinter, KeyCondition::None,
      HostLabel},
     {KeyF7, ControlShift, KeyLevel::Printer, KeyAction::AddLocalPrinter, KeyCondition::HostGate,
-     LabelAt(KeyLevel::Printer, Msg::AddPrinterKeyLabel)},
+     LabelAt(KeyLevel::Printer, Msg::AddPrinterKeyLabel, KeyCondition::HostGate)},
     {KeyF8, ControlShift, KeyLevel::Printer, KeyAction::RemovePrinters, KeyCondition::HostGate,
-     LabelAt(KeyLevel::Printer, Msg::RemovePrintersKeyLabel)},
+     LabelAt(KeyLevel::Printer, Msg::RemovePrintersKeyLabel, KeyCondition::HostGate)},
     {KeyF7, ControlAltShift, KeyLevel::Printer, KeyAction::AddNetworkConnection, KeyCondition::HostGateNT,
      LabelAt(KeyLevel::Both, Msg::NetworkKeyLabel, KeyCondition::HostGateNT)},
 };

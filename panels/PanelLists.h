@@ -42,10 +42,11 @@ void AddPrinterItem(const PRINTER_INFO_2A& record, PanelItem*& items, int32_t& c
 Msg PrinterStatusMessage(DWORD status);
 
 // Appends the jobs of the printer named in the console code page. A printer
-// that does not open has been reported as "PreparePrinter" and gives no
-// items; a queue that changes between the size query and the read gives
-// none either. Returns 1. Raises SystemError when out of memory.
-int32_t ListJobs(const char* printerName, PanelItem*& items, int32_t& count);
+// that does not open gives no items and is reported as "PreparePrinter"
+// when reportMissing is true; opened tells whether it opened. A queue that
+// changes between the size query and the read gives no items either.
+// Returns 1. Raises SystemError when out of memory.
+int32_t ListJobs(const char* printerName, PanelItem*& items, int32_t& count, bool reportMissing, bool& opened);
 
 // Appends one job item for a spooler record. Raises SystemError when out of
 // memory (the item is counted before it is filled).

@@ -130,7 +130,7 @@ int32_t PanelSetDirectory(PrinterPanel* panel, const char* directory, int32_t op
 {
     if (panel->Flags & InsidePrinter) {
         SetPanelName(panel, LangString(Msg::PluginTitle));
-        panel->Flags &= ~static_cast<uint32_t>(InsidePrinter);
+        panel->Flags &= ~static_cast<uint32_t>(InsidePrinter | MissingReported);
     } else {
         HostPanelCommand(panel, PanelClose, nullptr);
     }

@@ -7,12 +7,15 @@
 
 #include <string>
 
+#include "CodePageText.h"
 #include "CodeTables.h"
+#include "DialogItems.h"
 #include "DialogTemplates.h"
 #include "Host.h"
-#include "PanelText.h"
 #include "PrinterSelection.h"
 #include "SettingsStore.h"
+#include "TableMenu.h"
+#include "TemplateDialog.h"
 #include "TextRoutines.h"
 
 namespace {

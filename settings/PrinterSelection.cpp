@@ -5,7 +5,8 @@
 // compared, remembered and returned.
 #include "PrinterSelection.h"
 
-#include <string_view>
+#include <string>
+#include <vector>
 
 #include "CodePageText.h"
 #include "DefaultPrinter.h"
@@ -25,25 +26,29 @@ const char* const LastPrinterValue = "Last printer";
 
 constexpr uint32_t MenuAutomaticHotKeys = 4;
 
-// The menu being built and the entry that is to open highlighted.
+// The menu being built and the entry that is to open highlighted. An
+// entry shows at most 127 characters of a name; the whole name of each is
+// kept beside, since a cut name names no printer.
 struct PrinterMenu
 {
     BlockHolder<MenuEntry> Entries;
+    std::vector<std::string> FullNames;
     int32_t Count = 0;
     int32_t Marked = 0;
 };
 
-// AppendPrinter - one more zero-filled entry holding the printer's name in
-// the console code page (at most 127 characters). The last entry that
-// names the remembered printer is the one marked.
+// AppendPrinter - one more zero-filled entry showing the printer's name in
+// the console code page. The last printer whose whole name is the
+// remembered one is the one marked.
 void AppendPrinter(PrinterMenu& menu, const char* printerName, const std::string& remembered)
 {
+    std::string name = ConsoleText(printerName);
     ResizeBlock(menu.Entries.Holder(), (static_cast<size_t>(menu.Count) + 1) * sizeof(MenuEntry));
     MenuEntry& entry = menu.Entries[static_cast<size_t>(menu.Count)];
-    CopyToField(entry.Text, sizeof entry.Text, printerName ? std::string_view(printerName) : std::string_view());
-    CharToOemA(entry.Text, entry.Text);
-    if (CompareNamesNoCase(entry.Text, remembered.c_str()) == 0)
+    CopyToField(entry.Text, sizeof entry.Text, name);
+    if (CompareNamesNoCase(name.c_str(), remembered.c_str()) == 0)
         menu.Marked = menu.Count;
+    menu.FullNames.push_back(std::move(name));
     ++menu.Count;
 }
 
@@ -96,7 +101,7 @@ std::string ChoosePrinter(const char* title)
     // A host answer outside the menu counts as a cancel.
     std::string chosen;
     if (menu.Marked >= 0 && menu.Marked < menu.Count)
-        chosen = FieldText(menu.Entries[static_cast<size_t>(menu.Marked)].Text, sizeof(MenuEntry::Text));
+        chosen = menu.FullNames[static_cast<size_t>(menu.Marked)];
     if (!chosen.empty())
         WriteSettingText(HKEY_CURRENT_USER, path, LastPrinterValue, chosen);
     return chosen;

@@ -10,8 +10,9 @@
 // Msg::EditDefaultsMenuTitle for a printer's defaults). The menu opens on the printer chosen last
 // ("Last printer" below the settings root's "DEFAULT" key), or without one
 // on the system's default printer, or on the first entry. A single printer
-// is taken without a menu. Returns the chosen name in the console code page
-// and remembers it as "Last printer"; returns an empty text, remembering
+// is taken without a menu. Returns the chosen printer's whole name in the
+// console code page (a menu entry shows at most 127 characters of it) and
+// remembers it as "Last printer"; returns an empty text, remembering
 // nothing, when the user cancelled or there is no printer (a warning then
 // says so). An enumeration that fails lists nothing, silently. Raises
 // SystemError when the menu cannot grow; its block is freed.

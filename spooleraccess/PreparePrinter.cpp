@@ -8,6 +8,11 @@
 
 bool PreparePrinter(const char* name, HANDLE& printer)
 {
+    return PreparePrinter(name, printer, true);
+}
+
+bool PreparePrinter(const char* name, HANDLE& printer, bool report)
+{
     printer = nullptr;
 
     // The panel holds console-code-page names; the spooler's ANSI calls want
@@ -27,6 +32,7 @@ bool PreparePrinter(const char* name, HANDLE& printer)
     if (OpenPrinterA(&windowsName[0], &printer, nullptr))
         return true;
     printer = nullptr;
-    ReportWin32Error("PreparePrinter");
+    if (report)
+        ReportWin32Error("PreparePrinter");
     return false;
 }

@@ -13,6 +13,8 @@
 // "PreparePrinter"; raises std::bad_alloc only when no memory is left for the
 // converted name.
 bool PreparePrinter(const char* name, HANDLE& printer);
+// The same, reporting a failure only when report is true.
+bool PreparePrinter(const char* name, HANDLE& printer, bool report);
 
 // Owns one open printer handle and closes it on every way out.
 class PrinterHandle

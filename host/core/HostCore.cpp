@@ -325,9 +325,9 @@ intptr_t HostCore::AdvancedCommand(int32_t command, void* parameter)
         return 0;
     }
     ++m_versionQueries;
-    if (parameter != nullptr)
+    if (parameter != nullptr && m_options.ReportsVersion != VersionReport::ReturnOnly)
         *static_cast<uint32_t*>(parameter) = m_options.Version;
-    return static_cast<intptr_t>(m_options.Version);
+    return m_options.ReportsVersion == VersionReport::OutOnly ? 0 : static_cast<intptr_t>(m_options.Version);
 }
 
 // ---- Services the front answers ----

@@ -35,6 +35,15 @@ constexpr uint32_t HostVersionWord(uint32_t major, uint32_t minor, uint32_t buil
     return minor | (major << 8) | (build << 16);
 }
 
+// How the advanced command 0 hands the version over: some hosts return it,
+// some only write it to the out argument, most do both.
+enum class VersionReport
+{
+    ReturnAndOut,
+    ReturnOnly,
+    OutOnly,
+};
+
 struct HostOptions
 {
     std::string PluginPath;            // empty: the plug-in this build made
@@ -42,6 +51,7 @@ struct HostOptions
     size_t RequiredMessages = 148;     // the language file must hold 0..147
     int32_t RecordSize = 372;          // 324, 332, 336, 364, 372 or larger
     uint32_t Version = HostVersionWord(1, 70, 1069);
+    VersionReport ReportsVersion = VersionReport::ReturnAndOut;
     std::set<size_t> EmptyEntries;     // offsets (ServiceOffset) of services left empty
     std::string RootKey = "Software\\Orvel\\Plugins";
     int32_t ModuleNumber = 7;

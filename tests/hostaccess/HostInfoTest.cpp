@@ -95,6 +95,23 @@ TEST(HostMeasures, follow_the_record_size_and_the_reported_version)
     }
 }
 
+// A host may give the version as the answer of command 0, only in its out
+// argument, or both: the measures are the same for all three.
+TEST(HostMeasures, take_the_version_however_the_host_hands_it_over)
+{
+    const uint32_t v1701069 = HostVersionWord(1, 70, 1069);
+    for (const VersionReport report : {VersionReport::ReturnAndOut, VersionReport::ReturnOnly, VersionReport::OutOnly}) {
+        SCOPED_TRACE(static_cast<int>(report));
+        HostOptions options = RecordOptions(372, v1701069);
+        options.ReportsVersion = report;
+        ScriptedHost host(options);
+        TakeHostInfo(&host.StartupRecord());
+        EXPECT_EQ(HostVersion(), v1701069);
+        EXPECT_EQ(HostLevel(), 65536u + 326);
+        EXPECT_GT(HostLevel(), HostLevelModern);
+    }
+}
+
 TEST(HostMeasures, ask_the_host_afresh_at_every_call)
 {
     ScriptedHost host(RecordOptions(372));

@@ -202,6 +202,20 @@ TEST_F(KeyCommandsTest, AdministrationKeysNeedAModernHost)
     }
 }
 
+// A host that hands its version over only in the out argument of command 0
+// passes the gate as well as one that returns it.
+TEST_F(KeyCommandsTest, AHostThatOnlyWritesItsVersionPassesTheGate)
+{
+    HostOptions options;
+    options.ReportsVersion = VersionReport::OutOnly;
+    Restart(options);
+    GoTo(false, "Alpha");
+    Host().AnswerDialog(DialogScript());
+    EXPECT_EQ(Host().PressKey(HostKey::F7, HostKey::Shift), 1);
+    EXPECT_EQ(Host().Dialogs().size(), 1u);
+    EXPECT_EQ(Panel().Info.KeyBar[3][6], Host().Text(22));
+}
+
 TEST_F(KeyCommandsTest, PrinterCommandsActOnTheSelection)
 {
     struct Case

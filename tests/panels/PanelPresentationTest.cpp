@@ -117,22 +117,25 @@ TEST_F(PanelPresentationTest, KeyBarOfBothLevels)
     }
 }
 
-// The network label needs host 1.70 or later and the Windows NT family.
-TEST_F(PanelPresentationTest, NetworkLabelNeedsAModernHostOnWindowsNT)
+// The administration labels are shown only where their keys are taken:
+// Shift+F7 and Shift+F8 from host 1.70 on, the network label there on the
+// Windows NT family only; elsewhere the Shift labels stay blank.
+TEST_F(PanelPresentationTest, AdministrationLabelsFollowTheGateOfTheirKeys)
 {
     struct Case
     {
         int32_t RecordSize;
         uint32_t Version;
         DWORD Platform;
-        bool Shown;
+        bool Shown;          // Alt+Shift+F7
+        bool ShiftShown;     // Shift+F7, Shift+F8
     };
     const Case cases[] = {
-        {372, HostVersionWord(1, 70, 1069), VER_PLATFORM_WIN32_NT, true},
-        {364, HostVersionWord(1, 70, 0), VER_PLATFORM_WIN32_NT, true},
-        {372, HostVersionWord(1, 69, 9999), VER_PLATFORM_WIN32_NT, false},
-        {336, HostVersionWord(1, 70, 1069), VER_PLATFORM_WIN32_NT, false},
-        {372, HostVersionWord(1, 70, 1069), VER_PLATFORM_WIN32_WINDOWS, false},
+        {372, HostVersionWord(1, 70, 1069), VER_PLATFORM_WIN32_NT, true, true},
+        {364, HostVersionWord(1, 70, 0), VER_PLATFORM_WIN32_NT, true, true},
+        {372, HostVersionWord(1, 69, 9999), VER_PLATFORM_WIN32_NT, false, false},
+        {336, HostVersionWord(1, 70, 1069), VER_PLATFORM_WIN32_NT, false, false},
+        {372, HostVersionWord(1, 70, 1069), VER_PLATFORM_WIN32_WINDOWS, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("record " + std::to_string(c.RecordSize) + ", version " + std::to_string(c.Version) +
@@ -144,6 +147,8 @@ TEST_F(PanelPresentationTest, NetworkLabelNeedsAModernHostOnWindowsNT)
         Restart(options);
         OpenPanel();
         EXPECT_EQ(Panel().Info.KeyBar[5][6].has_value(), c.Shown);
+        EXPECT_EQ(Panel().Info.KeyBar[3][6], Host().Text(c.ShiftShown ? 22 : 0));
+        EXPECT_EQ(Panel().Info.KeyBar[3][7], Host().Text(c.ShiftShown ? 23 : 0));
     }
 }
 
@@ -236,6 +241,38 @@ TEST_F(PanelPresentationTest, IdleEventRefreshesOnlyWithMonitorOn)
         EXPECT_THAT(Host().ShownTitles(), testing::Not(testing::Contains(TextOf(Host(), Msg::ReadingTitle))));
         EXPECT_EQ(Host().ScreenFlushes(), 0);
     }
+}
+
+// Inside a printer that was deleted, the first refresh reports it and the
+// refreshes after it stay silent; a read the user asks for reports again,
+// and once the printer is back the next loss is reported anew.
+TEST_F(PanelPresentationTest, MonitorReportsAMissingPrinterOnce)
+{
+    WriteInterfaceSetting("Monitor", "1");
+    ASSERT_TRUE(PlatformSpoolerReset());
+    AddPrinter({"Laser"});
+    Restart(HostOptions());
+    OpenPanel();
+    EnterPrinter("Laser");
+    RemovePrinter("Laser");
+    Host().ClearRecords();
+
+    const std::string report = ReportTitle("PreparePrinter");
+    for (int idle = 0; idle < 3; ++idle)
+        EXPECT_EQ(Host().SendIdle(), 0);
+    EXPECT_EQ(BoxTitles(), std::vector<std::string>{report});
+
+    EXPECT_EQ(Host().PressKey(HostKey::R, HostKey::Ctrl), 1);
+    EXPECT_EQ(BoxTitles(), (std::vector<std::string>{report, report}));
+    EXPECT_EQ(Host().SendIdle(), 0);
+    EXPECT_EQ(BoxTitles().size(), 2u);
+
+    AddPrinter({"Laser"});
+    EXPECT_EQ(Host().SendIdle(), 0);
+    RemovePrinter("Laser");
+    EXPECT_EQ(Host().SendIdle(), 0);
+    EXPECT_EQ(Host().SendIdle(), 0);
+    EXPECT_EQ(BoxTitles(), (std::vector<std::string>{report, report, report}));
 }
 
 // An ordinary read redraws the panel with the reading title first and, on

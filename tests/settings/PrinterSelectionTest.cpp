@@ -141,9 +141,12 @@ TEST_F(PrinterSelectionTest, MenuOpensOnTheRememberedPrinter)
         {"escape", three, "Gamma", "Alpha", 0, -1, "", "Alpha"},
         {"escape, nothing remembered", three, "Beta", std::nullopt, 1, -1, "", std::nullopt},
         {"answer beyond the menu", three, nullptr, "Gamma", 2, 3, "", "Gamma"},
-        // Names cut to 127 characters can meet: the last match wins.
-        {"equal cut names", {"Short", LongPrefix + "one", LongPrefix + "two"}, nullptr, LongPrefix, 2, 1,
-         LongPrefix, LongPrefix},
+        // Names that show alike when cut to 127 characters are told apart
+        // by their whole names, which are returned and remembered.
+        {"equal cut names", {"Short", LongPrefix + "one", LongPrefix + "two"}, nullptr, LongPrefix + "two", 2, 1,
+         LongPrefix + "one", LongPrefix + "one"},
+        {"a cut name remembered", {"Short", LongPrefix + "one"}, nullptr, LongPrefix, 0, 1, LongPrefix + "one",
+         LongPrefix + "one"},
     };
     for (const HighlightCase& c : cases) {
         ASSERT_TRUE(PlatformSpoolerReset());
@@ -190,6 +193,25 @@ TEST_F(PrinterSelectionTest, MenuListsThePrintersPlainly)
         EXPECT_EQ(entry.IsChecked, 0) << recording::EntryText(entry);
         EXPECT_EQ(entry.IsSeparator, 0) << recording::EntryText(entry);
     }
+}
+
+// A name longer than a menu entry is cut in the menu only: the whole name
+// is returned and remembered, and opens the menu on it next time.
+TEST_F(PrinterSelectionTest, LongNamesAreReturnedAndRememberedWhole)
+{
+    const std::string longName = std::string(120, 'L') + " and the rest of its name";
+    const std::string twin = std::string(120, 'L') + " and another ending";
+    AddPrinters({twin, longName});
+    g_state.MenuAnswers.push_back(1);
+    EXPECT_EQ(ChoosePrinter("Print to"), longName);
+    ASSERT_EQ(g_state.Menus.size(), 1u);
+    EXPECT_EQ(EntryTexts(g_state.Menus[0]), (std::vector<std::string>{twin.substr(0, 127), longName.substr(0, 127)}));
+    EXPECT_EQ(StoredLastPrinter(), std::optional<std::string>(longName));
+
+    g_state.MenuAnswers.push_back(-1);
+    EXPECT_EQ(ChoosePrinter("Print to"), "");
+    ASSERT_EQ(g_state.Menus.size(), 2u);
+    EXPECT_EQ(Highlighted(g_state.Menus[1]), 1);
 }
 
 // One printer is taken without a menu and remembered, whatever was
