@@ -112,12 +112,12 @@ TEST_F(AddLocalPrinterTest, PrinterIsCreatedListedAndKept)
         ClosePrinter(printer);
     }
 
-    const auto state = PrinterState("New Printer");
+    const auto state = PrinterTextsOf("New Printer");
     ASSERT_TRUE(state);
-    EXPECT_STREQ(state->pComment, "By the door");
-    EXPECT_STREQ(state->pPortName, "LPT2:");
-    EXPECT_STREQ(state->pDriverName, "Generic PCL Laser");
-    EXPECT_STREQ(state->pPrintProcessor, "WinPrint");
+    EXPECT_EQ(state->Comment, "By the door");
+    EXPECT_EQ(state->Port, "LPT2:");
+    EXPECT_EQ(state->Driver, "Generic PCL Laser");
+    EXPECT_EQ(state->Processor, "WinPrint");
     EXPECT_EQ(PanelCommandsOf("ProcessKey"), (std::vector<std::string>{"1", "3", "5@0,0"}));
     EXPECT_GE(IndexOf("New Printer"), 1);
 
@@ -203,9 +203,9 @@ TEST_F(AddLocalPrinterTest, NetworkButtonFillsThePortAndKeepsTheDialogOpen)
     EXPECT_EQ(dialog.Closed[PortItem].Text, "\\\\SERVER\\Laser");
     EXPECT_EQ(Host().Menus().size(), 2u);
 
-    const auto state = PrinterState("Shared Laser");
+    const auto state = PrinterTextsOf("Shared Laser");
     ASSERT_TRUE(state);
-    EXPECT_STREQ(state->pPortName, "\\\\SERVER\\Laser");
+    EXPECT_EQ(state->Port, "\\\\SERVER\\Laser");
     // A port is not a connection.
     EXPECT_EQ(SpoolerPrinters(), (std::vector<std::string>{"Alpha", "Shared Laser"}));
     AcceptKeptNetworkList();
@@ -236,9 +236,9 @@ TEST_F(AddLocalPrinterTest, LongListsAndLongNamesAreOfferedWhole)
     ASSERT_EQ(drivers.size(), names.size());
     EXPECT_EQ(drivers[399].Text, names[399]);
     EXPECT_EQ(drivers[400].Text, std::string(127, 'D'));
-    const auto state = PrinterState("Long Driver");
+    const auto state = PrinterTextsOf("Long Driver");
     ASSERT_TRUE(state);
-    EXPECT_EQ(std::string(state->pDriverName), names[400]);
+    EXPECT_EQ(state->Driver, names[400]);
 }
 
 // A failing enumeration leaves its list empty: no driver is passed and the
