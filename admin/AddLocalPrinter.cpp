@@ -31,12 +31,6 @@ constexpr int32_t DialogClose = 1;
 constexpr int32_t DialogSetItem = 12;
 constexpr int32_t DialogButtonClick = 4097;
 
-constexpr int32_t AddedTitle = 95;
-constexpr int32_t AddedText = 96;
-constexpr int32_t SettingsQuestion = 97;
-constexpr int32_t SettingsButton = 94;
-constexpr int32_t CancelText = 2;
-
 const char* const PortHistory = "QuilletPort";
 const char* const NetworkButtonText = "(?)";
 
@@ -205,8 +199,9 @@ int32_t AddLocalPrinter()
         return 0;
     }
     const int32_t answer = ComposeMessage(
-        MessagePlain, {LangString(AddedTitle), LangString(AddedText), LangString(SettingsQuestion)},
-        {SettingsButton, CancelText});
+        MessagePlain,
+        {LangString(Msg::PrinterAddedTitle), LangString(Msg::PrinterAddedText), LangString(Msg::ChangeSettingsQuestion)},
+        {Msg::SettingsButton, Msg::CancelButton});
     if (answer == 0)
         PrinterProperties(nullptr, printer.Get());
     return 1;

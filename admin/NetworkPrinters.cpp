@@ -18,13 +18,6 @@ TNetworkPrinterList NetworkPrinterList;
 
 namespace {
 
-constexpr int32_t PluginTitle = 7;
-constexpr int32_t OkButton = 1;
-constexpr int32_t SearchingText = 102;
-constexpr int32_t MenuTitle = 103;
-constexpr int32_t NothingFoundText = 104;
-constexpr int32_t MenuBottom = 107;
-
 // One container is read into a buffer of this size at a time; a container
 // with more records is read in as many calls as it takes.
 constexpr DWORD EnumerationBufferSize = 65536;
@@ -107,7 +100,7 @@ int32_t EnumNetworkPrinters(const NETRESOURCEA* resource, const std::string& con
         return -1;
 
     ScreenSave screen;
-    ComposeMessage(MessagePlain, {LangString(PluginTitle), LangString(SearchingText), containerPath.c_str()}, {});
+    ComposeMessage(MessagePlain, {LangString(Msg::PluginTitle), LangString(Msg::SearchingNetworkText), containerPath.c_str()}, {});
 
     EnumerationHandle enumeration;
     if (WNetOpenEnumA(RESOURCE_GLOBALNET, RESOURCETYPE_PRINT, 0, const_cast<NETRESOURCEA*>(resource),
@@ -147,12 +140,12 @@ bool ChooseNetworkPrinter(std::string& consoleName, std::string& windowsName)
         if (list.Count == 0)
             EnumNetworkPrinters(nullptr, std::string());
         if (list.Count == 0) {
-            ComposeMessage(MessageWarning, {LangString(PluginTitle), LangString(NothingFoundText)}, {OkButton});
+            ComposeMessage(MessageWarning, {LangString(Msg::PluginTitle), LangString(Msg::NoNetworkPrinterText)}, {Msg::OkButton});
             return false;
         }
 
         int32_t breakCode = -1;
-        const int32_t chosen = HostShowMenu(0, LangString(MenuTitle), LangString(MenuBottom), nullptr, BreakKeys,
+        const int32_t chosen = HostShowMenu(0, LangString(Msg::NetworkPrintersTitle), LangString(Msg::NetworkMenuBottom), nullptr, BreakKeys,
                                             &breakCode, list.Entries.Get(), list.Count);
         if (breakCode == 0) {
             list.Clear();

@@ -11,12 +11,6 @@
 
 namespace {
 
-constexpr int32_t RemoveOneQuestion = 98;      // format: the printer's name
-constexpr int32_t RemoveSeveralQuestion = 99;  // format: the number of printers
-constexpr int32_t RemoveTitle = 100;
-constexpr int32_t RemoveButton = 101;
-constexpr int32_t CancelButton = 2;
-
 // The user data a printer item carries for a printer connection.
 constexpr uint32_t ConnectionItem = 4;
 
@@ -32,10 +26,11 @@ int32_t RemovePrinters(const PanelSnapshot& snapshot)
 
     std::string question;
     if (count == 1)
-        question = FormatText(LangString(RemoveOneQuestion), {FieldText(selection[0].Name, sizeof selection[0].Name)});
+        question = FormatText(LangString(Msg::RemovePrinterQuestion), {FieldText(selection[0].Name, sizeof selection[0].Name)});
     else
-        question = FormatText(LangString(RemoveSeveralQuestion), {count});
-    if (ComposeMessage(MessageWarning, {LangString(RemoveTitle), question.c_str()}, {RemoveButton, CancelButton}) != 0)
+        question = FormatText(LangString(Msg::RemovePrintersQuestion), {count});
+    if (ComposeMessage(MessageWarning, {LangString(Msg::RemovePrintersTitle), question.c_str()},
+                       {Msg::RemoveButton, Msg::CancelButton}) != 0)
         return 0;
 
     for (int32_t index = 0; index < count; ++index) {

@@ -30,11 +30,6 @@ enum ConfigurationChoice : int32_t
     ChoiceCount = 4,
 };
 
-constexpr int32_t MenuTitle = 66;
-constexpr int32_t InterfaceEntry = 67;
-constexpr int32_t DefaultsEntry = 68;
-constexpr int32_t AboutEntry = 69;
-constexpr int32_t OkButton = 1;
 constexpr uint32_t MenuAutomaticHotKeys = 4;
 
 // The items of the interface settings dialog.
@@ -91,8 +86,8 @@ int32_t CheckState(const DialogItem& item)
 
 void ShowAbout()
 {
-    AboutLines[0] = LangString(AboutEntry);
-    AboutLines[AboutLineCount - 1] = LangString(OkButton);
+    AboutLines[0] = LangString(Msg::AboutTitle);
+    AboutLines[AboutLineCount - 1] = LangString(Msg::OkButton);
     HostShowMessageBox(0, AboutLines, AboutLineCount, 1);
 }
 
@@ -117,16 +112,16 @@ int32_t Configure(int32_t itemNumber)
     int32_t result = 0;
     try {
         MenuEntry entries[ChoiceCount] = {};
-        CopyToField(entries[InterfaceChoice].Text, sizeof entries[0].Text, LangString(InterfaceEntry));
-        CopyToField(entries[DefaultsChoice].Text, sizeof entries[0].Text, LangString(DefaultsEntry));
+        CopyToField(entries[InterfaceChoice].Text, sizeof entries[0].Text, LangString(Msg::InterfaceSettingsTitle));
+        CopyToField(entries[DefaultsChoice].Text, sizeof entries[0].Text, LangString(Msg::PrinterDefaultsTitle));
         entries[SeparatorChoice].IsSeparator = 1;
-        CopyToField(entries[AboutChoice].Text, sizeof entries[0].Text, LangString(AboutEntry));
+        CopyToField(entries[AboutChoice].Text, sizeof entries[0].Text, LangString(Msg::AboutTitle));
 
         int32_t highlighted = InterfaceChoice;
         for (;;) {
             for (int32_t index = 0; index < ChoiceCount; ++index)
                 entries[index].IsSelected = index == highlighted ? 1 : 0;
-            const int32_t chosen = HostShowMenu(MenuAutomaticHotKeys, LangString(MenuTitle), nullptr, nullptr,
+            const int32_t chosen = HostShowMenu(MenuAutomaticHotKeys, LangString(Msg::ConfigurationMenuTitle), nullptr, nullptr,
                                                 nullptr, nullptr, entries, ChoiceCount);
             if (chosen < 0 || chosen >= ChoiceCount)
                 break;
@@ -173,7 +168,7 @@ bool InterfaceSettingsDialog()
 // stays. Chosen tables count only when the user saves.
 bool PrinterDefaultsDialog()
 {
-    const std::string printer = ChoosePrinter(LangString(ChoosePrinterForDefaults));
+    const std::string printer = ChoosePrinter(LangString(Msg::EditDefaultsMenuTitle));
     if (printer.empty())
         return false;
     TDefaultOptions options;

@@ -54,7 +54,7 @@ TEST_F(AddLocalPrinterTest, DialogOffersTheListsWithTheirFirstEntriesChosen)
     EXPECT_EQ(dialog.X1, -1);
     EXPECT_EQ(dialog.X2, 74);
     EXPECT_EQ(dialog.Y2, 12);
-    EXPECT_EQ(dialog.Shown[0].Text, Host().Text(87));
+    EXPECT_EQ(dialog.Shown[0].Text, Text(Msg::AddPrinterTitle));
     EXPECT_EQ(dialog.Shown[NameItem].Focused, 1);
     EXPECT_EQ(dialog.Shown[AddButton].IsDefault, -1);
     EXPECT_EQ(dialog.Shown[PortItem].History, "QuilletPort");
@@ -99,8 +99,8 @@ TEST_F(AddLocalPrinterTest, PrinterIsCreatedListedAndKept)
     ASSERT_EQ(Host().MessageBoxes().size(), 1u);
     const MessageBoxRecord& question = Host().MessageBoxes()[0];
     EXPECT_EQ(question.Flags, 0u);
-    EXPECT_EQ(question.Lines, (std::vector<std::string>{Host().Text(95), Host().Text(96), Host().Text(97),
-                                                        Host().Text(94), Host().Text(2)}));
+    EXPECT_EQ(question.Lines, (std::vector<std::string>{Text(Msg::PrinterAddedTitle), Text(Msg::PrinterAddedText), Text(Msg::ChangeSettingsQuestion),
+                                                        Text(Msg::SettingsButton), Text(Msg::CancelButton)}));
     // PrinterProperties was called: the armed failure is used up.
     {
         PRINTER_DEFAULTSA defaults = {nullptr, nullptr, PRINTER_ALL_ACCESS};

@@ -21,6 +21,9 @@ struct NetworkNodeSpec
 class AdminTest : public PanelTest
 {
 protected:
+    // The language text of a message, as the host holds it.
+    const std::string& Text(Msg message) { return Host().Text(MessageNumber(message)); }
+
     void SetUp() override
     {
         m_registry = TestScratchDirectory() + "/admin-registry.txt";

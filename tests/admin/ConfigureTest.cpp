@@ -32,15 +32,15 @@ TEST_F(ConfigureTest, EscAtOnceChangesNothing)
     EXPECT_EQ(Host().Configure(), 0);
     ASSERT_EQ(Host().Menus().size(), 1u);
     const MenuRecord& menu = Host().Menus()[0];
-    EXPECT_EQ(menu.Title, Host().Text(66));
+    EXPECT_EQ(menu.Title, Text(Msg::ConfigurationMenuTitle));
     EXPECT_EQ(menu.Flags, 4u);
     EXPECT_FALSE(menu.Bottom);
     EXPECT_FALSE(menu.BreakKeys);
     ASSERT_EQ(menu.Entries.size(), 4u);
-    EXPECT_EQ(menu.Entries[0].Text, Host().Text(67));
-    EXPECT_EQ(menu.Entries[1].Text, Host().Text(68));
+    EXPECT_EQ(menu.Entries[0].Text, Text(Msg::InterfaceSettingsTitle));
+    EXPECT_EQ(menu.Entries[1].Text, Text(Msg::PrinterDefaultsTitle));
     EXPECT_TRUE(menu.Entries[2].Separator);
-    EXPECT_EQ(menu.Entries[3].Text, Host().Text(69));
+    EXPECT_EQ(menu.Entries[3].Text, Text(Msg::AboutTitle));
     EXPECT_EQ(menu.SelectedEntries(), std::vector<int32_t>{0});
     EXPECT_TRUE(Host().Dialogs().empty());
     EXPECT_EQ(InterfaceValue("Monitor"), "(no key)");
@@ -127,7 +127,7 @@ TEST_F(ConfigureTest, PrinterDefaultsAreSavedAsTypedAndUsedByTheNextPrint)
     EXPECT_EQ(Host().Configure(), 1);
 
     ASSERT_EQ(Host().Menus().size(), 3u);
-    EXPECT_EQ(Host().Menus()[1].Title, Host().Text(65));
+    EXPECT_EQ(Host().Menus()[1].Title, Text(Msg::EditDefaultsMenuTitle));
     ASSERT_EQ(Host().Dialogs().size(), 1u);
     const DialogRecord& dialog = Host().Dialogs()[0];
     EXPECT_EQ(dialog.HelpTopic, "mnuConfig");
@@ -218,8 +218,8 @@ TEST_F(ConfigureTest, AboutShowsItsLinesAndTheMenuComesBackOnIt)
     EXPECT_FALSE(box.HelpTopic);
     EXPECT_EQ(box.ButtonCount, 1);
     ASSERT_EQ(box.Lines.size(), 9u);
-    EXPECT_EQ(box.Lines[0], Host().Text(69));
-    EXPECT_EQ(box.Lines[8], Host().Text(1));
+    EXPECT_EQ(box.Lines[0], Text(Msg::AboutTitle));
+    EXPECT_EQ(box.Lines[8], Text(Msg::OkButton));
     const std::string rule(60, '\xC4');
     EXPECT_EQ(box.Lines[3], rule);
     EXPECT_EQ(box.Lines[7], rule);

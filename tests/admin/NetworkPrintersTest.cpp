@@ -44,8 +44,8 @@ protected:
         std::vector<std::string> paths;
         for (const auto& lines : Notices()) {
             EXPECT_EQ(lines.size(), 3u);
-            EXPECT_EQ(lines[0], Host().Text(7));
-            EXPECT_EQ(lines[1], Host().Text(102));
+            EXPECT_EQ(lines[0], Text(Msg::PluginTitle));
+            EXPECT_EQ(lines[1], Text(Msg::SearchingNetworkText));
             paths.push_back(lines.size() == 3 ? lines[2] : std::string());
         }
         return paths;
@@ -62,8 +62,8 @@ TEST_F(NetworkPrintersTest, ScanDescendsIntoEveryContainerAndConnectsTheChosenSh
     EXPECT_EQ(Host().ScreenSaves(), 5);
     ASSERT_EQ(Host().Menus().size(), 1u);
     const MenuRecord& menu = Host().Menus()[0];
-    EXPECT_EQ(menu.Title, Host().Text(103));
-    EXPECT_EQ(menu.Bottom, Host().Text(107));
+    EXPECT_EQ(menu.Title, Text(Msg::NetworkPrintersTitle));
+    EXPECT_EQ(menu.Bottom, Text(Msg::NetworkMenuBottom));
     EXPECT_EQ(menu.Flags, 0u);
     EXPECT_EQ(menu.BreakKeys, std::vector<int32_t>{0x00010052});
     EXPECT_TRUE(menu.HasBreakCode);
@@ -130,7 +130,7 @@ TEST_F(NetworkPrintersTest, EscTypedAheadFindsNothing)
     ASSERT_EQ(Host().MessageBoxes().size(), 1u);
     const MessageBoxRecord& warning = Host().MessageBoxes()[0];
     EXPECT_EQ(warning.Flags, 1u);
-    EXPECT_EQ(warning.Lines, (std::vector<std::string>{Host().Text(7), Host().Text(104), Host().Text(1)}));
+    EXPECT_EQ(warning.Lines, (std::vector<std::string>{Text(Msg::PluginTitle), Text(Msg::NoNetworkPrinterText), Text(Msg::OkButton)}));
     EXPECT_TRUE(Host().Menus().empty());
     EXPECT_TRUE(WaitingKeys().empty());
 
@@ -176,7 +176,7 @@ TEST_F(NetworkPrintersTest, NoNetworkFindsNothing)
     PlatformSetNetwork(nullptr, 0);
     EXPECT_EQ(PressAltShiftF7(), 1);
     EXPECT_EQ(Notices().size(), 1u);
-    EXPECT_EQ(BoxTitles().back(), Host().Text(7));
+    EXPECT_EQ(BoxTitles().back(), Text(Msg::PluginTitle));
     EXPECT_TRUE(Host().Menus().empty());
 }
 

@@ -50,8 +50,8 @@ TEST_F(RemovePrintersTest, QuestionNamesOnePrinterOrCountsThem)
         ASSERT_EQ(Host().MessageBoxes().size(), 1u);
         const MessageBoxRecord& box = Host().MessageBoxes()[0];
         EXPECT_EQ(box.Flags, 1u);
-        EXPECT_EQ(box.Lines, (std::vector<std::string>{Host().Text(100), c.Question, Host().Text(101),
-                                                        Host().Text(2)}));
+        EXPECT_EQ(box.Lines, (std::vector<std::string>{Text(Msg::RemovePrintersTitle), c.Question, Text(Msg::RemoveButton),
+                                                        Text(Msg::CancelButton)}));
         // Nothing removed, nothing refreshed.
         EXPECT_EQ(SpoolerPrinters(), (std::vector<std::string>{"Alpha", "Beta", "Gamma"}));
         EXPECT_EQ(PanelCommandsOf("ProcessKey"), std::vector<std::string>{"1"});
@@ -83,7 +83,7 @@ TEST_F(RemovePrintersTest, MixedSelectionIsRemovedInPanelOrderWithOneFailing)
     Host().AnswerMessageBox(0);
     EXPECT_EQ(PressShiftF8(), 1);
 
-    EXPECT_EQ(BoxTitles(), (std::vector<std::string>{Host().Text(100), ReportTitle("PreparePrinter")}));
+    EXPECT_EQ(BoxTitles(), (std::vector<std::string>{Text(Msg::RemovePrintersTitle), ReportTitle("PreparePrinter")}));
     EXPECT_TRUE(SpoolerPrinters().empty());
     EXPECT_EQ(PanelCommandsOf("ProcessKey"), (std::vector<std::string>{"1", "3", "5@0,0"}));
     EXPECT_EQ(ItemNames(), std::vector<std::string>{".."});
@@ -108,7 +108,7 @@ TEST_F(RemovePrintersTest, RefusalsAreReportedAsDeletePrinter)
     Host().AnswerMessageBox(0);
     EXPECT_EQ(PressShiftF8(), 1);
 
-    EXPECT_EQ(BoxTitles(), (std::vector<std::string>{Host().Text(100), ReportTitle("DeletePrinter"),
+    EXPECT_EQ(BoxTitles(), (std::vector<std::string>{Text(Msg::RemovePrintersTitle), ReportTitle("DeletePrinter"),
                                                      ReportTitle("DeletePrinter")}));
     EXPECT_EQ(SpoolerPrinters(), std::vector<std::string>{"Guarded"});
 }

@@ -213,7 +213,7 @@ TEST_F(KeyCommandsTest, AHostThatOnlyWritesItsVersionPassesTheGate)
     Host().AnswerDialog(DialogScript());
     EXPECT_EQ(Host().PressKey(HostKey::F7, HostKey::Shift), 1);
     EXPECT_EQ(Host().Dialogs().size(), 1u);
-    EXPECT_EQ(Panel().Info.KeyBar[3][6], Host().Text(22));
+    EXPECT_EQ(Panel().Info.KeyBar[3][6], Host().Text(MessageNumber(Msg::AddPrinterKeyLabel)));
 }
 
 TEST_F(KeyCommandsTest, PrinterCommandsActOnTheSelection)

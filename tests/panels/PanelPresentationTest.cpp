@@ -147,8 +147,8 @@ TEST_F(PanelPresentationTest, AdministrationLabelsFollowTheGateOfTheirKeys)
         Restart(options);
         OpenPanel();
         EXPECT_EQ(Panel().Info.KeyBar[5][6].has_value(), c.Shown);
-        EXPECT_EQ(Panel().Info.KeyBar[3][6], Host().Text(c.ShiftShown ? 22 : 0));
-        EXPECT_EQ(Panel().Info.KeyBar[3][7], Host().Text(c.ShiftShown ? 23 : 0));
+        EXPECT_EQ(Panel().Info.KeyBar[3][6], Host().Text(MessageNumber(c.ShiftShown ? Msg::AddPrinterKeyLabel : Msg::Blank)));
+        EXPECT_EQ(Panel().Info.KeyBar[3][7], Host().Text(MessageNumber(c.ShiftShown ? Msg::RemovePrintersKeyLabel : Msg::Blank)));
     }
 }
 
