@@ -13,19 +13,6 @@
 
 namespace {
 
-// The items of the add-printer dialog the program fills and reads back.
-enum AddPrinterItem : int32_t
-{
-    NameItem = 2,
-    CommentItem = 4,
-    PortItem = 7,
-    NetworkButton = 8,
-    DriverItem = 10,
-    ProcessorItem = 12,
-    AddButton = 14,
-    CancelButton = 15,
-};
-
 // Host dialog messages.
 constexpr int32_t DialogClose = 1;
 constexpr int32_t DialogSetItem = 12;
@@ -121,11 +108,11 @@ void FillNameList(TNameList& list, const BYTE* buffer, DWORD recordCount)
 bool AddPrinterDialog(TNameList& drivers, TNameList& processors, TAddPrinterInfo& info)
 {
     DialogItems dialog = ExpandTemplate(AddPrinterTemplate, 0, 0);
-    dialog[PortItem].State = reinterpret_cast<intptr_t>(PortHistory);
-    CopyToField(dialog[PortItem].Text, sizeof(DialogItem::Text), info.PortName);
-    CopyToField(dialog[NetworkButton].Text, sizeof(DialogItem::Text), NetworkButtonText);
-    dialog[DriverItem].State = reinterpret_cast<intptr_t>(&drivers.List());
-    dialog[ProcessorItem].State = reinterpret_cast<intptr_t>(&processors.List());
+    dialog[AddPrinterItem::Port].State = reinterpret_cast<intptr_t>(PortHistory);
+    CopyToField(dialog[AddPrinterItem::Port].Text, sizeof(DialogItem::Text), info.PortName);
+    CopyToField(dialog[AddPrinterItem::ChooseNetworkPort].Text, sizeof(DialogItem::Text), NetworkButtonText);
+    dialog[AddPrinterItem::Driver].State = reinterpret_cast<intptr_t>(&drivers.List());
+    dialog[AddPrinterItem::Processor].State = reinterpret_cast<intptr_t>(&processors.List());
 
     int32_t closedWith;
     {
@@ -133,11 +120,11 @@ bool AddPrinterDialog(TNameList& drivers, TNameList& processors, TAddPrinterInfo
         closedWith = HostRunDialogEx(dialog.Width(), dialog.Height(), HelpAdd, dialog.Get(), dialog.Count(),
                                      AddPrinterDialogHandler);
     }
-    if (closedWith != AddButton)
+    if (closedWith != AddPrinterItem::Add)
         return false;
-    info.PrinterName = ItemText(dialog[NameItem]);
-    info.Comment = ItemText(dialog[CommentItem]);
-    info.PortName = ItemText(dialog[PortItem]);
+    info.PrinterName = ItemText(dialog[AddPrinterItem::Name]);
+    info.Comment = ItemText(dialog[AddPrinterItem::Comment]);
+    info.PortName = ItemText(dialog[AddPrinterItem::Port]);
     return true;
 }
 
@@ -148,20 +135,20 @@ intptr_t HOSTAPI AddPrinterDialogHandler(HANDLE dialog, int32_t message, int32_t
     if (message != DialogButtonClick)
         return HostDialogDefaultHandler(dialog, message, param1, param2);
     switch (param1) {
-    case NetworkButton:
+    case AddPrinterItem::ChooseNetworkPort:
         try {
             std::string consoleName, windowsName;
             if (g_runningItems != nullptr && ChooseNetworkPrinter(consoleName, windowsName)) {
-                DialogItem& port = (*g_runningItems)[PortItem];
+                DialogItem& port = (*g_runningItems)[AddPrinterItem::Port];
                 CopyToField(port.Text, sizeof port.Text, consoleName);
-                HostDialogSendMessage(dialog, DialogSetItem, PortItem, reinterpret_cast<intptr_t>(&port));
+                HostDialogSendMessage(dialog, DialogSetItem, AddPrinterItem::Port, reinterpret_cast<intptr_t>(&port));
             }
         } catch (...) {
             ReportException("ProcessKey");
         }
         return 0;
-    case AddButton:
-    case CancelButton:
+    case AddPrinterItem::Add:
+    case AddPrinterItem::Cancel:
         HostDialogSendMessage(dialog, DialogClose, param1, 0);
         return 0;
     default:

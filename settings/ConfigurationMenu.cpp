@@ -32,38 +32,6 @@ enum ConfigurationChoice : int32_t
 
 constexpr uint32_t MenuAutomaticHotKeys = 4;
 
-// The items of the interface settings dialog.
-enum InterfaceItem : int32_t
-{
-    AddToDisksMenuItem = 1,
-    DisksMenuNumberItem = 2,
-    ViewModeItem = 5,
-    OpenAfterCmdPrintItem = 7,
-    MonitorItem = 8,
-    ShowDialogItem = 9,
-    InterfaceSaveButton = 11,
-};
-
-// The items of the printer defaults dialog.
-enum DefaultsItem : int32_t
-{
-    PrinterNameItem = 1,
-    CharsPerLineItem = 3,
-    LinesPerPageItem = 5,
-    CopiesItem = 7,
-    FormFeedItem = 9,
-    ConvertDataItem = 10,
-    SourceTableButton = 11,
-    SourceTableItem = 12,
-    PrinterTableButton = 13,
-    PrinterTableItem = 14,
-    PrintBeforeItem = 16,
-    PrintBeforeDataItem = 17,
-    PrintAfterItem = 18,
-    PrintAfterDataItem = 19,
-    DefaultsSaveButton = 21,
-};
-
 // A rule across the about message: the console code page's horizontal box
 // line, 60 times.
 constexpr size_t RuleLength = 60;
@@ -141,24 +109,24 @@ int32_t Configure(int32_t itemNumber)
 // InterfaceSettingsDialog - an empty or unreadable number saves 0.
 bool InterfaceSettingsDialog()
 {
-    DialogItems dialog = ExpandTemplate(InterfaceSettingsTemplate, AddToDisksMenuItem, 0);
+    DialogItems dialog = ExpandTemplate(InterfaceSettingsTemplate, InterfaceSettingsItem::AddToDisksMenu, 0);
     TInterfaceSettings& settings = InterfaceSettings;
-    dialog[AddToDisksMenuItem].State = settings.AddToDisksMenu;
-    SetItemText(dialog[DisksMenuNumberItem], std::to_string(settings.DisksMenuNumber));
-    SetItemText(dialog[ViewModeItem], std::to_string(settings.ViewMode));
-    dialog[OpenAfterCmdPrintItem].State = settings.OpenAfterCmdPrint;
-    dialog[MonitorItem].State = settings.Monitor;
-    dialog[ShowDialogItem].State = settings.ShowDialog;
+    dialog[InterfaceSettingsItem::AddToDisksMenu].State = settings.AddToDisksMenu;
+    SetItemText(dialog[InterfaceSettingsItem::DisksMenuNumber], std::to_string(settings.DisksMenuNumber));
+    SetItemText(dialog[InterfaceSettingsItem::ViewMode], std::to_string(settings.ViewMode));
+    dialog[InterfaceSettingsItem::OpenAfterCommandPrint].State = settings.OpenAfterCmdPrint;
+    dialog[InterfaceSettingsItem::Monitor].State = settings.Monitor;
+    dialog[InterfaceSettingsItem::ShowDialog].State = settings.ShowDialog;
 
-    if (RunTemplateDialog(HelpConfig, dialog) != InterfaceSaveButton)
+    if (RunTemplateDialog(HelpConfig, dialog) != InterfaceSettingsItem::Save)
         return false;
 
-    settings.AddToDisksMenu = CheckState(dialog[AddToDisksMenuItem]);
-    settings.DisksMenuNumber = TextToNumber(ItemText(dialog[DisksMenuNumberItem]), 0);
-    settings.ViewMode = TextToNumber(ItemText(dialog[ViewModeItem]), 0);
-    settings.OpenAfterCmdPrint = CheckState(dialog[OpenAfterCmdPrintItem]);
-    settings.Monitor = CheckState(dialog[MonitorItem]);
-    settings.ShowDialog = CheckState(dialog[ShowDialogItem]);
+    settings.AddToDisksMenu = CheckState(dialog[InterfaceSettingsItem::AddToDisksMenu]);
+    settings.DisksMenuNumber = TextToNumber(ItemText(dialog[InterfaceSettingsItem::DisksMenuNumber]), 0);
+    settings.ViewMode = TextToNumber(ItemText(dialog[InterfaceSettingsItem::ViewMode]), 0);
+    settings.OpenAfterCmdPrint = CheckState(dialog[InterfaceSettingsItem::OpenAfterCommandPrint]);
+    settings.Monitor = CheckState(dialog[InterfaceSettingsItem::Monitor]);
+    settings.ShowDialog = CheckState(dialog[InterfaceSettingsItem::ShowDialog]);
     SaveInterfaceSettings();
     return true;
 }
@@ -174,50 +142,50 @@ bool PrinterDefaultsDialog()
     TDefaultOptions options;
     LoadPrinterOptions(printer.c_str(), options);
 
-    DialogItems dialog = ExpandTemplate(PrinterDefaultsTemplate, CharsPerLineItem, 0);
-    SetItemText(dialog[PrinterNameItem], printer);
-    SetItemText(dialog[CharsPerLineItem], std::to_string(options.CharsPerLine));
-    SetItemText(dialog[LinesPerPageItem], std::to_string(options.LinesPerPage));
-    SetItemText(dialog[CopiesItem], std::to_string(options.Copies));
-    dialog[FormFeedItem].State = options.FormFeed;
-    dialog[ConvertDataItem].State = options.ConvertData;
-    SetItemText(dialog[SourceTableItem], TableIndexName(options.SourceTable));
-    SetItemText(dialog[PrinterTableItem], TableIndexName(options.PrinterTable));
-    dialog[PrintBeforeItem].State = options.PrintBefore;
-    SetItemText(dialog[PrintBeforeDataItem], options.PrintBeforeData);
-    dialog[PrintAfterItem].State = options.PrintAfter;
-    SetItemText(dialog[PrintAfterDataItem], options.PrintAfterData);
+    DialogItems dialog = ExpandTemplate(PrinterDefaultsTemplate, PrinterDefaultsItem::CharsPerLine, 0);
+    SetItemText(dialog[PrinterDefaultsItem::Printer], printer);
+    SetItemText(dialog[PrinterDefaultsItem::CharsPerLine], std::to_string(options.CharsPerLine));
+    SetItemText(dialog[PrinterDefaultsItem::LinesPerPage], std::to_string(options.LinesPerPage));
+    SetItemText(dialog[PrinterDefaultsItem::Copies], std::to_string(options.Copies));
+    dialog[PrinterDefaultsItem::FormFeed].State = options.FormFeed;
+    dialog[PrinterDefaultsItem::ConvertData].State = options.ConvertData;
+    SetItemText(dialog[PrinterDefaultsItem::SourceTableName], TableIndexName(options.SourceTable));
+    SetItemText(dialog[PrinterDefaultsItem::PrinterTableName], TableIndexName(options.PrinterTable));
+    dialog[PrinterDefaultsItem::PrintBefore].State = options.PrintBefore;
+    SetItemText(dialog[PrinterDefaultsItem::PrintBeforeData], options.PrintBeforeData);
+    dialog[PrinterDefaultsItem::PrintAfter].State = options.PrintAfter;
+    SetItemText(dialog[PrinterDefaultsItem::PrintAfterData], options.PrintAfterData);
 
     TableIndex sourceTable = options.SourceTable;
     TableIndex printerTable = options.PrinterTable;
     for (;;) {
         const int32_t chosen = RunTemplateDialog(HelpConfig, dialog);
-        if (chosen == SourceTableButton) {
+        if (chosen == PrinterDefaultsItem::SourceTable) {
             sourceTable = ChooseTable(sourceTable, true);
-            SetItemText(dialog[SourceTableItem], TableIndexName(sourceTable));
-        } else if (chosen == PrinterTableButton) {
+            SetItemText(dialog[PrinterDefaultsItem::SourceTableName], TableIndexName(sourceTable));
+        } else if (chosen == PrinterDefaultsItem::PrinterTable) {
             printerTable = ChooseTable(printerTable, false);
-            SetItemText(dialog[PrinterTableItem], TableIndexName(printerTable));
-        } else if (chosen == DefaultsSaveButton) {
+            SetItemText(dialog[PrinterDefaultsItem::PrinterTableName], TableIndexName(printerTable));
+        } else if (chosen == PrinterDefaultsItem::Save) {
             break;
         } else {
             return false;
         }
     }
 
-    options.CharsPerLine = TextToNumber(ItemText(dialog[CharsPerLineItem]), 0);
-    options.LinesPerPage = TextToNumber(ItemText(dialog[LinesPerPageItem]), 0);
-    options.Copies = TextToNumber(ItemText(dialog[CopiesItem]), 1);
+    options.CharsPerLine = TextToNumber(ItemText(dialog[PrinterDefaultsItem::CharsPerLine]), 0);
+    options.LinesPerPage = TextToNumber(ItemText(dialog[PrinterDefaultsItem::LinesPerPage]), 0);
+    options.Copies = TextToNumber(ItemText(dialog[PrinterDefaultsItem::Copies]), 1);
     if (options.Copies == 0)
         options.Copies = 1;
-    options.FormFeed = CheckState(dialog[FormFeedItem]);
-    options.ConvertData = CheckState(dialog[ConvertDataItem]);
+    options.FormFeed = CheckState(dialog[PrinterDefaultsItem::FormFeed]);
+    options.ConvertData = CheckState(dialog[PrinterDefaultsItem::ConvertData]);
     options.SourceTable = sourceTable;
     options.PrinterTable = printerTable;
-    options.PrintBefore = CheckState(dialog[PrintBeforeItem]);
-    options.PrintAfter = CheckState(dialog[PrintAfterItem]);
-    options.PrintBeforeData = ItemText(dialog[PrintBeforeDataItem]);
-    options.PrintAfterData = ItemText(dialog[PrintAfterDataItem]);
+    options.PrintBefore = CheckState(dialog[PrinterDefaultsItem::PrintBefore]);
+    options.PrintAfter = CheckState(dialog[PrinterDefaultsItem::PrintAfter]);
+    options.PrintBeforeData = ItemText(dialog[PrinterDefaultsItem::PrintBeforeData]);
+    options.PrintAfterData = ItemText(dialog[PrinterDefaultsItem::PrintAfterData]);
     SavePrinterOptions(printer.c_str(), options);
     return true;
 }

@@ -6,8 +6,10 @@
 
 namespace {
 
-constexpr int32_t NameItem = 2, CommentItem = 4, PortItem = 7, NetworkButton = 8, DriverItem = 10,
-                  ProcessorItem = 12, AddButton = 14, CancelButton = 15;
+constexpr int32_t NameItem = AddPrinterItem::Name, CommentItem = AddPrinterItem::Comment,
+                  PortItem = AddPrinterItem::Port, NetworkButton = AddPrinterItem::ChooseNetworkPort,
+                  DriverItem = AddPrinterItem::Driver, ProcessorItem = AddPrinterItem::Processor,
+                  AddButton = AddPrinterItem::Add, CancelButton = AddPrinterItem::Cancel;
 
 // An error no spooler call gives, to see whether a call was made.
 constexpr DWORD MarkerError = 0x2A2A;

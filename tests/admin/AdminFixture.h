@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "DialogItemNames.h"
 #include "PanelFixture.h"
 
 // A small tree for PlatformSetNetwork, written as tests read it.

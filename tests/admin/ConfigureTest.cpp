@@ -4,17 +4,25 @@
 // message, and the ways out.
 #include "AdminFixture.h"
 
+#include "DialogItemNames.h"
 #include "StoredDocuments.h"
 
 namespace {
 
 // Configuration menu entries and dialog items, as the user reaches them.
 constexpr int32_t InterfaceEntry = 0, DefaultsEntry = 1, AboutEntry = 3;
-constexpr int32_t AddToDisksMenuItem = 1, DisksMenuNumberItem = 2, ViewModeItem = 5, OpenAfterItem = 7,
-                  MonitorItem = 8, ShowDialogItem = 9, InterfaceSave = 11, InterfaceCancel = 12;
-constexpr int32_t CharsItem = 3, LinesItem = 5, CopiesItem = 7, FormFeedItem = 9, SourceTableButton = 11,
-                  SourceTableName = 12, PrintBeforeItem = 16, PrintBeforeData = 17, PrintAfterItem = 18,
-                  PrintAfterData = 19, DefaultsSave = 21, DefaultsCancel = 22;
+namespace InterfaceItem = InterfaceSettingsItem;
+constexpr int32_t AddToDisksMenuItem = InterfaceItem::AddToDisksMenu, DisksMenuNumberItem = InterfaceItem::DisksMenuNumber,
+                  ViewModeItem = InterfaceItem::ViewMode, OpenAfterItem = InterfaceItem::OpenAfterCommandPrint,
+                  MonitorItem = InterfaceItem::Monitor, ShowDialogItem = InterfaceItem::ShowDialog,
+                  InterfaceSave = InterfaceItem::Save, InterfaceCancel = InterfaceItem::Cancel;
+namespace DefaultsItem = PrinterDefaultsItem;
+constexpr int32_t CharsItem = DefaultsItem::CharsPerLine, LinesItem = DefaultsItem::LinesPerPage,
+                  CopiesItem = DefaultsItem::Copies, FormFeedItem = DefaultsItem::FormFeed,
+                  SourceTableButton = DefaultsItem::SourceTable, SourceTableName = DefaultsItem::SourceTableName,
+                  PrintBeforeItem = DefaultsItem::PrintBefore, PrintBeforeData = DefaultsItem::PrintBeforeData,
+                  PrintAfterItem = DefaultsItem::PrintAfter, PrintAfterData = DefaultsItem::PrintAfterData,
+                  DefaultsSave = DefaultsItem::Save, DefaultsCancel = DefaultsItem::Cancel;
 
 class ConfigureTest : public AdminTest
 {
