@@ -5,7 +5,9 @@
 #include <algorithm>
 
 #include "FixedText.h"
+#ifndef _WIN32
 #include "PlatformControl.h"
+#endif
 
 void ScriptedHost::TypeWhenShown(std::string text, std::vector<int32_t> virtualKeys)
 {
@@ -31,7 +33,14 @@ void ScriptedHost::TypeKeysForBox(const MessageBoxRecord& record)
             event.Event.KeyEvent.wVirtualKeyCode = static_cast<WORD>(key);
             events.push_back(event);
         }
+#ifdef _WIN32
+        // The real console takes the events into its own input.
+        DWORD written = 0;
+        WriteConsoleInputA(GetStdHandle(STD_INPUT_HANDLE), events.data(), static_cast<DWORD>(events.size()),
+                           &written);
+#else
         PlatformQueueConsoleInput(events.data(), static_cast<DWORD>(events.size()));
+#endif
         LogCall("typed " + std::to_string(events.size()) + " keys at \"" + typing->first + "\"");
         m_typeWhenShown.erase(typing);
         return;
