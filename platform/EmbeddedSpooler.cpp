@@ -41,6 +41,7 @@ namespace {
 
 const char* const BuiltInDrivers[] = {"Generic / Text Only", "Generic PCL Laser", "Generic PostScript Printer"};
 const char* const BuiltInPrintProcessors[] = {"WinPrint", "Passthrough"};
+const char* const BuiltInPorts[] = {"COM1:", "COM2:", "COM3:", "COM4:", "FILE:", "LPT1:", "LPT2:", "LPT3:"};
 const char* const KnownDatatypes[] = {"RAW", "RAW [FF appended]", "RAW [FF auto]", "TEXT", "NT EMF 1.008"};
 
 // Bytes a document collects before they go to its file: large enough that
@@ -297,7 +298,7 @@ public:
                 return ERROR_INVALID_PRINTER_NAME;
             if (FindPrinterByName(name))
                 return ERROR_PRINTER_ALREADY_EXISTS;
-            if (!info.pPortName || !info.pPortName[0])
+            if (!KnownPorts(info.pPortName))
                 return ERROR_UNKNOWN_PORT;
             if (!info.pDriverName || !IsInstalled(info.pDriverName, m_state.Drivers, BuiltInDrivers))
                 return ERROR_UNKNOWN_PRINTER_DRIVER;
@@ -794,12 +795,17 @@ public:
         });
     }
 
-    DWORD SetNames(bool drivers, const LPCSTR* names, DWORD count)
+    // The installed drivers, print processors or ports.
+    enum class NameList { Drivers, PrintProcessors, Ports };
+
+    DWORD SetNames(NameList which, const LPCSTR* names, DWORD count)
     {
         if (names == nullptr && count != 0)
             return ERROR_INVALID_PARAMETER;
         return Transact([&]() -> DWORD {
-            auto& list = drivers ? m_state.Drivers : m_state.PrintProcessors;
+            auto& list = which == NameList::Drivers           ? m_state.Drivers
+                         : which == NameList::PrintProcessors ? m_state.PrintProcessors
+                                                              : m_state.Ports;
             if (names == nullptr) {
                 list.reset();
             } else {
@@ -810,10 +816,12 @@ public:
                     list->push_back(names[index]);
                 }
             }
-            if (drivers)
+            if (which == NameList::Drivers)
                 m_store.PutDrivers(m_state);
-            else
+            else if (which == NameList::PrintProcessors)
                 m_store.PutPrintProcessors(m_state);
+            else
+                m_store.PutPorts(m_state);
             return ERROR_SUCCESS;
         });
     }
@@ -1102,6 +1110,33 @@ private:
 
     void DiscardDocument(DWORD jobId) { ::unlink(m_store.JobDocumentPath(jobId).c_str()); }
 
+    // A printer's ports: one or more installed ports or print shares of
+    // the network, separated by commas (a printer pool); none is no port.
+    bool KnownPorts(const char* ports) const
+    {
+        if (ports == nullptr)
+            return false;
+        std::string_view rest(ports);
+        bool any = false;
+        while (!rest.empty()) {
+            const size_t comma = rest.find(',');
+            std::string port(rest.substr(0, comma));
+            rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+            while (!port.empty() && port.front() == ' ')
+                port.erase(port.begin());
+            while (!port.empty() && port.back() == ' ')
+                port.pop_back();
+            if (port.empty())
+                continue;
+            std::string spelled, comment;
+            if (!IsInstalled(port.c_str(), m_state.Ports, BuiltInPorts) &&
+                !FindNetworkPrintShare(m_state.Network, port.c_str(), spelled, comment))
+                return false;
+            any = true;
+        }
+        return any;
+    }
+
     template <size_t Count>
     static bool IsInstalled(const char* name, const std::optional<std::vector<std::string>>& list,
                             const char* const (&builtIn)[Count])
@@ -1227,7 +1262,9 @@ DWORD EmbeddedSpooler::AddDemoState()
         InsertPrinter(std::move(printer), false);
     }
     m_state.DefaultPrinter = "Office Laser";
+    m_state.Network = DemoNetwork();
     m_store.PutSettings(m_state);
+    m_store.PutNetwork(m_state);
 
     struct DemoJob
     {
@@ -1392,6 +1429,50 @@ DWORD WriteNetworkModel(const NetworkModel& network)
     return Instance().WriteNetwork(network);
 }
 
+// DemoNetwork - the archive server answers after two seconds, long enough
+// to press Esc while its message shows.
+std::vector<NetworkResource> DemoNetwork()
+{
+    struct Demo
+    {
+        LONG Parent;
+        DWORD Type, DisplayType, Usage, DelayMs;
+        const char* RemoteName;
+        const char* Comment;
+    };
+    const DWORD container = RESOURCEUSAGE_CONTAINER;
+    const DWORD share = RESOURCEUSAGE_CONNECTABLE;
+    const Demo demo[] = {
+        {-1, RESOURCETYPE_ANY, RESOURCEDISPLAYTYPE_NETWORK, container, 0, "Demo Network", nullptr},
+        {0, RESOURCETYPE_ANY, RESOURCEDISPLAYTYPE_DOMAIN, container, 0, "WORKGROUP", nullptr},
+        {1, RESOURCETYPE_ANY, RESOURCEDISPLAYTYPE_SERVER, container, 0, "\\\\PRINTSERVER", "Print server"},
+        {2, RESOURCETYPE_PRINT, RESOURCEDISPLAYTYPE_SHARE, share, 0, "\\\\PRINTSERVER\\Plotter", "Large format, A0"},
+        {2, RESOURCETYPE_PRINT, RESOURCEDISPLAYTYPE_SHARE, share, 0, "\\\\PRINTSERVER\\Colour", "Colour laser"},
+        {2, RESOURCETYPE_DISK, RESOURCEDISPLAYTYPE_SHARE, share, 0, "\\\\PRINTSERVER\\Drivers", "Printer drivers"},
+        {1, RESOURCETYPE_ANY, RESOURCEDISPLAYTYPE_SERVER, container, 0, "\\\\FILESERVER", nullptr},
+        {6, RESOURCETYPE_DISK, RESOURCEDISPLAYTYPE_SHARE, share, 0, "\\\\FILESERVER\\Archive", nullptr},
+        {6, RESOURCETYPE_PRINT, RESOURCEDISPLAYTYPE_SHARE, share, 0, "\\\\FILESERVER\\Labels", "Label printer"},
+        {1, RESOURCETYPE_ANY, RESOURCEDISPLAYTYPE_SERVER, container, 2000, "\\\\ARCHIVE", "Slow to answer"},
+        {9, RESOURCETYPE_PRINT, RESOURCEDISPLAYTYPE_SHARE, share, 0, "\\\\ARCHIVE\\Old Laser", "In the cellar"},
+    };
+    std::vector<NetworkResource> network;
+    for (const Demo& node : demo) {
+        NetworkResource resource;
+        resource.Parent = node.Parent;
+        resource.Scope = RESOURCE_GLOBALNET;
+        resource.Type = node.Type;
+        resource.DisplayType = node.DisplayType;
+        resource.Usage = node.Usage;
+        resource.DelayMs = node.DelayMs;
+        resource.RemoteName = node.RemoteName;
+        if (node.Comment)
+            resource.Comment = node.Comment;
+        resource.Provider = "Demo Network";
+        network.push_back(std::move(resource));
+    }
+    return network;
+}
+
 // --- Controls ------------------------------------------------------------------
 
 WINBASEAPI BOOL WINAPI PlatformSpoolerSetDirectory(LPCSTR directory)
@@ -1455,12 +1536,17 @@ WINBASEAPI BOOL WINAPI PlatformSpoolerHoldDevices(BOOL hold)
 
 WINBASEAPI BOOL WINAPI PlatformSpoolerSetDrivers(const LPCSTR* names, DWORD count)
 {
-    return FinishCall(Instance().SetNames(true, names, count));
+    return FinishCall(Instance().SetNames(EmbeddedSpooler::NameList::Drivers, names, count));
 }
 
 WINBASEAPI BOOL WINAPI PlatformSpoolerSetPrintProcessors(const LPCSTR* names, DWORD count)
 {
-    return FinishCall(Instance().SetNames(false, names, count));
+    return FinishCall(Instance().SetNames(EmbeddedSpooler::NameList::PrintProcessors, names, count));
+}
+
+WINBASEAPI BOOL WINAPI PlatformSpoolerSetPorts(const LPCSTR* names, DWORD count)
+{
+    return FinishCall(Instance().SetNames(EmbeddedSpooler::NameList::Ports, names, count));
 }
 
 WINBASEAPI void WINAPI PlatformSpoolerCrashDuringNextSave(void)

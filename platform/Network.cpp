@@ -6,7 +6,10 @@
 // ERROR_NO_NETWORK, as on a machine without one. Tests (and the demo) set
 // up a tree of containers (networks, domains, servers) and shares; the
 // enumeration walks it one container at a time as the Windows provider
-// does. The spooler looks there when a printer connection is added.
+// does, reading on in as many calls as the caller's buffer needs until
+// ERROR_NO_MORE_ITEMS. A container may answer slowly: the first read of it
+// waits as long as it says. The spooler looks there when a printer
+// connection is added.
 
 #include "SpoolerControl.h"
 #include "SpoolerFaults.h"
@@ -14,11 +17,14 @@
 #include "SpoolerRecordPacker.h"
 #include "SpoolerState.h"
 
+#include <chrono>
 #include <iterator>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <thread>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -31,6 +37,7 @@ struct NetworkEnumeration
 {
     std::vector<NetworkNode> Resources;
     size_t Next = 0;
+    DWORD DelayMs = 0;   // the container's, until its first read
 };
 
 const size_t ResourceTextOffsets[] = {
@@ -115,6 +122,7 @@ DWORD OpenEnumeration(DWORD scope, DWORD type, DWORD usage, LPNETRESOURCEA resou
             if (!nodes[static_cast<size_t>(found)].IsContainer())
                 return ERROR_NOT_CONTAINER;
             container = found;
+            listing->DelayMs = nodes[static_cast<size_t>(found)].DelayMs;
         }
         // Containers are listed whatever type is asked for: what is
         // asked for may lie inside them.
@@ -215,6 +223,17 @@ WINBASEAPI DWORD WINAPI WNetEnumResourceA(HANDLE enumeration, LPDWORD count, LPV
 {
     if (DWORD injected = SpoolerInjectedFailure("WNetEnumResourceA"))
         return Report(injected);
+    // A slow container keeps its caller waiting on the first read, without
+    // holding up the other enumerations.
+    DWORD delay = 0;
+    {
+        std::lock_guard<std::mutex> guard(g_mutex);
+        auto found = g_enumerations.find(static_cast<NetworkEnumeration*>(enumeration));
+        if (found != g_enumerations.end())
+            delay = std::exchange((*found)->DelayMs, 0);
+    }
+    if (delay != 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(delay));
     std::lock_guard<std::mutex> guard(g_mutex);
     return Report(EnumerateResources(enumeration, count, buffer, size));
 }
@@ -249,7 +268,7 @@ WINBASEAPI BOOL WINAPI PlatformSetNetwork(const PLATFORM_NETWORK_RESOURCE* resou
             return FALSE;
         }
         const NETRESOURCEA& record = given.Resource;
-        nodes.push_back({parent, record.dwScope, record.dwType, record.dwDisplayType, record.dwUsage,
+        nodes.push_back({parent, record.dwScope, record.dwType, record.dwDisplayType, record.dwUsage, given.DelayMs,
                          TextOf(record.lpLocalName), TextOf(record.lpRemoteName), TextOf(record.lpComment),
                          TextOf(record.lpProvider)});
     }
@@ -262,39 +281,7 @@ WINBASEAPI BOOL WINAPI PlatformSetNetwork(const PLATFORM_NETWORK_RESOURCE* resou
 
 WINBASEAPI void WINAPI PlatformSetDemoNetwork(void)
 {
-    struct Demo
-    {
-        LONG Parent;
-        DWORD Type, DisplayType, Usage;
-        const char* RemoteName;
-        const char* Comment;
-    };
-    const DWORD container = RESOURCEUSAGE_CONTAINER;
-    const DWORD share = RESOURCEUSAGE_CONNECTABLE;
-    const Demo demo[] = {
-        {-1, RESOURCETYPE_ANY, RESOURCEDISPLAYTYPE_NETWORK, container, "Demo Network", nullptr},
-        {0, RESOURCETYPE_ANY, RESOURCEDISPLAYTYPE_DOMAIN, container, "WORKGROUP", nullptr},
-        {1, RESOURCETYPE_ANY, RESOURCEDISPLAYTYPE_SERVER, container, "\\\\PRINTSERVER", "Print server"},
-        {2, RESOURCETYPE_PRINT, RESOURCEDISPLAYTYPE_SHARE, share, "\\\\PRINTSERVER\\Plotter", "Large format, A0"},
-        {2, RESOURCETYPE_PRINT, RESOURCEDISPLAYTYPE_SHARE, share, "\\\\PRINTSERVER\\Colour", "Colour laser"},
-        {2, RESOURCETYPE_DISK, RESOURCEDISPLAYTYPE_SHARE, share, "\\\\PRINTSERVER\\Drivers", "Printer drivers"},
-        {1, RESOURCETYPE_ANY, RESOURCEDISPLAYTYPE_SERVER, container, "\\\\FILESERVER", nullptr},
-        {6, RESOURCETYPE_DISK, RESOURCEDISPLAYTYPE_SHARE, share, "\\\\FILESERVER\\Archive", nullptr},
-        {6, RESOURCETYPE_PRINT, RESOURCEDISPLAYTYPE_SHARE, share, "\\\\FILESERVER\\Labels", "Label printer"},
-    };
-    PLATFORM_NETWORK_RESOURCE resources[std::size(demo)] = {};
-    for (size_t index = 0; index < std::size(demo); ++index) {
-        resources[index].Parent = demo[index].Parent;
-        NETRESOURCEA& record = resources[index].Resource;
-        record.dwScope = RESOURCE_GLOBALNET;
-        record.dwType = demo[index].Type;
-        record.dwDisplayType = demo[index].DisplayType;
-        record.dwUsage = demo[index].Usage;
-        record.lpRemoteName = const_cast<char*>(demo[index].RemoteName);
-        record.lpComment = const_cast<char*>(demo[index].Comment);
-        record.lpProvider = const_cast<char*>("Demo Network");
-    }
-    PlatformSetNetwork(resources, static_cast<DWORD>(std::size(demo)));
+    WriteNetworkModel(DemoNetwork());
 }
 
 WINBASEAPI DWORD WINAPI PlatformOpenNetworkEnumerations(void)

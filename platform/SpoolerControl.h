@@ -103,6 +103,9 @@ WINBASEAPI BOOL WINAPI PlatformSpoolerHoldDevices(BOOL hold);
 // The installed drivers and print processors (null: the built-in lists).
 WINBASEAPI BOOL WINAPI PlatformSpoolerSetDrivers(const LPCSTR* names, DWORD count);
 WINBASEAPI BOOL WINAPI PlatformSpoolerSetPrintProcessors(const LPCSTR* names, DWORD count);
+// The installed ports, which AddPrinterA accepts besides the print shares
+// of the network (null: the built-in COM1: to COM4:, FILE:, LPT1: to LPT3:).
+WINBASEAPI BOOL WINAPI PlatformSpoolerSetPorts(const LPCSTR* names, DWORD count);
 
 // Makes the process end (exit code PLATFORM_SPOOLER_CRASH_EXIT_CODE) at
 // the next request's commit, its changes made but not yet committed, as a
@@ -126,6 +129,7 @@ typedef struct _PLATFORM_NETWORK_RESOURCE
 {
     LONG Parent;
     NETRESOURCEA Resource;
+    DWORD DelayMs;   // a container: how long the first read of it waits
 } PLATFORM_NETWORK_RESOURCE;
 
 // Sets up the network (copied); null: no network at all, the default, so
@@ -135,8 +139,10 @@ typedef struct _PLATFORM_NETWORK_RESOURCE
 // directory sees it, and PlatformSpoolerReset takes it away.
 WINBASEAPI BOOL WINAPI PlatformSetNetwork(const PLATFORM_NETWORK_RESOURCE* resources, DWORD count);
 
-// Sets up a small demo network: a domain with two servers and their print
-// and disk shares, one of them the share of the demo printer connection.
+// Sets up the demo network (DemoNetwork in SpoolerNetwork.h): a domain
+// with three servers and their print and disk shares, one of them the share
+// of the demo printer connection, one server slow to answer. The demo state
+// of PlatformSpoolerCreateDemo holds it too.
 WINBASEAPI void WINAPI PlatformSetDemoNetwork(void);
 
 // Network enumerations opened and not yet closed.

@@ -73,6 +73,7 @@ struct SpoolState
     SpoolerText DefaultPrinter;
     std::optional<std::vector<std::string>> Drivers;          // null: the built-in list
     std::optional<std::vector<std::string>> PrintProcessors;  // null: the built-in list
+    std::optional<std::vector<std::string>> Ports;            // null: the built-in list
     std::vector<SpoolPrinter> Printers;   // order of creation
     NetworkModel Network;                 // the network the provider lists; null: none
 };
@@ -294,6 +295,11 @@ inline std::string FormatSpoolState(const SpoolState& state)
         for (const std::string& name : *state.PrintProcessors)
             AppendText(out, "PrintProcessor", name);
     }
+    if (state.Ports) {
+        AppendNumber(out, "Ports", state.Ports->size());
+        for (const std::string& name : *state.Ports)
+            AppendText(out, "Port", name);
+    }
 
     for (const SpoolPrinter& printer : state.Printers) {
         out += "\n[Printer]\n";
@@ -322,6 +328,8 @@ inline std::string FormatSpoolState(const SpoolState& state)
             AppendNumber(out, "Type", resource.Type);
             AppendNumber(out, "DisplayType", resource.DisplayType);
             AppendNumber(out, "Usage", resource.Usage);
+            if (resource.DelayMs)
+                AppendNumber(out, "DelayMs", resource.DelayMs);
             AppendText(out, "LocalName", resource.LocalName);
             AppendText(out, "RemoteName", resource.RemoteName);
             AppendText(out, "Comment", resource.Comment);
@@ -498,8 +506,10 @@ inline bool ParseSpoolState(std::string_view text, SpoolState& result, size_t& f
                 state.Drivers.emplace();
             else if (key == "PrintProcessors")
                 state.PrintProcessors.emplace();
-            else if (key == "Driver" || key == "PrintProcessor") {
-                auto& list = key == "Driver" ? state.Drivers : state.PrintProcessors;
+            else if (key == "Ports")
+                state.Ports.emplace();
+            else if (key == "Driver" || key == "PrintProcessor" || key == "Port") {
+                auto& list = key == "Driver" ? state.Drivers : key == "Port" ? state.Ports : state.PrintProcessors;
                 ok = Unescape(value, scratch);
                 if (!list)
                     list.emplace();

@@ -3,7 +3,8 @@
 // The tables follow the spooler's records: one row per printer (Printers,
 // with Connections naming those that are connections to a server's
 // printer), per job (Jobs, in the order of QueueKey within its printer),
-// per installed driver and print processor when the lists are set, and one
+// per installed driver, print processor and port when the lists are set,
+// per resource of the network model (NetworkResources), and one
 // row of the spooler's own values (Spooler). The columns of printers and
 // jobs are the keys of the field tables of SpoolerState.h, so each field is
 // named once. Keys and checks refuse what no spooler could have written: two
@@ -46,6 +47,11 @@ const char* const MigrationSteps[] = {
     "\"Scope\" INTEGER NOT NULL, \"Type\" INTEGER NOT NULL, \"DisplayType\" INTEGER NOT NULL, "
     "\"Usage\" INTEGER NOT NULL, \"LocalName\" TEXT, \"RemoteName\" TEXT, \"Comment\" TEXT, \"Provider\" TEXT);"
     "ALTER TABLE Spooler ADD COLUMN \"NetworkSet\" INTEGER NOT NULL DEFAULT 0 CHECK (\"NetworkSet\" IN (0, 1));",
+    // version 3: the installed ports, and servers slow to answer
+    "CREATE TABLE Ports (\"Position\" INTEGER PRIMARY KEY, \"Name\" TEXT NOT NULL);"
+    "ALTER TABLE Spooler ADD COLUMN \"PortsSet\" INTEGER NOT NULL DEFAULT 0 CHECK (\"PortsSet\" IN (0, 1));"
+    "ALTER TABLE NetworkResources ADD COLUMN \"DelayMs\" INTEGER NOT NULL DEFAULT 0 "
+    "CHECK (\"DelayMs\" BETWEEN 0 AND 4294967295);",
 };
 constexpr int64_t SchemaVersion = static_cast<int64_t>(std::size(MigrationSteps));
 
@@ -237,15 +243,19 @@ const Statements& Sql()
 
 const char PutSettingsSql[] =
     "INSERT OR REPLACE INTO Spooler (\"One\", \"NextJobId\", \"NextPrinterId\", \"DrainRate\", \"DevicesHeld\", "
-    "\"Default\", \"DriversSet\", \"PrintProcessorsSet\", \"NetworkSet\") VALUES (1, ?, ?, ?, ?, ?, ?, ?, ?)";
+    "\"Default\", \"DriversSet\", \"PrintProcessorsSet\", \"NetworkSet\", \"PortsSet\") "
+    "VALUES (1, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
 const char ReadSettingsSql[] = "SELECT \"NextJobId\", \"NextPrinterId\", \"DrainRate\", \"DevicesHeld\", \"Default\", "
-                               "\"DriversSet\", \"PrintProcessorsSet\", \"NetworkSet\" FROM Spooler";
+                               "\"DriversSet\", \"PrintProcessorsSet\", \"NetworkSet\", \"PortsSet\" FROM Spooler";
 const char ClearNetworkSql[] = "DELETE FROM NetworkResources";
 const char AddNetworkResourceSql[] =
     "INSERT INTO NetworkResources (\"Position\", \"Parent\", \"Scope\", \"Type\", \"DisplayType\", \"Usage\", "
-    "\"LocalName\", \"RemoteName\", \"Comment\", \"Provider\") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+    "\"LocalName\", \"RemoteName\", \"Comment\", \"Provider\", \"DelayMs\") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
 const char ReadNetworkSql[] = "SELECT \"Parent\", \"Scope\", \"Type\", \"DisplayType\", \"Usage\", \"LocalName\", "
-                              "\"RemoteName\", \"Comment\", \"Provider\" FROM NetworkResources ORDER BY \"Position\"";
+                              "\"RemoteName\", \"Comment\", \"Provider\", \"DelayMs\" FROM NetworkResources ORDER BY \"Position\"";
+const char ClearPortsSql[] = "DELETE FROM Ports";
+const char AddPortSql[] = "INSERT INTO Ports (\"Position\", \"Name\") VALUES (?, ?)";
+const char ReadPortsSql[] = "SELECT \"Name\" FROM Ports ORDER BY \"Position\"";
 const char AddConnectionSql[] = "INSERT OR IGNORE INTO Connections (\"PrinterId\") VALUES (?)";
 const char RemoveConnectionSql[] = "DELETE FROM Connections WHERE \"PrinterId\" = ?";
 const char RemovePrinterSql[] = "DELETE FROM Printers WHERE \"Id\" = ?";
@@ -260,7 +270,8 @@ const char ClearPrintProcessorsSql[] = "DELETE FROM PrintProcessors";
 const char AddPrintProcessorSql[] = "INSERT INTO PrintProcessors (\"Position\", \"Name\") VALUES (?, ?)";
 const char ReadPrintProcessorsSql[] = "SELECT \"Name\" FROM PrintProcessors ORDER BY \"Position\"";
 const char ClearSql[] = "DELETE FROM Jobs; DELETE FROM Connections; DELETE FROM Printers; DELETE FROM Drivers; "
-                        "DELETE FROM PrintProcessors; DELETE FROM NetworkResources; DELETE FROM Spooler;";
+                        "DELETE FROM PrintProcessors; DELETE FROM Ports; DELETE FROM NetworkResources; "
+                        "DELETE FROM Spooler;";
 
 std::string SubmittedText(const SYSTEMTIME& time)
 {
@@ -475,6 +486,7 @@ void SpoolerStore::TakeStateFile()
         PutSettings(state);
         PutDrivers(state);
         PutPrintProcessors(state);
+        PutPorts(state);
         // Rows are put by id: a second record of an id would replace the
         // first, so two records of one id are looked for here.
         std::unordered_map<DWORD, bool> printerIds;
@@ -608,7 +620,7 @@ DWORD SpoolerStore::LoadRows(SpoolState& state, std::string& fault)
             return SqliteError(m_database.LastResult());
         StatementUse use(statement);
         result = use.Step();
-        bool driversSet = false, processorsSet = false, networkSet = false;
+        bool driversSet = false, processorsSet = false, networkSet = false, portsSet = false;
         if (result == SQLITE_ROW) {
             state.NextJobId = static_cast<DWORD>(use.Integer(0));
             state.NextPrinterId = static_cast<DWORD>(use.Integer(1));
@@ -618,6 +630,7 @@ DWORD SpoolerStore::LoadRows(SpoolState& state, std::string& fault)
             driversSet = use.Integer(5) != 0;
             processorsSet = use.Integer(6) != 0;
             networkSet = use.Integer(7) != 0;
+            portsSet = use.Integer(8) != 0;
             result = use.Step();
         }
         if (result != SQLITE_DONE)
@@ -628,6 +641,8 @@ DWORD SpoolerStore::LoadRows(SpoolState& state, std::string& fault)
             state.PrintProcessors.emplace();
         if (networkSet)
             state.Network.emplace();
+        if (portsSet)
+            state.Ports.emplace();
     }
     {
         sqlite3_stmt* statement = m_database.Statement(ReadNetworkSql);
@@ -645,6 +660,7 @@ DWORD SpoolerStore::LoadRows(SpoolState& state, std::string& fault)
             resource.RemoteName = use.Text(6);
             resource.Comment = use.Text(7);
             resource.Provider = use.Text(8);
+            resource.DelayMs = static_cast<DWORD>(use.Integer(9));
             if (state.Network) {
                 // A container holds what lies under it (the column check
                 // keeps parents before their children).
@@ -658,7 +674,8 @@ DWORD SpoolerStore::LoadRows(SpoolState& state, std::string& fault)
         if (result != SQLITE_DONE)
             return SqliteError(result);
     }
-    for (auto [sql, list] : {std::pair{ReadDriversSql, &state.Drivers}, std::pair{ReadPrintProcessorsSql, &state.PrintProcessors}}) {
+    for (auto [sql, list] : {std::pair{ReadDriversSql, &state.Drivers}, std::pair{ReadPrintProcessorsSql, &state.PrintProcessors},
+                             std::pair{ReadPortsSql, &state.Ports}}) {
         sqlite3_stmt* statement = m_database.Statement(sql);
         if (!statement)
             return SqliteError(m_database.LastResult());
@@ -775,7 +792,8 @@ void SpoolerStore::PutSettings(const SpoolState& state)
         .Bind(5, state.DefaultPrinter)
         .Bind(6, state.Drivers ? 1 : 0)
         .Bind(7, state.PrintProcessors ? 1 : 0)
-        .Bind(8, state.Network ? 1 : 0);
+        .Bind(8, state.Network ? 1 : 0)
+        .Bind(9, state.Ports ? 1 : 0);
     KeepFailure(use.Run());
 }
 
@@ -803,6 +821,18 @@ void SpoolerStore::PutPrintProcessors(const SpoolState& state)
     PutSettings(state);
 }
 
+void SpoolerStore::PutPorts(const SpoolState& state)
+{
+    KeepFailure(StatementUse(m_database.Statement(ClearPortsSql)).Run());
+    if (state.Ports)
+        for (size_t index = 0; index < state.Ports->size(); ++index)
+            KeepFailure(StatementUse(m_database.Statement(AddPortSql))
+                            .Bind(1, static_cast<int64_t>(index))
+                            .Bind(2, (*state.Ports)[index])
+                            .Run());
+    PutSettings(state);
+}
+
 void SpoolerStore::PutNetwork(const SpoolState& state)
 {
     KeepFailure(StatementUse(m_database.Statement(ClearNetworkSql)).Run());
@@ -820,6 +850,7 @@ void SpoolerStore::PutNetwork(const SpoolState& state)
                             .Bind(8, resource.RemoteName)
                             .Bind(9, resource.Comment)
                             .Bind(10, resource.Provider)
+                            .Bind(11, static_cast<int64_t>(resource.DelayMs))
                             .Run());
         }
     PutSettings(state);

@@ -59,6 +59,7 @@ public:
     void PutSettings(const SpoolState& state);
     void PutDrivers(const SpoolState& state);
     void PutPrintProcessors(const SpoolState& state);
+    void PutPorts(const SpoolState& state);
     void PutNetwork(const SpoolState& state);
     void PutPrinter(const SpoolPrinter& printer);
     void RemovePrinter(DWORD printerId);   // and its jobs

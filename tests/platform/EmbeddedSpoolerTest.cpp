@@ -736,11 +736,12 @@ TEST_F(EmbeddedSpooler, AStoreOfAnEarlierSchemaIsBroughtForward)
     AddJobs("Laser", {"tester", "guest"});
     const std::string before = StateText();
     ClosedStore();
-    // What the first version of the store held: no network model.
+    // What the first version of the store held: no network model, no ports.
     sqlite3* database = nullptr;
     ASSERT_EQ(sqlite3_open((m_directory + "/spooler.db").c_str(), &database), SQLITE_OK);
     EXPECT_EQ(sqlite3_exec(database,
                            "DROP TABLE NetworkResources; ALTER TABLE Spooler DROP COLUMN NetworkSet; "
+                           "DROP TABLE Ports; ALTER TABLE Spooler DROP COLUMN PortsSet; "
                            "PRAGMA user_version = 1;",
                            nullptr, nullptr, nullptr),
               SQLITE_OK)
@@ -751,8 +752,14 @@ TEST_F(EmbeddedSpooler, AStoreOfAnEarlierSchemaIsBroughtForward)
     EXPECT_EQ(StateText(), before);
     PlatformSetDemoNetwork();
     EXPECT_TRUE(AddPrinterConnectionA(Writable("\\\\FILESERVER\\Labels")));
+    const char* ports[] = {"USB001"};
+    EXPECT_TRUE(PlatformSpoolerSetPorts(ports, 1));
     Reload();
     EXPECT_EQ(PrinterNames(PRINTER_ENUM_CONNECTIONS), std::vector<std::string>{"\\\\FILESERVER\\Labels"});
+    // The ports and the slow server came through the new columns too.
+    const std::string after = StateText();
+    EXPECT_NE(after.find("Ports=1\nPort=USB001\n"), std::string::npos) << after;
+    EXPECT_NE(after.find("DelayMs=2000\n"), std::string::npos) << after;
 }
 
 TEST_F(EmbeddedSpooler, TheEarlierStateFileIsTakenInOnceThenRenamed)

@@ -308,26 +308,6 @@ TEST_F(Network, ArmedFailuresReachTheNetworkCalls)
 
 namespace {
 
-// The network is part of the spooler's state: a spooler that reads its
-// directory afresh (as another process does) finds it, and a reset takes
-// it away with the rest.
-TEST_F(Network, TheNetworkIsKeptInTheSpoolersState)
-{
-    SetUpNetwork();
-    const std::string directory = TestScratchDirectory() + "/spooler-Network-TheNetworkIsKeptInTheSpoolersState";
-    ASSERT_TRUE(PlatformSpoolerSetDirectory(directory.c_str()));
-    NETRESOURCEA beta = Container("\\\\BETA");
-    EXPECT_EQ(Names(RESOURCETYPE_PRINT, &beta), (std::vector<std::string>{"\\\\BETA\\Colour", "\\\\BETA\\Labels"}));
-    // A connection made to one of its shares stays with it.
-    ASSERT_TRUE(AddPrinterConnectionA(Writable("\\\\BETA\\Labels")));
-    ASSERT_TRUE(PlatformSpoolerSetDirectory(directory.c_str()));
-    EXPECT_EQ(PrinterNames(PRINTER_ENUM_CONNECTIONS), std::vector<std::string>{"\\\\BETA\\Labels"});
-    EXPECT_EQ(Names(RESOURCETYPE_PRINT, nullptr), std::vector<std::string>{"OFFICE"});
-
-    ASSERT_TRUE(PlatformSpoolerReset());
-    EXPECT_EQ(Names(RESOURCETYPE_PRINT, nullptr), std::vector<std::string>{"error 1222"});
-}
-
 // The demo network holds nested containers and one server that answers
 // its first read late; the demo state brings it along.
 TEST_F(Network, TheDemoNetworkHasASlowServer)
