@@ -12,7 +12,7 @@
 #include <unistd.h>
 
 #include "PlatformControl.h"
-#include "SpoolerControl.h"
+#include "spooler/SpoolerControl.h"
 
 // Ends the bench, saying on stderr what failed and the last error, when ok
 // is false: a bench that goes on after a failed step times nothing useful.

@@ -27,7 +27,7 @@
 #include <vector>
 
 #include "BenchSupport.h"
-#include "CupsControl.h"
+#include "spooler/cups/CupsControl.h"
 #include "PlatformControl.h"
 #include "PrivateCupsd.h"
 #include "RawListener.h"

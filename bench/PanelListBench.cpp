@@ -22,7 +22,7 @@
 #include "MemoryBlocks.h"
 #include "PanelLists.h"
 #include "PlatformControl.h"
-#include "SpoolerControl.h"
+#include "spooler/SpoolerControl.h"
 
 namespace {
 

@@ -42,7 +42,7 @@
 #include "BenchSupport.h"
 #include "PlatformControl.h"
 #include "ScriptedHost.h"
-#include "SpoolerControl.h"
+#include "spooler/SpoolerControl.h"
 
 namespace {
 

@@ -24,7 +24,7 @@
 
 #include "BenchSupport.h"
 #include "PlatformControl.h"
-#include "SpoolerControl.h"
+#include "spooler/SpoolerControl.h"
 
 namespace {
 

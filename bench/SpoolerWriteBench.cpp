@@ -22,7 +22,7 @@
 
 #include "BenchSupport.h"
 #include "PlatformControl.h"
-#include "SpoolerControl.h"
+#include "spooler/SpoolerControl.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "MemoryBlocks.h"
 #include "PlatformControl.h"
 #include "PrintStream.h"
-#include "SpoolerControl.h"
+#include "spooler/SpoolerControl.h"
 
 namespace {
 

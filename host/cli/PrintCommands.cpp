@@ -5,7 +5,7 @@
 #include <sstream>
 #include <vector>
 
-#include "SpoolerControl.h"
+#include "spooler/SpoolerControl.h"
 #include "StoredDocuments.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "PanelPrinter.h"
 #include "PrintCommands.h"
 #include "ScriptedHost.h"
-#include "SpoolerControl.h"
+#include "spooler/SpoolerControl.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "StoredDocuments.h"
 
-#include "SpoolerControl.h"
+#include "spooler/SpoolerControl.h"
 
 bool ListQueuedJobs(HANDLE printer, std::vector<QueuedJob>& jobs)
 {

@@ -10,7 +10,7 @@
 #include <unistd.h>
 
 #include "LanguageFile.h"
-#include "SpoolerControl.h"
+#include "spooler/SpoolerControl.h"
 #include "TerminalHost.h"
 
 namespace {

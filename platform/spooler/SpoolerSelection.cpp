@@ -1,8 +1,8 @@
 // Which back-end serves the winspool calls: the choice of QUILLET_SPOOLER,
 // made again at every call (CupsControl.h).
 
-#include "CupsBackend.h"
-#include "CupsControl.h"
+#include "spooler/cups/CupsBackend.h"
+#include "spooler/cups/CupsControl.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "PlatformControl.h"
-#include "SpoolerControl.h"
+#include "spooler/SpoolerControl.h"
 
 namespace {
 

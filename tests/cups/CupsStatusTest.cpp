@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "CupsStatus.h"
+#include "spooler/cups/CupsStatus.h"
 
 namespace {
 

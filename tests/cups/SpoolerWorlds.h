@@ -22,12 +22,12 @@
 #include <string>
 #include <vector>
 
-#include "CupsControl.h"
+#include "spooler/cups/CupsControl.h"
 #include "LeakChecks.h"
 #include "PlatformControl.h"
 #include "PrivateCupsd.h"
 #include "RawListener.h"
-#include "SpoolerControl.h"
+#include "spooler/SpoolerControl.h"
 
 // The user the tests print as.
 inline const char* const WorldUser = "tester";

@@ -12,7 +12,7 @@
 #include "LeakChecks.h"
 #include "ProgramRun.h"
 #include "ScriptedHost.h"
-#include "SpoolerControl.h"
+#include "spooler/SpoolerControl.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "MessageText.h"
 #include "PlatformControl.h"
 #include "PluginFixture.h"
-#include "SpoolerControl.h"
+#include "spooler/SpoolerControl.h"
 #include "TestTime.h"
 
 // The user the spooler records for new jobs and checks ownership against.

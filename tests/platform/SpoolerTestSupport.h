@@ -14,7 +14,7 @@
 #include "Conformance.h"
 #include "LeakChecks.h"
 #include "PlatformControl.h"
-#include "SpoolerControl.h"
+#include "spooler/SpoolerControl.h"
 #include "TestTime.h"
 
 using Text = std::optional<std::string>;

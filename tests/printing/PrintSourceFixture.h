@@ -21,7 +21,7 @@
 #include "LeakChecks.h"
 #include "PlatformControl.h"
 #include "PluginFixture.h"
-#include "SpoolerControl.h"
+#include "spooler/SpoolerControl.h"
 #include "StoredDocuments.h"
 #include "TestTime.h"
 

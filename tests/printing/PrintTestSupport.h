@@ -16,7 +16,7 @@
 #include "LeakChecks.h"
 #include "PlatformControl.h"
 #include "PrintStream.h"
-#include "SpoolerControl.h"
+#include "spooler/SpoolerControl.h"
 #include "StoredDocuments.h"
 
 namespace printtest {

@@ -13,7 +13,7 @@
 #include "PrinterSelection.h"
 #include "RecordingHost.h"
 #include "SettingsStore.h"
-#include "SpoolerControl.h"
+#include "spooler/SpoolerControl.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "LeakChecks.h"
 #include "PlatformControl.h"
 #include "ScriptedHost.h"
-#include "SpoolerControl.h"
+#include "spooler/SpoolerControl.h"
 #include "StoredDocuments.h"
 #include "TestTime.h"
 #include "TmuxSession.h"

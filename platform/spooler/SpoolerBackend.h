@@ -4,7 +4,7 @@
 // keeps what belongs to the caller: handles and the access they were opened
 // with, the caller's buffers, the last error, injected failures. A back-end
 // keeps what belongs to the print system: printers, queues, documents and
-// the device that prints them. The embedded spooler (EmbeddedSpooler.cpp) is
+// the device that prints them. The embedded spooler (embedded/) is
 // the default back-end; another print system plugs in by implementing this
 // class and being returned by ActiveSpooler().
 //

@@ -5,7 +5,7 @@
 // default printer as "name,winspool,port". Any other entry gives the
 // default text, as a missing WIN.INI entry does.
 
-#include "SpoolerBackend.h"
+#include "spooler/SpoolerBackend.h"
 
 #include <string>
 #include <strings.h>

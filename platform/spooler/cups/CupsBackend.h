@@ -13,7 +13,7 @@
 // spooler.
 #pragma once
 
-#include "SpoolerBackend.h"
+#include "spooler/SpoolerBackend.h"
 
 #ifndef _WIN32
 

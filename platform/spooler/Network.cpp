@@ -15,7 +15,7 @@
 #include "SpoolerFaults.h"
 #include "SpoolerNetwork.h"
 #include "SpoolerRecordPacker.h"
-#include "SpoolerState.h"
+#include "SpoolerText.h"
 
 #include <chrono>
 #include <iterator>

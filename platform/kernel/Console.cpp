@@ -11,6 +11,7 @@
 #include <mutex>
 
 #include "ConsoleHandles.h"
+
 #include "PlatformControl.h"
 
 namespace {

@@ -19,13 +19,15 @@
 // through a 256 KB buffer and reach the store only at page and document
 // ends.
 
-#include "SpoolerBackend.h"
-#include "SpoolerControl.h"
 #include "SpoolerDrain.h"
-#include "SpoolerNetwork.h"
+#include "SpoolerFiles.h"
 #include "SpoolerState.h"
-#include "SpoolerStateFile.h"
+#include "SpoolerStateText.h"
 #include "SpoolerStore.h"
+#include "spooler/SpoolerBackend.h"
+#include "spooler/SpoolerControl.h"
+#include "spooler/SpoolerNetwork.h"
+#include "spooler/SpoolerText.h"
 
 #include <algorithm>
 #include <cstring>
@@ -36,6 +38,12 @@
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -309,7 +317,7 @@ public:
                 return ERROR_INVALID_DATATYPE;
 
             SpoolPrinter printer;
-            TakeRecordFields(printer, &info, PrinterTextFields, PrinterNumberFields);
+            TakePrinterRecord(printer, info);
             printer.ServerName.reset();
             if (!printer.Datatype || printer.Datatype->empty())
                 printer.Datatype = "RAW";
@@ -628,7 +636,7 @@ public:
             }
             for (DWORD index = 0; index < count; ++index) {
                 SpoolPrinter printer;
-                TakeRecordFields(printer, &records[index], PrinterTextFields, PrinterNumberFields);
+                TakePrinterRecord(printer, records[index]);
                 printer.Connection = printer.PrinterName->compare(0, 2, "\\\\") == 0;
                 InsertPrinter(std::move(printer), false);
             }
@@ -656,7 +664,7 @@ public:
 
             for (DWORD index = 0; index < count; ++index) {
                 SpoolJob job;
-                TakeRecordFields(job, &records[index], JobTextFields, JobNumberFields);
+                TakeJobRecord(job, records[index]);
                 job.Submitted = IsEmptyTime(records[index].Submitted) ? SystemTimeOf(m_now) : records[index].Submitted;
                 if (job.Id == 0) {
                     job.Id = m_state.NextJobId;
@@ -1174,7 +1182,7 @@ private:
     PRINTER_INFO_2A PrinterRecord(const SpoolPrinter& printer) const
     {
         PRINTER_INFO_2A record = {};
-        GiveRecordFields(printer, &record, PrinterTextFields, PrinterNumberFields);
+        GivePrinterRecord(printer, record);
         record.cJobs = static_cast<DWORD>(printer.Jobs.size());
         return record;
     }
@@ -1183,7 +1191,7 @@ private:
     {
         const SpoolJob& job = printer.Jobs[index];
         JOB_INFO_2A record = {};
-        GiveRecordFields(job, &record, JobTextFields, JobNumberFields);
+        GiveJobRecord(job, record);
         record.pPrinterName = const_cast<char*>(printer.PrinterName->c_str());
         record.Position = static_cast<DWORD>(index + 1);
         record.Submitted = job.Submitted;
@@ -1257,7 +1265,7 @@ DWORD EmbeddedSpooler::AddDemoState()
 
     for (const PRINTER_INFO_2A& record : printers) {
         SpoolPrinter printer;
-        TakeRecordFields(printer, &record, PrinterTextFields, PrinterNumberFields);
+        TakePrinterRecord(printer, record);
         printer.Connection = record.pServerName != nullptr;
         InsertPrinter(std::move(printer), false);
     }

@@ -19,8 +19,8 @@
 //   which gives their owner everything);
 // - REG_OPTION_VOLATILE is accepted but the key is kept in the file like any
 //   other, and class names and security attributes are ignored.
-#include "HexDigits.h"
 #include "PlatformControl.h"
+#include "text/HexDigits.h"
 
 #include <cerrno>
 #include <cstdio>

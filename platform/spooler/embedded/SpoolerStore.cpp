@@ -6,7 +6,7 @@
 // per installed driver, print processor and port when the lists are set,
 // per resource of the network model (NetworkResources), and one
 // row of the spooler's own values (Spooler). The columns of printers and
-// jobs are the keys of the field tables of SpoolerState.h, so each field is
+// jobs are the keys of the field tables of SpoolerFields.h, so each field is
 // named once. Keys and checks refuse what no spooler could have written: two
 // jobs or printers of one id, two printers of one name, a job of no printer.
 //
@@ -15,7 +15,13 @@
 // (MigrationSteps), in the transaction that checks it.
 
 #include "SpoolerStore.h"
-#include "SpoolerStateFile.h"
+
+#include "PlatformControl.h"
+#include "SpoolerFields.h"
+#include "SpoolerFiles.h"
+#include "SpoolerStateText.h"
+#include "spooler/SpoolerControl.h"
+#include "spooler/SpoolerText.h"
 
 #include <sqlite3.h>
 
@@ -28,6 +34,7 @@
 #include <unordered_map>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <pthread.h>
 #include <unistd.h>
 
@@ -132,14 +139,13 @@ std::string DwordColumn(const char* name)
 
 // Columns in the order every statement binds and reads them: Id, the texts,
 // the other numbers, then the extras of the table.
-template <class Owner, size_t TextCount, size_t NumberCount>
-std::vector<std::string> FieldColumns(const TextField<Owner> (&texts)[TextCount],
-                                      const NumberField<Owner> (&numbers)[NumberCount])
+template <class Owner>
+std::vector<std::string> FieldColumns(const FieldTable<Owner>& table)
 {
     std::vector<std::string> columns{"Id"};
-    for (const TextField<Owner>& field : texts)
+    for (const TextField<Owner>& field : table.Texts)
         columns.push_back(field.Key);
-    for (const NumberField<Owner>& field : numbers)
+    for (const NumberField<Owner>& field : table.Numbers)
         if (std::string_view(field.Key) != "Id")
             columns.push_back(field.Key);
     return columns;
@@ -150,14 +156,14 @@ const char* const JobExtras[] = {"PrinterId", "QueueKey", "Submitted", "Printing
 
 std::vector<std::string> PrinterColumns()
 {
-    std::vector<std::string> columns = FieldColumns(PrinterTextFields, PrinterNumberFields);
+    std::vector<std::string> columns = FieldColumns(PrinterFields);
     columns.insert(columns.end(), std::begin(PrinterExtras), std::end(PrinterExtras));
     return columns;
 }
 
 std::vector<std::string> JobColumns()
 {
-    std::vector<std::string> columns = FieldColumns(JobTextFields, JobNumberFields);
+    std::vector<std::string> columns = FieldColumns(JobFields);
     columns.insert(columns.end(), std::begin(JobExtras), std::end(JobExtras));
     return columns;
 }
@@ -192,17 +198,17 @@ std::string Upsert(const char* table, const std::vector<std::string>& columns)
 std::string CreateTables()
 {
     std::string printers = "CREATE TABLE Printers (\"Id\" INTEGER PRIMARY KEY CHECK (\"Id\" BETWEEN 1 AND 4294967295)";
-    for (const TextField<SpoolPrinter>& field : PrinterTextFields)
+    for (const TextField<SpoolPrinter>& field : PrinterFields.Texts)
         printers += ", " + Quoted(field.Key) + " TEXT";
-    for (const NumberField<SpoolPrinter>& field : PrinterNumberFields)
+    for (const NumberField<SpoolPrinter>& field : PrinterFields.Numbers)
         if (std::string_view(field.Key) != "Id")
             printers += ", " + DwordColumn(field.Key);
     printers += ", \"FoldedName\" TEXT NOT NULL UNIQUE, CHECK (\"Name\" <> ''));\n";
 
     std::string jobs = "CREATE TABLE Jobs (\"Id\" INTEGER PRIMARY KEY CHECK (\"Id\" BETWEEN 1 AND 4294967295)";
-    for (const TextField<SpoolJob>& field : JobTextFields)
+    for (const TextField<SpoolJob>& field : JobFields.Texts)
         jobs += ", " + Quoted(field.Key) + " TEXT";
-    for (const NumberField<SpoolJob>& field : JobNumberFields)
+    for (const NumberField<SpoolJob>& field : JobFields.Numbers)
         if (std::string_view(field.Key) != "Id")
             jobs += ", " + DwordColumn(field.Key);
     jobs += ", \"PrinterId\" INTEGER NOT NULL REFERENCES Printers (\"Id\") ON DELETE CASCADE"
@@ -281,17 +287,16 @@ std::string SubmittedText(const SYSTEMTIME& time)
     return text;
 }
 
-template <class Owner, size_t TextCount, size_t NumberCount>
-int BindFields(StatementUse& use, const Owner& owner, const TextField<Owner> (&texts)[TextCount],
-               const NumberField<Owner> (&numbers)[NumberCount])
+template <class Owner>
+int BindFields(StatementUse& use, const Owner& owner, const FieldTable<Owner>& table)
 {
     int index = 1;
-    for (const NumberField<Owner>& field : numbers)
+    for (const NumberField<Owner>& field : table.Numbers)
         if (std::string_view(field.Key) == "Id")
             use.Bind(index++, static_cast<int64_t>(owner.*field.Member));
-    for (const TextField<Owner>& field : texts)
+    for (const TextField<Owner>& field : table.Texts)
         use.Bind(index++, owner.*field.Member);
-    for (const NumberField<Owner>& field : numbers)
+    for (const NumberField<Owner>& field : table.Numbers)
         if (std::string_view(field.Key) != "Id")
             use.Bind(index++, static_cast<int64_t>(owner.*field.Member));
     return index;
@@ -299,9 +304,8 @@ int BindFields(StatementUse& use, const Owner& owner, const TextField<Owner> (&t
 
 // Reads the columns bound by BindFields; false when a number is out of
 // range (a column check would have refused it, so the file is damaged).
-template <class Owner, size_t TextCount, size_t NumberCount>
-bool ReadFields(const StatementUse& use, Owner& owner, const TextField<Owner> (&texts)[TextCount],
-                const NumberField<Owner> (&numbers)[NumberCount], int& column)
+template <class Owner>
+bool ReadFields(const StatementUse& use, Owner& owner, const FieldTable<Owner>& table, int& column)
 {
     bool ok = true;
     auto number = [&](DWORD& target) {
@@ -309,12 +313,12 @@ bool ReadFields(const StatementUse& use, Owner& owner, const TextField<Owner> (&
         ok &= value >= 0 && value <= 0xFFFFFFFFll;
         target = static_cast<DWORD>(value);
     };
-    for (const NumberField<Owner>& field : numbers)
+    for (const NumberField<Owner>& field : table.Numbers)
         if (std::string_view(field.Key) == "Id")
             number(owner.*field.Member);
-    for (const TextField<Owner>& field : texts)
+    for (const TextField<Owner>& field : table.Texts)
         owner.*field.Member = use.Text(column++);
-    for (const NumberField<Owner>& field : numbers)
+    for (const NumberField<Owner>& field : table.Numbers)
         if (std::string_view(field.Key) != "Id")
             number(owner.*field.Member);
     return ok;
@@ -696,7 +700,7 @@ DWORD SpoolerStore::LoadRows(SpoolState& state, std::string& fault)
         while ((result = use.Step()) == SQLITE_ROW) {
             SpoolPrinter printer;
             int column = 0;
-            if (!ReadFields(use, printer, PrinterTextFields, PrinterNumberFields, column) || !printer.PrinterName ||
+            if (!ReadFields(use, printer, PrinterFields, column) || !printer.PrinterName ||
                 printer.PrinterName->empty()) {
                 fault = "a printer record out of range";
                 return ERROR_INVALID_DATA;
@@ -718,7 +722,7 @@ DWORD SpoolerStore::LoadRows(SpoolState& state, std::string& fault)
         while ((result = use.Step()) == SQLITE_ROW) {
             SpoolJob job;
             int column = 0;
-            bool ok = ReadFields(use, job, JobTextFields, JobNumberFields, column);
+            bool ok = ReadFields(use, job, JobFields, column);
             DWORD printerId = static_cast<DWORD>(use.Integer(column++));
             job.QueueKey = use.Integer(column++);
             ok &= ParseSubmitted(use.Text(column++).value_or(""), job.Submitted);
@@ -860,7 +864,7 @@ void SpoolerStore::PutPrinter(const SpoolPrinter& printer)
 {
     {
         StatementUse use(m_database.Statement(Sql().PutPrinter.c_str()));
-        int index = BindFields(use, printer, PrinterTextFields, PrinterNumberFields);
+        int index = BindFields(use, printer, PrinterFields);
         use.Bind(index, FoldName(printer.PrinterName.value_or("")));
         KeepFailure(use.Run());
     }
@@ -876,7 +880,7 @@ void SpoolerStore::RemovePrinter(DWORD printerId)
 void SpoolerStore::PutJob(DWORD printerId, const SpoolJob& job)
 {
     StatementUse use(m_database.Statement(Sql().PutJob.c_str()));
-    int index = BindFields(use, job, JobTextFields, JobNumberFields);
+    int index = BindFields(use, job, JobFields);
     use.Bind(index, static_cast<int64_t>(printerId))
         .Bind(index + 1, job.QueueKey)
         .Bind(index + 2, SubmittedText(job.Submitted))
