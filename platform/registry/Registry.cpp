@@ -1082,6 +1082,27 @@ LSTATUS ResolveKeyPath(RegistryStore& store, HKEY handle, LPCSTR subKey, OpenKey
     return SplitSubKey(subKey, names);
 }
 
+// WithKeyPath: what the calls that name a subkey path share. Within one
+// registry call (mayWrite as RegistryCall takes it) resolves parent and
+// subKey and hands the call, the key and the names below it to body,
+// whose status it returns. Memory running out anywhere answers
+// ERROR_OUTOFMEMORY.
+template <class Body>
+LSTATUS WithKeyPath(bool mayWrite, HKEY parent, LPCSTR subKey, Body body)
+{
+    try {
+        RegistryCall call(mayWrite);
+        OpenKey key;
+        std::vector<std::string> names;
+        LSTATUS status = ResolveKeyPath(call.Store(), parent, subKey, key, names);
+        if (status != ERROR_SUCCESS)
+            return status;
+        return body(call, key, names);
+    } catch (...) {
+        return ERROR_OUTOFMEMORY;
+    }
+}
+
 // IsStringType: the types whose data the ANSI calls treat as text.
 bool IsStringType(DWORD type)
 {
@@ -1109,15 +1130,8 @@ WINBASEAPI LSTATUS WINAPI RegCreateKeyExA(HKEY parent, LPCSTR subKey, DWORD rese
     if (!result)
         return ERROR_INVALID_PARAMETER;
     *result = nullptr;
-    try {
-        RegistryCall call(true);
-        RegistryStore& store = call.Store();
-        OpenKey key;
-        std::vector<std::string> names;
-        LSTATUS status = ResolveKeyPath(store, parent, subKey, key, names);
-        if (status != ERROR_SUCCESS)
-            return status;
-
+    return WithKeyPath(true, parent, subKey,
+                       [&](RegistryCall& call, const OpenKey& key, const std::vector<std::string>& names) -> LSTATUS {
         NodePointer node = key.Node;
         size_t depth = 0;
         for (; depth < names.size(); ++depth) {
@@ -1134,20 +1148,18 @@ WINBASEAPI LSTATUS WINAPI RegCreateKeyExA(HKEY parent, LPCSTR subKey, DWORD rese
             const std::string firstName = FoldName(names[depth]);
             for (; depth < names.size(); ++depth)
                 node = AddChild(*node, names[depth]);
-            status = call.Save();
+            LSTATUS status = call.Save();
             if (status != ERROR_SUCCESS) {
                 attachedTo.Children.erase(firstName);
                 return status;
             }
             outcome = REG_CREATED_NEW_KEY;
         }
-        *result = NewHandle(store, node, MapAccess(access));
+        *result = NewHandle(call.Store(), node, MapAccess(access));
         if (disposition)
             *disposition = outcome;
         return ERROR_SUCCESS;
-    } catch (...) {
-        return ERROR_OUTOFMEMORY;
-    }
+    });
 }
 
 // RegOpenKeyExA: opens the existing key subKey below parent; null or empty
@@ -1161,22 +1173,14 @@ WINBASEAPI LSTATUS WINAPI RegOpenKeyExA(HKEY parent, LPCSTR subKey, DWORD option
     if (!result)
         return ERROR_INVALID_PARAMETER;
     *result = nullptr;
-    try {
-        RegistryCall call(false);
-        RegistryStore& store = call.Store();
-        OpenKey key;
-        std::vector<std::string> names;
-        LSTATUS status = ResolveKeyPath(store, parent, subKey, key, names);
-        if (status != ERROR_SUCCESS)
-            return status;
+    return WithKeyPath(false, parent, subKey,
+                       [&](RegistryCall& call, const OpenKey& key, const std::vector<std::string>& names) -> LSTATUS {
         const NodePointer node = FindBelow(key.Node, names);
         if (!node)
             return ERROR_FILE_NOT_FOUND;
-        *result = NewHandle(store, node, MapAccess(access));
+        *result = NewHandle(call.Store(), node, MapAccess(access));
         return ERROR_SUCCESS;
-    } catch (...) {
-        return ERROR_OUTOFMEMORY;
-    }
+    });
 }
 
 // RegSetValueExA: stores size bytes of data as the value valueName (null
@@ -1317,13 +1321,8 @@ WINBASEAPI LSTATUS WINAPI RegDeleteKeyA(HKEY key, LPCSTR subKey)
 {
     if (!subKey)
         return ERROR_INVALID_PARAMETER;
-    try {
-        RegistryCall call(true);
-        OpenKey open;
-        std::vector<std::string> names;
-        LSTATUS status = ResolveKeyPath(call.Store(), key, subKey, open, names);
-        if (status != ERROR_SUCCESS)
-            return status;
+    return WithKeyPath(true, key, subKey,
+                       [&](RegistryCall& call, const OpenKey& open, const std::vector<std::string>& names) -> LSTATUS {
         const NodePointer target = FindBelow(open.Node, names);
         if (!target)
             return ERROR_FILE_NOT_FOUND;
@@ -1333,7 +1332,7 @@ WINBASEAPI LSTATUS WINAPI RegDeleteKeyA(HKEY key, LPCSTR subKey)
         RegistryNode& parent = *target->Parent;
         const std::string folded = FoldName(target->Name);
         parent.Children.erase(folded);
-        status = call.Save();
+        LSTATUS status = call.Save();
         if (status != ERROR_SUCCESS) {
             parent.Children[folded] = target;
             return status;
@@ -1341,9 +1340,7 @@ WINBASEAPI LSTATUS WINAPI RegDeleteKeyA(HKEY key, LPCSTR subKey)
         target->Deleted = true;
         target->Parent = nullptr;
         return ERROR_SUCCESS;
-    } catch (...) {
-        return ERROR_OUTOFMEMORY;
-    }
+    });
 }
 
 // RegCloseKey: closes a handle from RegCreateKeyExA or RegOpenKeyExA (also
