@@ -2,7 +2,9 @@
 // temporary names, over POSIX descriptors.
 //
 // Paths may use '\' as well as '/' (plug-in code joins with backslashes);
-// every '\' is taken as '/'. Share modes are honoured among the handles of
+// every '\' is taken as '/'. Only regular files and FIFOs open: a FIFO
+// reads as a Windows pipe does (see CreateFileA); sockets and devices are
+// refused, as nothing a print reads may wait for ever or never end. Share modes are honoured among the handles of
 // this process, which is what "open without sharing" needs; other processes
 // are not seen. The read-only attribute is the owner's write bit, checked
 // by hand so that it holds for root too.
@@ -32,6 +34,7 @@ struct OpenFile
     int Descriptor = -1;
     bool CanRead = false;
     bool CanWrite = false;
+    bool IsPipe = false;   // a FIFO: reads return what has come, no position
     DWORD Share = 0;
     dev_t Device = 0;
     ino_t Inode = 0;
@@ -119,6 +122,10 @@ DWORD ErrorFromErrno(int error, const std::string& path, DWORD otherwise = ERROR
         return ERROR_NOT_ENOUGH_MEMORY;
     case EINVAL:
         return ERROR_INVALID_PARAMETER;
+    case ESPIPE:
+        return ERROR_INVALID_FUNCTION;
+    case ENXIO:
+        return ERROR_PIPE_NOT_CONNECTED;
     default:
         return otherwise;
     }
@@ -175,6 +182,39 @@ bool WriteAll(int descriptor, const char* data, DWORD count, DWORD& written)
     return true;
 }
 
+// Opens an existing FIFO without waiting for its other end, as Windows
+// opens a pipe: for reading at once (with no writer, reads find the end at
+// once); for writing only while a reader has it open, else it fails with
+// ERROR_PIPE_NOT_CONNECTED. Reads and writes then wait as a pipe's do.
+// Returns the descriptor, or -1 with errno.
+int OpenFifo(const std::string& path, bool write)
+{
+    const int descriptor = ::open(path.c_str(), (write ? O_WRONLY : O_RDONLY) | O_CLOEXEC | O_NONBLOCK);
+    if (descriptor < 0)
+        return -1;
+    const int flags = ::fcntl(descriptor, F_GETFL);
+    if (flags < 0 || ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) < 0) {
+        const int error = errno;
+        ::close(descriptor);
+        errno = error;
+        return -1;
+    }
+    return descriptor;
+}
+
+// The error for opening what is neither a regular file, a folder nor a
+// FIFO, or 0: a socket as Wine refuses one (ERROR_NO_SUCH_DEVICE); a device
+// (/dev/zero never ends, a terminal waits for a person) with
+// ERROR_ACCESS_DENIED, as Windows refuses a device opened as a file.
+DWORD SpecialFileError(const struct stat& status)
+{
+    if (S_ISSOCK(status.st_mode))
+        return ERROR_NO_SUCH_DEVICE;
+    if (S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode))
+        return ERROR_ACCESS_DENIED;
+    return 0;
+}
+
 } // namespace
 
 // CreateFileA: opens or creates a file. Access is GENERIC_READ and/or
@@ -189,7 +229,13 @@ bool WriteAll(int descriptor, const char* data, DWORD count, DWORD& written)
 // ERROR_ACCESS_DENIED; an unknown disposition, or TRUNCATE_EXISTING without
 // GENERIC_WRITE, with ERROR_INVALID_PARAMETER. FILE_ATTRIBUTE_READONLY
 // creates a read-only file; other attributes and flags are accepted and
-// ignored; security and template are ignored. On success the last error is
+// ignored; security and template are ignored. A FIFO opens without waiting
+// and reads as Wine reads one (a Windows pipe): a read returns what has
+// come (waiting while a writer is connected and silent), TRUE with 0 bytes
+// once no writer is left, and it has no position (SetFilePointer fails with
+// ERROR_INVALID_FUNCTION); for writing it needs a reader, else
+// ERROR_PIPE_NOT_CONNECTED. A socket fails with ERROR_NO_SUCH_DEVICE, a
+// device with ERROR_ACCESS_DENIED. On success the last error is
 // ERROR_ALREADY_EXISTS when CREATE_ALWAYS or OPEN_ALWAYS found the file,
 // else 0. Returns the handle, or INVALID_HANDLE_VALUE.
 HANDLE WINAPI CreateFileA(LPCSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
@@ -218,6 +264,10 @@ HANDLE WINAPI CreateFileA(LPCSTR name, DWORD access, DWORD share, LPSECURITY_ATT
             SetLastError(ERROR_FILE_EXISTS);
             return INVALID_HANDLE_VALUE;
         }
+        if (DWORD refused = SpecialFileError(status)) {
+            SetLastError(refused);
+            return INVALID_HANDLE_VALUE;
+        }
         if (S_ISDIR(status.st_mode) || (IsReadOnly(status) && (write || truncate))) {
             SetLastError(ERROR_ACCESS_DENIED);
             return INVALID_HANDLE_VALUE;
@@ -226,7 +276,8 @@ HANDLE WINAPI CreateFileA(LPCSTR name, DWORD access, DWORD share, LPSECURITY_ATT
             SetLastError(ERROR_SHARING_VIOLATION);
             return INVALID_HANDLE_VALUE;
         }
-        descriptor = ::open(path.c_str(), mode | O_CLOEXEC | (truncate ? O_TRUNC : 0));
+        descriptor = S_ISFIFO(status.st_mode) ? OpenFifo(path, write || truncate)
+                                              : ::open(path.c_str(), mode | O_CLOEXEC | (truncate ? O_TRUNC : 0));
     } else {
         const int missing = errno;
         if (missing != ENOENT || disposition == OPEN_EXISTING || disposition == TRUNCATE_EXISTING) {
@@ -243,11 +294,13 @@ HANDLE WINAPI CreateFileA(LPCSTR name, DWORD access, DWORD share, LPSECURITY_ATT
 
     auto file = std::make_shared<OpenFile>();
     file->Descriptor = descriptor;
-    file->CanRead = read;
-    file->CanWrite = write;
-    file->Share = share;
     struct stat opened {};
     ::fstat(descriptor, &opened);
+    file->IsPipe = S_ISFIFO(opened.st_mode);
+    // A FIFO is one way: written when opened with write access, else read.
+    file->CanRead = read && !(file->IsPipe && write);
+    file->CanWrite = write;
+    file->Share = share;
     file->Device = opened.st_dev;
     file->Inode = opened.st_ino;
     HANDLE handle = file.get();
@@ -258,7 +311,9 @@ HANDLE WINAPI CreateFileA(LPCSTR name, DWORD access, DWORD share, LPSECURITY_ATT
 }
 
 // ReadFile: reads up to toRead bytes at the file position, fewer only at
-// the end of the file (0 there, with TRUE). *read is set to 0 first.
+// the end of the file (0 there, with TRUE); from a FIFO, what has come, as
+// from a pipe (waiting for the first byte while a writer is connected).
+// *read is set to 0 first.
 // Overlapped reads are not provided. Fails with ERROR_INVALID_HANDLE for a
 // handle that is not an open file, ERROR_ACCESS_DENIED without read access,
 // ERROR_INVALID_PARAMETER for a null count, an overlapped record or a null
@@ -297,6 +352,9 @@ BOOL WINAPI ReadFile(HANDLE handle, LPVOID buffer, DWORD toRead, LPDWORD read, v
         if (done == 0)
             break;
         total += static_cast<DWORD>(done);
+        // A pipe's read ends with what the writer has sent so far.
+        if (file->IsPipe)
+            break;
     }
     *read = total;
     return TRUE;
@@ -363,6 +421,10 @@ DWORD WINAPI SetFilePointer(HANDLE handle, LONG distance, PLONG distanceHigh, DW
     std::shared_ptr<OpenFile> file = FindFile(handle);
     if (!file)
         return INVALID_SET_FILE_POINTER;
+    if (file->IsPipe) {
+        SetLastError(ERROR_INVALID_FUNCTION);
+        return INVALID_SET_FILE_POINTER;
+    }
     int64_t move = distance;
     if (distanceHigh != nullptr)
         move = static_cast<int64_t>((static_cast<uint64_t>(static_cast<uint32_t>(*distanceHigh)) << 32) |

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "LanguageFile.h"
 #include "LanguageMessages.h"
 #include "LeakChecks.h"
@@ -57,6 +59,7 @@ std::string PrepareFolder(const Case& test, int number)
     WriteFile(folder + "/note.txt", "note\n");
     WriteFile(folder + "/good.txt", "# the printers\nopen\nlist\n");
     WriteFile(folder + "/bad.txt", "open\nkey Nowhere\n");
+    EXPECT_EQ(::mkfifo((folder + "/pipe").c_str(), 0600), 0);
     if (test.Start != Spooler::None) {
         EXPECT_TRUE(PlatformSpoolerSetDirectory((folder + "/spooler").c_str()));
         EXPECT_TRUE(PlatformSpoolerCreateDemo());
@@ -166,6 +169,13 @@ TEST(CommandLineHost, exit_status_output_and_errors_follow_the_command_line_conv
           "quillet-host: --last-document: no document was printed"}},
         {"a folder", Spooler::Demo, "--open " + PrintOnDraft + "--copy somedir", 1, {"[warning] "},
          {"quillet-host: --copy somedir: the plug-in reported an error: "}},
+        // Neither waits for ever: a FIFO cannot go back to its start for
+        // the copy, a device does not open.
+        {"a FIFO", Spooler::Demo, "--open " + PrintOnDraft + "--copy pipe", 1, {"[warning] "},
+         {"quillet-host: --copy pipe: the plug-in reported an error: "}},
+        {"a device", Spooler::Demo, "--open " + PrintOnDraft + "--copy /dev/zero", 1, {"[warning] "},
+         {"quillet-host: --copy /dev/zero: the plug-in reported an error: "}},
+        {"a FIFO as script", Spooler::None, "--script pipe", 2, {""}, {"--script pipe: is not a regular file"}},
         {"a printer that refuses the job", Spooler::DemoRefusing, "--open " + PrintOnOffice + "--copy note.txt", 1,
          {"[warning] "}, {"quillet-host: --copy note.txt: the plug-in reported an error: "}},
         {"an answer beyond the buttons", Spooler::Demo, "--open --current 1 --box 7 --key F8", 1,

@@ -5,8 +5,15 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "FormatText.h"
 #include "PrintTestSupport.h"
@@ -221,6 +228,9 @@ TEST_F(SpecialDataTest, AFileThatDoesNotOpenIsReportedAndTheBannerFollows)
         {"a file that does not exist", "@" + ScratchPath("missing.bin"), ERROR_FILE_NOT_FOUND, false},
         {"a directory", "@" + ScratchPath("a folder"), ERROR_ACCESS_DENIED, false},
         {"a file open elsewhere without sharing", "@" + ScratchPath("locked.bin"), ERROR_SHARING_VIOLATION, true},
+        // A device is refused, so that one that never ends cannot make a
+        // print that never ends.
+        {"a device that never ends", "@/dev/zero", ERROR_ACCESS_DENIED, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -245,6 +255,80 @@ TEST_F(SpecialDataTest, AFileThatDoesNotOpenIsReportedAndTheBannerFollows)
             << box[1];
         EXPECT_EQ(box.back(), "OK");
     }
+}
+
+// A FIFO's writer in a thread: it is connected before the print opens the
+// FIFO (so the print cannot find it ended too early), and leaves once the
+// print has read everything it sent, which is the FIFO's end for the print.
+class FifoFeeder
+{
+public:
+    FifoFeeder(const std::string& fifo, const std::string& data)
+        : m_descriptor(::open(fifo.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC))
+    {
+        if (m_descriptor < 0 || ::write(m_descriptor, data.data(), data.size()) != static_cast<ssize_t>(data.size()))
+            return;
+        m_thread = std::thread([this] {
+            // Within a minute, whatever happens: a print that never reads
+            // must fail its test, not hang it.
+            for (int waited = 0; waited < 60000; ++waited) {
+                int left = 0;
+                if (::ioctl(m_descriptor, FIONREAD, &left) != 0 || left == 0)
+                    break;
+                ::usleep(1000);
+            }
+            // The bytes are in the print's hands; its next read finds the end.
+            ::close(m_descriptor);
+        });
+    }
+    ~FifoFeeder()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+        else if (m_descriptor >= 0)
+            ::close(m_descriptor);
+    }
+    FifoFeeder(const FifoFeeder&) = delete;
+    FifoFeeder& operator=(const FifoFeeder&) = delete;
+
+private:
+    int m_descriptor;
+    std::thread m_thread;
+};
+
+TEST_F(SpecialDataTest, AFifoSendsWhatItsWriterSentAndEndsWithIt)
+{
+    const std::string fifo = ScratchPath("data.fifo");
+    std::filesystem::remove(fifo);
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    struct Case
+    {
+        const char* Name;
+        bool Writer;
+        std::string Sent;
+    };
+    const Case cases[] = {
+        {"no writer: at its end at once", false, ""},
+        {"a writer: what it sent", true, "\x1B@ from the pipe\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TearDown();
+        SetUp();
+        Data.Options.PrintBefore = 1;
+        Data.Options.PrintBeforeData = "@" + fifo;
+        Data.Options.PrintHeader = 1;
+        std::string document;
+        {
+            std::optional<FifoFeeder> feeder;
+            if (c.Writer)
+                feeder.emplace(fifo, c.Sent);
+            document = PrintOne([&] { PrintSpecialData(Data, SpecialDataBefore); });
+        }
+        ExpectSameBytes(document, c.Sent + Banner());
+        EXPECT_TRUE(g_host.Boxes.empty());
+    }
+    std::filesystem::remove(fifo);
 }
 
 TEST_F(SpecialDataTest, ReadAndWriteFailuresStopTheFileQuietly)
