@@ -42,15 +42,15 @@ struct Spec
 };
 
 const Spec Options[] = {
-    {"plugin", Argument::File, "PATH", "the plug-in library (default: the one this build made)"},
+    {"plugin", Argument::File, "PATH", "the plug-in library (default: the one built here)"},
     {"lang", Argument::File, "FILE", "the language file (default: lang/Quillet.en.lng)"},
-    {"record-size", Argument::Text, "N", "the startup record size: 324, 332, 336, 364, 372 or more"},
-    {"host-version", Argument::Text, "M.N.B", "the host version the plug-in is told (default 1.70.1069)"},
+    {"record-size", Argument::Text, "N", "startup record size: 324, 332, 336, 364, 372 or more"},
+    {"host-version", Argument::Text, "M.N.B", "host version the plug-in sees (default 1.70.1069)"},
 };
 
 const Spec Commands[] = {
     {"open", Argument::None, "", "open the panel as the bare \"prn:\" command line does"},
-    {"open-menu", Argument::None, "", "open the panel from the plug-ins menu (its first entry)"},
+    {"open-menu", Argument::None, "", "open the panel from the plug-ins menu (first entry)"},
     {"command", Argument::Text, "TEXT", "run the command line \"prn:TEXT\""},
     {"list", Argument::None, "", "print the active panel: title, columns, items, key bar"},
     {"key", Argument::Key, "NAME", "press a key on the active panel (the names: below)"},
@@ -61,27 +61,27 @@ const Spec Commands[] = {
     {"menu", Argument::Answer, "N", "answer the next menu with entry N (-1: Esc)"},
     {"box", Argument::Answer, "N", "answer the next message box with button N (-1: Esc)"},
     {"dialog", Argument::DialogAnswer, "N|NAME",
-     "close the next dialog with item N (-1: Esc) or the item of that\nname (\"Print\", \"PrintOptions.Cancel\")"},
+     "close the next dialog with item N (-1: Esc) or the\nitem of that name (\"Print\", \"PrintOptions.Cancel\")"},
     {"press", Argument::Text, "TEXT",
-     "close the next dialog with its button (or check box) TEXT\n(\"Print\"; the hot-key \"&\" does not count)"},
+     "close the next dialog with its button (or check box)\nTEXT (\"Print\"; the hot-key \"&\" does not count)"},
     {"set", Argument::Assignment, "LABEL=VALUE",
-     "in the next dialog closed by --dialog or --press, first give\nVALUE to the field after the label LABEL (or to "
-     "the check box\nLABEL: 0 or 1)"},
+     "in the next dialog closed by --dialog or --press,\nfirst give VALUE to the field after the label LABEL\n"
+     "(or to the check box LABEL: 0 or 1)"},
     {"configure", Argument::None, "", "call the configuration menu"},
     {"idle", Argument::None, "", "send one idle event"},
     {"demo", Argument::None, "",
-     "replace the spooler's state by the demo printers and jobs\n(and the network by the demo network)"},
+     "replace the spooler's state by the demo printers and\njobs (and the network by the demo network)"},
     {"close", Argument::None, "", "leave the plug-in panel"},
     {"copy", Argument::Names, "A,B,...",
-     "copy these files from the other panel onto the plug-in's\npanel (a printer's job list prints them there)"},
-    {"edit", Argument::Text, "FILE", "open FILE in the editor and pick the plug-in in its menu"},
-    {"view", Argument::Text, "FILE", "show FILE in the viewer and pick the plug-in in its menu;"},
+     "copy these files from the other panel onto the\nplug-in's panel (a job list prints them there)"},
+    {"edit", Argument::Text, "FILE", "open FILE in the editor, pick the plug-in in its menu"},
+    {"view", Argument::Text, "FILE", "show FILE in the viewer, pick the plug-in in its menu;"},
     {"view-hex", Argument::Text, "FILE", "... the viewer showing it in hex"},
     {"view-utf16", Argument::Text, "FILE", "... the viewer showing it as UTF-16 text"},
-    {"last-document", Argument::None, "", "print the bytes the spooler stored of the job just printed"},
-    {"dump-spooler", Argument::None, "", "print the embedded spooler's state (its job store) as text"},
+    {"last-document", Argument::None, "", "print what the spooler stored of the job just printed"},
+    {"dump-spooler", Argument::None, "", "print the embedded spooler's job store as text"},
     {"script", Argument::File, "FILE",
-     "run the commands in FILE, one per line, without the leading\n\"--\" (\"key Enter\"); \"#\" starts a comment"},
+     "run the commands in FILE, one per line, without the\nleading \"--\" (\"key Enter\"); \"#\" starts a comment"},
 };
 
 // What only the Linux layer has, refused up front on Windows.
@@ -479,8 +479,8 @@ std::string HelpText()
             "\nCommands:\n";
     for (const Spec& spec : Commands)
         AppendHelpLine(text, "--", spec);
-    text += "\nKeys for --key: " + KeyNamesList() +
-            ",\nwith any of the prefixes Ctrl+, Alt+ and Shift+ (Shift+F7, Alt+Shift+F7, Ctrl+R).\n"
+    text += "\nKeys for --key (with any of the prefixes Ctrl+, Alt+ and Shift+: Shift+F7,\nAlt+Shift+F7, Ctrl+R):\n  " + KeyNamesList() +
+            "\n"
             "\nEvery --NAME VALUE may also be written --NAME=VALUE.\n"
             "\nExit status:\n"
             "  0  every command ran and the plug-in reported no failure\n"

@@ -109,7 +109,7 @@ TEST(CommandLineHost, exit_status_output_and_errors_follow_the_command_line_conv
         // The program's own version and help; the host's version is an option.
         {"version", Spooler::None, "--version", 0, {"quillet-host (Quillet) "}, {}},
         {"help lists the keys and the statuses", Spooler::None, "--help", 0,
-         {"Usage: quillet-host", "--host-version M.N.B", "--dialog N|NAME", "Keys for --key: Enter Esc",
+         {"Usage: quillet-host", "--host-version M.N.B", "--dialog N|NAME", "Keys for --key", "\n  Enter Esc Up",
           " F12", "Exit status:"},
          {}},
         {"host version", Spooler::Demo, "--host-version 1.75.2000 --open --list", 0,
