@@ -182,7 +182,9 @@
     /* Interface setting; print options check boxes. */                                              \
     X(ShowDialogLabel, 145, "")                                                                      \
     X(RawModeLabel, 146, "")                                                                         \
-    X(PrintHeaderLabel, 147, "")
+    X(PrintHeaderLabel, 147, "")                                                                     \
+    /* Key bar, printer level: make the printer under the cursor the default. */                     \
+    X(DefaultKeyLabel, 148, "")
 
 // A language message by its role.
 enum class Msg : int32_t

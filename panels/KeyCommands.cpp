@@ -132,6 +132,12 @@ int32_t PanelProcessKey(PrinterPanel* panel, int32_t key, uint32_t controlState)
             if (AddNetworkConnection())
                 refresh |= RefreshUpdate | RefreshRedrawTop;
             break;
+        case KeyAction::SetDefaultPrinter:
+            if (current > 0) {
+                SetDefaultPrinter(snapshot.Items[current]);
+                refresh |= RefreshUpdate | RefreshRedraw;
+            }
+            break;
         case KeyAction::None:
             result = 0;
             break;

@@ -14,6 +14,7 @@ enum PanelKey : int32_t
     KeyEnter = 13,
     KeyR = 82,
     KeyF1 = 112,
+    KeyF2 = 113,
     KeyF3 = 114,
     KeyF5 = 116,
     KeyF6 = 117,
@@ -43,6 +44,7 @@ enum class KeyAction
     AddLocalPrinter,
     RemovePrinters,
     AddNetworkConnection,
+    SetDefaultPrinter,
 };
 
 // The panel levels a key, or its label, is for.
@@ -95,7 +97,9 @@ struct KeyRow
 //
 // The labels of Shift+F7 and Shift+F8 show at the printer level where
 // their keys are taken, from host 1.70 on; the label of Alt+Shift+F7 shows
-// at both levels, though its key is a printer-level one.
+// at both levels, though its key is a printer-level one. The keys beyond
+// those (Alt+Shift+F2 on) take the Alt+Shift forms the host leaves free,
+// behind the same gate.
 inline constexpr KeyRow KeyTable[] = {
     {KeyF3, ControlNone, KeyLevel::Both, KeyAction::Properties, KeyCondition::None,
      HostLabel},
@@ -119,6 +123,8 @@ inline constexpr KeyRow KeyTable[] = {
      LabelAt(KeyLevel::Printer, Msg::RemovePrintersKeyLabel, KeyCondition::HostGate)},
     {KeyF7, ControlAltShift, KeyLevel::Printer, KeyAction::AddNetworkConnection, KeyCondition::HostGateNT,
      LabelAt(KeyLevel::Both, Msg::NetworkKeyLabel, KeyCondition::HostGateNT)},
+    {KeyF2, ControlAltShift, KeyLevel::Printer, KeyAction::SetDefaultPrinter, KeyCondition::HostGate,
+     LabelAt(KeyLevel::Printer, Msg::DefaultKeyLabel, KeyCondition::HostGate)},
 };
 
 // True when the level is one of the row's: both, or the panel's own.

@@ -18,6 +18,14 @@ void JobCommand(const char* printerName, const PanelItem* items, int32_t count, 
     }
 }
 
+// SetDefaultPrinter - the spooler knows the printer by its Windows name.
+void SetDefaultPrinter(const PanelItem& item)
+{
+    const std::string name = WindowsText(FieldText(item.Name, sizeof item.Name).c_str());
+    if (!SetDefaultPrinterA(name.c_str()))
+        ReportWin32Error("SetDefaultPrinter");
+}
+
 // PrinterCommand - a printer that cannot be opened (removed since the list
 // was read, say) is reported once by PreparePrinter and skipped; the others
 // still get the command.

@@ -16,3 +16,7 @@ void JobCommand(const char* printerName, const PanelItem* items, int32_t count, 
 // printer that does not open is reported as "PreparePrinter" and skipped;
 // each refused printer gets its own "PrinterCommand" report.
 void PrinterCommand(const PanelItem* items, int32_t count, DWORD command);
+
+// Makes the printer of the item the system's default; a refusal is
+// reported as "SetDefaultPrinter".
+void SetDefaultPrinter(const PanelItem& item);

@@ -596,6 +596,7 @@ WINBASEAPI BOOL WINAPI PrinterProperties(HWND window, HANDLE printer);
 WINBASEAPI BOOL WINAPI AddPrinterConnectionA(LPSTR name);
 WINBASEAPI BOOL WINAPI DeletePrinter(HANDLE printer);
 WINBASEAPI BOOL WINAPI DeletePrinterConnectionA(LPSTR name);
+WINBASEAPI BOOL WINAPI SetDefaultPrinterA(LPCSTR name);
 
 // Network provider.
 #define RESOURCE_CONNECTED 0x00000001

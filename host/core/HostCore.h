@@ -65,7 +65,7 @@ struct HostOptions
 // Virtual-key codes and control states of the keys the host passes on.
 namespace HostKey {
 constexpr int32_t Enter = 13, Escape = 27, End = 35, Home = 36, Up = 38, Down = 40, Insert = 45, R = 82;
-constexpr int32_t F1 = 112, F3 = 114, F4 = 115, F5 = 116, F6 = 117, F7 = 118, F8 = 119;
+constexpr int32_t F1 = 112, F2 = 113, F3 = 114, F4 = 115, F5 = 116, F6 = 117, F7 = 118, F8 = 119;
 constexpr uint32_t Ctrl = 1, Alt = 2, Shift = 4;
 } // namespace HostKey
 

@@ -818,6 +818,12 @@ WINBASEAPI BOOL WINAPI AddPrinterConnectionA(LPSTR name)
     return FinishCall(name ? ActiveSpooler().AddConnection(name) : ERROR_INVALID_PRINTER_NAME);
 }
 
+WINBASEAPI BOOL WINAPI SetDefaultPrinterA(LPCSTR name)
+{
+    SPOOLER_CALL("SetDefaultPrinterA");
+    return FinishCall(name && name[0] ? ActiveSpooler().SetDefaultPrinter(name) : ERROR_INVALID_PRINTER_NAME);
+}
+
 WINBASEAPI BOOL WINAPI DeletePrinter(HANDLE printer)
 {
     SPOOLER_CALL("DeletePrinter");

@@ -101,6 +101,8 @@ public:
     // The default printer's name and port; ERROR_FILE_NOT_FOUND when there
     // is none.
     virtual DWORD GetDefaultPrinter(std::string& name, std::string& port) = 0;
+    // Makes the printer of that name (case does not matter) the default.
+    virtual DWORD SetDefaultPrinter(const char* name) = 0;
 };
 
 // The back-end the winspool calls go to.

@@ -32,6 +32,7 @@ public:
     DWORD ListDrivers(const NameListSink&) override { return Refused; }
     DWORD ListPrintProcessors(const NameListSink&) override { return Refused; }
     DWORD GetDefaultPrinter(std::string&, std::string&) override { return Refused; }
+    DWORD SetDefaultPrinter(const char*) override { return Refused; }
 
 private:
     static constexpr DWORD Refused = ERROR_INVALID_ENVIRONMENT;

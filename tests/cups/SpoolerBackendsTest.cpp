@@ -152,6 +152,29 @@ TYPED_TEST(SpoolerBackends, DefaultPrinterIsListedAndNamedInTheDeviceEntry)
     EXPECT_EQ(std::string(entry), "Laser,winspool," + laser.PortName.value_or(""));
 }
 
+// SetDefaultPrinterA changes the default every later call sees; a name of
+// no printer is refused and changes nothing.
+TYPED_TEST(SpoolerBackends, SetDefaultPrinterChangesTheDefault)
+{
+    this->m_world.AddPrinter({"Draft"});
+    this->m_world.AddPrinter({"Laser"});
+    this->m_world.SetDefault("Laser");
+
+    EXPECT_TRUE(SetDefaultPrinterA("draft"));
+    EXPECT_EQ(PrinterNames(PRINTER_ENUM_DEFAULT), std::vector<std::string>{"Draft"});
+    char entry[512] = {};
+    GetProfileStringA("windows", "device", "none", entry, sizeof entry);
+    EXPECT_EQ(std::string(entry), "Draft,winspool," + ReadPrinter("Draft").PortName.value_or(""));
+
+    for (const char* name : {"No Such Printer", ""}) {
+        SCOPED_TRACE(name);
+        ArmLastError();
+        EXPECT_FALSE(SetDefaultPrinterA(name));
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PRINTER_NAME));
+        EXPECT_EQ(PrinterNames(PRINTER_ENUM_DEFAULT), std::vector<std::string>{"Draft"});
+    }
+}
+
 TYPED_TEST(SpoolerBackends, PausedPrinterKeepsItsJobsInOrder)
 {
     this->m_world.AddPrinter({"Laser"});

@@ -3,6 +3,7 @@
 // confirmation before purging or cancelling.
 #include "LanguageMessages.h"
 #include "MessageText.h"
+#include "PackedValue.h"
 #include "PanelFixture.h"
 
 namespace {
@@ -465,6 +466,46 @@ TEST_F(KeyCommandsTest, RefusedPrinterIsReportedAndTheOthersAreDone)
 
 // A failure inside a key is reported under "ProcessKey"; the key counts as
 // taken and nothing is refreshed, since no work was done.
+// Alt+Shift+F2 makes the printer under the cursor the default, and the
+// panel marks it at once; a refusal is reported and changes nothing. The
+// key is a printer-level one and needs the host gate.
+TEST_F(KeyCommandsTest, AltShiftF2SetsTheDefaultPrinter)
+{
+    auto isDefault = [this](const char* name) {
+        return Value(ItemNamed(name).Attributes) == FileAttributeReadOnly;
+    };
+    ASSERT_TRUE(PlatformSpoolerSetDefaultPrinter("Alpha"));
+    GoTo(false, "Beta");
+    ASSERT_TRUE(isDefault("Alpha"));
+    EXPECT_EQ(Host().PressKey(HostKey::F2, HostKey::Alt | HostKey::Shift), 1);
+    EXPECT_TRUE(BoxTitles().empty());
+    EXPECT_TRUE(isDefault("Beta"));
+    EXPECT_FALSE(isDefault("Alpha"));
+    EXPECT_EQ(PanelCommandsOf("ProcessKey"), (Lines{"1", "3", "5"}));
+
+    Panel().SetCurrent(IndexOf("Gamma"));
+    Host().ClearRecords();
+    PlatformSpoolerFailCall("SetDefaultPrinterA", 1, ERROR_ACCESS_DENIED);
+    EXPECT_EQ(Host().PressKey(HostKey::F2, HostKey::Alt | HostKey::Shift), 1);
+    PlatformSpoolerFailCall(nullptr, 0, 0);
+    ASSERT_EQ(BoxTitles(), Lines{ReportTitle("SetDefaultPrinter")});
+    EXPECT_EQ(Host().MessageBoxes()[0].Text().at(0), "Win32 Error.  Code: 5.");
+    EXPECT_TRUE(isDefault("Beta"));
+    EXPECT_FALSE(isDefault("Gamma"));
+
+    // On "..", at the job level and below the gate the key does nothing.
+    GoTo(false, "..");
+    EXPECT_EQ(Host().PressKey(HostKey::F2, HostKey::Alt | HostKey::Shift), 1);
+    GoTo(true, "Own one");
+    EXPECT_EQ(Host().PressKey(HostKey::F2, HostKey::Alt | HostKey::Shift), 0);
+    HostOptions options;
+    options.Version = HostVersionWord(1, 69, 1069);
+    Restart(options);
+    GoTo(false, "Gamma");
+    EXPECT_EQ(Host().PressKey(HostKey::F2, HostKey::Alt | HostKey::Shift), 0);
+    EXPECT_TRUE(isDefault("Beta"));
+}
+
 TEST_F(KeyCommandsTest, FailureInsideAKeyIsReportedWithoutRefresh)
 {
     GoTo(false, "Alpha");

@@ -90,7 +90,8 @@ TEST_F(PanelPresentationTest, KeyBarOfBothLevels)
     printerLevel.insert({{{Plain, 7}, Blank},
                          {{Plain, 8}, Msg::PurgeKeyLabel},
                          {{Shift, 7}, Msg::AddPrinterKeyLabel},
-                         {{Shift, 8}, Msg::RemovePrintersKeyLabel}});
+                         {{Shift, 8}, Msg::RemovePrintersKeyLabel},
+                         {{AltShift, 2}, Msg::DefaultKeyLabel}});
     jobLevel.insert({{{Plain, 7}, Msg::RestartKeyLabel},
                      {{Plain, 8}, Msg::CancelJobsKeyLabel},
                      {{Shift, 7}, Blank},
@@ -149,6 +150,8 @@ TEST_F(PanelPresentationTest, AdministrationLabelsFollowTheGateOfTheirKeys)
         EXPECT_EQ(Panel().Info.KeyBar[5][6].has_value(), c.Shown);
         EXPECT_EQ(Panel().Info.KeyBar[3][6], Host().Text(MessageNumber(c.ShiftShown ? Msg::AddPrinterKeyLabel : Msg::Blank)));
         EXPECT_EQ(Panel().Info.KeyBar[3][7], Host().Text(MessageNumber(c.ShiftShown ? Msg::RemovePrintersKeyLabel : Msg::Blank)));
+        // The printer-level Alt+Shift keys beyond F7 need the gate alone.
+        EXPECT_EQ(Panel().Info.KeyBar[5][1].has_value(), c.ShiftShown);
     }
 }
 

@@ -886,6 +886,24 @@ public:
         return ERROR_FILE_NOT_FOUND;
     }
 
+    // The server's own default; a queue is named by its name, a
+    // connection by the layer's name for it. Only an administrator may set
+    // it: the server's refusal is the caller's ERROR_ACCESS_DENIED.
+    DWORD SetDefaultPrinter(const char* name) override
+    {
+        std::lock_guard<std::recursive_mutex> guard(m_mutex);
+        std::vector<CupsPrinter> printers;
+        if (DWORD error = ReadPrinters(printers))
+            return error;
+        auto found = std::find_if(printers.begin(), printers.end(), [name](const CupsPrinter& candidate) {
+            return strcasecmp(candidate.Name.c_str(), name) == 0 || strcasecmp(candidate.DisplayName.c_str(), name) == 0;
+        });
+        if (found == printers.end())
+            return ERROR_INVALID_PRINTER_NAME;
+        return Simple(NewRequest(IPP_OP_CUPS_SET_DEFAULT, PrinterUri(found->Name, m_server.Port), SpoolerUserName()),
+                      "/admin/");
+    }
+
     // --- For documents ---
 
     // Cancels a job whose document did not end well; what the server

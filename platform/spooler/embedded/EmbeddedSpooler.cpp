@@ -535,6 +535,8 @@ public:
         });
     }
 
+    DWORD SetDefaultPrinter(const char* name) override { return SetDefault(name); }
+
     // --- Documents ---
 
     // Records what a document being spooled has stored so far; final ends
