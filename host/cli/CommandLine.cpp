@@ -66,7 +66,7 @@ const Spec Commands[] = {
      "close the next dialog with its button (or check box)\nTEXT (\"Print\"; the hot-key \"&\" does not count)"},
     {"set", Argument::Assignment, "LABEL=VALUE",
      "in the next dialog closed by --dialog or --press,\nfirst give VALUE to the field after the label LABEL\n"
-     "(or to the check box LABEL: 0 or 1)"},
+     "(or to the check box LABEL: 0 or 1; or to the item\nof that name, \"PrinterDefaults.PrintBeforeData\")"},
     {"configure", Argument::None, "", "call the configuration menu"},
     {"idle", Argument::None, "", "send one idle event"},
     {"demo", Argument::None, "",

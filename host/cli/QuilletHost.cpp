@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "CommandLine.h"
+#include "DialogItemNameTable.h"
 #include "EventPrinter.h"
 #include "LanguageFile.h"
 #include "PanelPrinter.h"
@@ -146,7 +147,14 @@ bool Session::Run(const Command& command, std::ostream& out, std::string& failur
         m_host.AnswerDialog(script);
         m_dialogAnswers.push_back(&command);
     } else if (name == "set") {
-        m_dialog.Set(command.Label, command.Value);
+        // A name of include/DialogItemNames.h with its dialog's
+        // ("PrinterDefaults.PrintBeforeData") reaches items no label names.
+        int32_t index = -1;
+        std::string unused;
+        if (command.Label.find('.') != std::string::npos && FindDialogItem(command.Label, index, unused))
+            m_dialog.Set(index, command.Value);
+        else
+            m_dialog.Set(command.Label, command.Value);
     } else if (name == "configure") {
         out << "(configure: " << m_host.Configure() << ")\n";
     } else if (name == "demo") {

@@ -71,7 +71,11 @@ int32_t DialogItemRef::Find(const DialogItem* items, int32_t count) const
     for (int32_t i = 0; i < count; ++i)
         if (IsPressable(items[i].Kind) && ReadAs(FieldText(items[i].Text, sizeof(items[i].Text)), false) == wanted)
             return i;
+    // A check box reads like a label too ("Send this before each document:").
     const std::string label = ReadAs(Text, true);
+    for (int32_t i = 0; i < count; ++i)
+        if (items[i].Kind == DialogCheckBox && ReadAs(FieldText(items[i].Text, sizeof(items[i].Text)), true) == label)
+            return i;
     for (int32_t i = 0; i < count; ++i)
         if (items[i].Kind == DialogText && ReadAs(FieldText(items[i].Text, sizeof(items[i].Text)), true) == label)
             return FieldOfLabel(items, count, i);

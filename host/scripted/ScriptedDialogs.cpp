@@ -3,6 +3,7 @@
 // and the messages between the plug-in's handler and the dialog.
 #include "ScriptedHost.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "FixedText.h"
@@ -11,7 +12,55 @@ namespace {
 
 constexpr size_t DialogTextSize = sizeof(DialogItem::Text);
 
+// Edit-line flags: a history under the name State points at, and with it
+// the history's last entry preset into an empty line.
+constexpr uint32_t HistoryFlag = 0x40000;
+constexpr uint32_t UseLastHistoryFlag = 0x200000;
+
+const char* HistoryName(const DialogItem& item)
+{
+    if (item.Kind != DialogEdit || !(item.ItemFlags & HistoryFlag) || item.State == 0)
+        return nullptr;
+    return reinterpret_cast<const char*>(item.State);
+}
+
 } // namespace
+
+std::vector<std::string>& ScriptedHost::History(const std::string& name)
+{
+    return m_histories[name];
+}
+
+// PresetHistories - an empty edit line with a history shows the history's
+// last entry when the dialog opens, as the user would see it.
+void ScriptedHost::PresetHistories(DialogItem* items, int32_t count)
+{
+    for (int32_t i = 0; items != nullptr && i < count; ++i) {
+        const char* name = HistoryName(items[i]);
+        if (name == nullptr || (items[i].ItemFlags & UseLastHistoryFlag) != UseLastHistoryFlag || items[i].Text[0])
+            continue;
+        const std::vector<std::string>& history = History(name);
+        if (!history.empty())
+            CopyField(items[i].Text, DialogTextSize, history.back());
+    }
+}
+
+// KeepHistories - a dialog closed with one of its items (not Esc) adds
+// what its edit lines with a history hold, as their newest entry.
+void ScriptedHost::KeepHistories(const DialogItem* items, int32_t count)
+{
+    for (int32_t i = 0; items != nullptr && i < count; ++i) {
+        const char* name = HistoryName(items[i]);
+        if (name == nullptr)
+            continue;
+        const std::string text = FieldText(items[i].Text, DialogTextSize);
+        if (text.empty())
+            continue;
+        std::vector<std::string>& history = History(name);
+        history.erase(std::remove(history.begin(), history.end(), text), history.end());
+        history.push_back(text);
+    }
+}
 
 int32_t ScriptedHost::PresentDialog(int32_t x1, int32_t y1, int32_t x2, int32_t y2, const char* helpTopic,
                                 DialogItem* items, int32_t count, DialogHandler handler)
@@ -25,6 +74,7 @@ int32_t ScriptedHost::PresentDialog(int32_t x1, int32_t y1, int32_t x2, int32_t 
     record.X2 = x2;
     record.Y2 = y2;
     record.HelpTopic = OptionalText(helpTopic);
+    PresetHistories(items, count);
     for (int32_t i = 0; items != nullptr && i < count; ++i)
         record.Shown.push_back(DialogItemRecord::From(items[i]));
     const std::string title = record.Shown.empty() ? std::string() : record.Shown.front().Text;
@@ -45,14 +95,23 @@ int32_t ScriptedHost::PresentDialog(int32_t x1, int32_t y1, int32_t x2, int32_t 
                 break;
             ApplyDialogAction(m_runningDialogs.back(), action);
         }
+        // The closing button is pressed as any other: a handler hears of
+        // it first and may close the dialog itself.
+        RunningDialog& running = m_runningDialogs.back();
+        const int32_t closing = running.Closed ? -1 : ItemOf(running, script.CloseWith);
+        if (!running.Closed && running.Handler != nullptr && closing >= 0 && closing < running.Count &&
+            running.Items[closing].Kind == DialogButton)
+            SendToHandler(running, HostDialogMessage::ButtonClick, closing, 0);
         if (!m_runningDialogs.back().Closed) {
             m_runningDialogs.back().Closed = true;
-            m_runningDialogs.back().Result = ItemOf(m_runningDialogs.back(), script.CloseWith);
+            m_runningDialogs.back().Result = closing;
         }
     }
 
     const RunningDialog dialog = m_runningDialogs.back();
     m_runningDialogs.pop_back();
+    if (dialog.Result >= 0)
+        KeepHistories(items, count);
     DialogRecord& finished = m_dialogs[recordIndex];
     for (int32_t i = 0; items != nullptr && i < count; ++i)
         finished.Closed.push_back(DialogItemRecord::From(items[i]));

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -55,6 +56,11 @@ public:
     // buttons), leaving out the boxes with one button that only acknowledge.
     const std::vector<std::string>& UnansweredPrompts() const { return m_unanswered; }
     const std::vector<std::string>& UnansweredQuestions() const { return m_unansweredQuestions; }
+
+    // The entries of an edit-line history, oldest first: what the dialogs
+    // closed with an item (not Esc) held in the lines with that history.
+    // An empty line with a history that asks for it opens with the newest.
+    std::vector<std::string>& History(const std::string& name);
 
     // ---- Records of the prompts ----
 
@@ -106,6 +112,8 @@ private:
 
     // Queues the keys a TypeWhenShown waits to type once a box shows its text.
     void TypeKeysForBox(const MessageBoxRecord& record);
+    void PresetHistories(DialogItem* items, int32_t count);
+    void KeepHistories(const DialogItem* items, int32_t count);
     RunningDialog* DialogOf(HANDLE dialog);
     // The index of the item ref names in the running dialog; -1, after
     // recording a violation, when it names none.
@@ -132,5 +140,6 @@ private:
     int32_t m_screenFlushes = 0;
 
     std::vector<RunningDialog> m_runningDialogs;
+    std::map<std::string, std::vector<std::string>> m_histories;
     intptr_t m_nextDialog = 0xD1A000;
 };

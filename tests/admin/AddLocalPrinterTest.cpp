@@ -149,6 +149,36 @@ TEST_F(AddLocalPrinterTest, DecliningTheQuestionSkipsTheSettings)
     }
 }
 
+// The port field keeps a history under "QuilletPort": a dialog that was
+// accepted adds its port, and the next dialog opens with it; a cancelled
+// one adds nothing. Closing with the add button goes through the handler.
+TEST_F(AddLocalPrinterTest, PortHistoryPresetsTheLastPortAccepted)
+{
+    Host().AnswerDialog(DialogScript().Type(NameItem, "First").Type(PortItem, "LPT3:").Close(AddButton));
+    Host().AnswerMessageBox(1);
+    EXPECT_EQ(PressShiftF7(), 1);
+    Host().AnswerDialog(DialogScript().Type(PortItem, "COM2:").Close(-1));
+    EXPECT_EQ(PressShiftF7(), 1);
+    Host().AnswerDialog(DialogScript().Type(NameItem, "Second").Close(AddButton));
+    Host().AnswerMessageBox(1);
+    EXPECT_EQ(PressShiftF7(), 1);
+
+    ASSERT_EQ(Host().Dialogs().size(), 3u);
+    EXPECT_EQ(Host().Dialogs()[0].Shown[PortItem].Text, "");
+    EXPECT_EQ(Host().Dialogs()[1].Shown[PortItem].Text, "LPT3:");
+    EXPECT_EQ(Host().Dialogs()[2].Shown[PortItem].Text, "LPT3:");
+    EXPECT_EQ(Host().History("QuilletPort"), std::vector<std::string>{"LPT3:"});
+    const auto second = PrinterTextsOf("Second");
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->Port, "LPT3:");
+    // The add button was pressed: the handler heard of it and closed.
+    const DialogRecord& first = Host().Dialogs()[0];
+    ASSERT_FALSE(first.Messages.empty());
+    EXPECT_TRUE(first.Messages.back().ToHandler);
+    EXPECT_EQ(first.Messages.back().Message, 4097);
+    EXPECT_EQ(first.Messages.back().Param1, AddButton);
+}
+
 // What the spooler refuses is reported as "AddPrinter" and creates nothing.
 TEST_F(AddLocalPrinterTest, RefusalsAreReportedAndCreateNothing)
 {
