@@ -184,7 +184,10 @@
     X(RawModeLabel, 146, "")                                                                         \
     X(PrintHeaderLabel, 147, "")                                                                     \
     /* Key bar, printer level: make the printer under the cursor the default. */                     \
-    X(DefaultKeyLabel, 148, "")
+    X(DefaultKeyLabel, 148, "")                                                                      \
+    /* Key bar, job level: the selected jobs' priority up and down. */                                \
+    X(RaisePriorityKeyLabel, 149, "")                                                                \
+    X(LowerPriorityKeyLabel, 150, "")
 
 // A language message by its role.
 enum class Msg : int32_t

@@ -30,6 +30,9 @@ constexpr DWORD ControlResume = 2;
 constexpr DWORD ControlPurgeOrCancel = 3;
 constexpr DWORD JobControlRestart = 4;
 
+// How far one press moves a job's priority.
+constexpr int32_t PriorityStep = 1;
+
 // ChooseAction - the row for the key at this level. The host gate asks the
 // host for its version, so it is asked only for the rows that need it.
 KeyAction ChooseAction(int32_t key, uint32_t controlState, bool jobLevel)
@@ -137,6 +140,12 @@ int32_t PanelProcessKey(PrinterPanel* panel, int32_t key, uint32_t controlState)
                 SetDefaultPrinter(snapshot.Items[current]);
                 refresh |= RefreshUpdate | RefreshRedraw;
             }
+            break;
+        case KeyAction::RaisePriority:
+        case KeyAction::LowerPriority:
+            JobPriorityCommand(panel->Name, snapshot.SelectedItems, snapshot.SelectedCount,
+                               action == KeyAction::RaisePriority ? PriorityStep : -PriorityStep);
+            refresh |= RefreshUpdate | RefreshRedraw;
             break;
         case KeyAction::None:
             result = 0;

@@ -45,6 +45,8 @@ enum class KeyAction
     RemovePrinters,
     AddNetworkConnection,
     SetDefaultPrinter,
+    RaisePriority,
+    LowerPriority,
 };
 
 // The panel levels a key, or its label, is for.
@@ -125,6 +127,10 @@ inline constexpr KeyRow KeyTable[] = {
      LabelAt(KeyLevel::Both, Msg::NetworkKeyLabel, KeyCondition::HostGateNT)},
     {KeyF2, ControlAltShift, KeyLevel::Printer, KeyAction::SetDefaultPrinter, KeyCondition::HostGate,
      LabelAt(KeyLevel::Printer, Msg::DefaultKeyLabel, KeyCondition::HostGate)},
+    {KeyF5, ControlAltShift, KeyLevel::Job, KeyAction::RaisePriority, KeyCondition::HostGate,
+     LabelAt(KeyLevel::Job, Msg::RaisePriorityKeyLabel, KeyCondition::HostGate)},
+    {KeyF6, ControlAltShift, KeyLevel::Job, KeyAction::LowerPriority, KeyCondition::HostGate,
+     LabelAt(KeyLevel::Job, Msg::LowerPriorityKeyLabel, KeyCondition::HostGate)},
 };
 
 // True when the level is one of the row's: both, or the panel's own.

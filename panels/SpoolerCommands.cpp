@@ -1,9 +1,12 @@
 // Printer and job control commands on the panel's selection.
 #include "SpoolerCommands.h"
 
+#include <algorithm>
+
 #include "CodePageText.h"
 #include "Messages.h"
 #include "PreparePrinter.h"
+#include "SpoolerInfo.h"
 
 // JobCommand - every job gets its command even when an earlier one was
 // refused; each refusal is reported at once, while its error is current.
@@ -14,6 +17,40 @@ void JobCommand(const char* printerName, const PanelItem* items, int32_t count, 
         return;
     for (int32_t index = 0; index < count; ++index) {
         if (!SetJobA(printer.Get(), items[index].UserData, 0, nullptr, command))
+            ReportWin32Error("JobCommand");
+    }
+}
+
+namespace {
+
+constexpr int32_t LowestPriority = 1;
+constexpr int32_t HighestPriority = 99;
+constexpr DWORD JobRecordLevel = 2;
+
+} // namespace
+
+// JobPriorityCommand - SetJobA takes a whole record: the job's own, read
+// just before, with the new priority in it.
+void JobPriorityCommand(const char* printerName, const PanelItem* items, int32_t count, int32_t step)
+{
+    PrinterHandle printer;
+    if (!PreparePrinter(printerName, printer.Holder()))
+        return;
+    for (int32_t index = 0; index < count; ++index) {
+        const DWORD jobId = items[index].UserData;
+        BlockHolder<BYTE> record;
+        if (!ReadJobInfo(printer.Get(), jobId, record)) {
+            ReportWin32Error("JobCommand");
+            continue;
+        }
+        JOB_INFO_2A* job = reinterpret_cast<JOB_INFO_2A*>(record.Get());
+        const int32_t current = static_cast<int32_t>(job->Priority);
+        const int32_t wanted = std::clamp(current + step, LowestPriority, HighestPriority);
+        if (wanted == current)
+            continue;
+        job->Priority = static_cast<DWORD>(wanted);
+        job->Position = JOB_POSITION_UNSPECIFIED;
+        if (!SetJobA(printer.Get(), jobId, JobRecordLevel, record.Get(), 0))
             ReportWin32Error("JobCommand");
     }
 }

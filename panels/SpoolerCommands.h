@@ -17,6 +17,12 @@ void JobCommand(const char* printerName, const PanelItem* items, int32_t count, 
 // each refused printer gets its own "PrinterCommand" report.
 void PrinterCommand(const PanelItem* items, int32_t count, DWORD command);
 
+// Moves the priority of every job of the selection by the step, kept
+// within 1 to 99; a job already at the end of the range is left alone.
+// A job that cannot be read or changed (finished meanwhile, say) gets its
+// own "JobCommand" report.
+void JobPriorityCommand(const char* printerName, const PanelItem* items, int32_t count, int32_t step);
+
 // Makes the printer of the item the system's default; a refusal is
 // reported as "SetDefaultPrinter".
 void SetDefaultPrinter(const PanelItem& item);

@@ -463,6 +463,10 @@ DWORD GetJob(HANDLE printer, DWORD jobId, DWORD level, LPBYTE buffer, DWORD size
 
 // SetJobA with a command (pause, resume, cancel, restart, delete); the
 // back-end checks the caller's right to the job.
+// The range of a job's priority, as Windows has it.
+constexpr DWORD LowestJobPriority = 1;
+constexpr DWORD HighestJobPriority = 99;
+
 DWORD SetJob(HANDLE printer, DWORD jobId, DWORD level, LPBYTE buffer, DWORD command)
 {
     HandleUse handle(printer);
@@ -470,7 +474,15 @@ DWORD SetJob(HANDLE printer, DWORD jobId, DWORD level, LPBYTE buffer, DWORD comm
         return ERROR_INVALID_HANDLE;
     if (level > 2)
         return ERROR_INVALID_LEVEL;
-    // Changing a job's fields through a record is not served here.
+    // Of a job's fields a level 2 record changes only the priority here;
+    // the others are the print system's to keep.
+    if (level == 2 && buffer != nullptr && command == 0) {
+        const DWORD priority = reinterpret_cast<const JOB_INFO_2A*>(buffer)->Priority;
+        if (priority < LowestJobPriority || priority > HighestJobPriority)
+            return ERROR_INVALID_PARAMETER;
+        return handle->Backend->SetJobPriority(handle->Printer, jobId, priority,
+                                               SpoolerCaller{handle->Access, SpoolerUserName()});
+    }
     if (level != 0 && buffer != nullptr)
         return ERROR_NOT_SUPPORTED;
     if (command < JOB_CONTROL_PAUSE || command > JOB_CONTROL_DELETE)

@@ -93,6 +93,9 @@ public:
     virtual DWORD GetJob(SpoolerPrinterId printer, DWORD jobId, const JobRecordSink& sink) = 0;
     // JOB_CONTROL_* commands, with the caller's right to them checked.
     virtual DWORD ControlJob(SpoolerPrinterId printer, DWORD jobId, DWORD command, const SpoolerCaller& caller) = 0;
+    // A job's priority, 1 (lowest) to 99, with the same rights as a job
+    // command; a higher priority prints first among the waiting jobs.
+    virtual DWORD SetJobPriority(SpoolerPrinterId printer, DWORD jobId, DWORD priority, const SpoolerCaller& caller) = 0;
     virtual DWORD StartDocument(SpoolerPrinterId printer, const SpoolerDocumentRequest& request,
                                 std::unique_ptr<SpoolerDocument>& document) = 0;
 

@@ -25,6 +25,7 @@ public:
     DWORD ListJobs(SpoolerPrinterId, DWORD, DWORD, const JobRecordSink&) override { return Refused; }
     DWORD GetJob(SpoolerPrinterId, DWORD, const JobRecordSink&) override { return Refused; }
     DWORD ControlJob(SpoolerPrinterId, DWORD, DWORD, const SpoolerCaller&) override { return Refused; }
+    DWORD SetJobPriority(SpoolerPrinterId, DWORD, DWORD, const SpoolerCaller&) override { return Refused; }
     DWORD StartDocument(SpoolerPrinterId, const SpoolerDocumentRequest&, std::unique_ptr<SpoolerDocument>&) override
     {
         return Refused;

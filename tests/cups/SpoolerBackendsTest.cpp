@@ -175,6 +175,43 @@ TYPED_TEST(SpoolerBackends, SetDefaultPrinterChangesTheDefault)
     }
 }
 
+// A level 2 record changes a job's priority; the waiting jobs stand in the
+// order of it, the highest first. A priority outside 1 to 99 is refused.
+TYPED_TEST(SpoolerBackends, JobPriorityOrdersTheWaitingJobs)
+{
+    this->m_world.AddPrinter({"Laser"});
+    TestFixture::Pause("Laser", true);
+    std::vector<DWORD> ids;
+    for (const char* name : {"First", "Second", "Third"})
+        ids.push_back(PrintDocument("Laser", Pattern(10), name));
+    PrinterHolder printer(OpenWith("Laser", PRINTER_ALL_ACCESS));
+    ASSERT_TRUE(printer.IsOpen());
+    auto setPriority = [&](DWORD jobId, DWORD priority) {
+        std::vector<BYTE> buffer(4096);
+        DWORD needed = 0;
+        EXPECT_TRUE(GetJobA(printer.Get(), jobId, 2, buffer.data(), static_cast<DWORD>(buffer.size()), &needed));
+        reinterpret_cast<JOB_INFO_2A*>(buffer.data())->Priority = priority;
+        return SetJobA(printer.Get(), jobId, 2, buffer.data(), 0);
+    };
+
+    const DWORD before = ListJobs("Laser")[0].Priority;
+    EXPECT_TRUE(setPriority(ids[2], 80));
+    std::vector<JobView> jobs = ListJobs("Laser");
+    ASSERT_EQ(jobs.size(), 3u);
+    EXPECT_EQ(jobs[0].JobId, ids[2]);
+    EXPECT_EQ(jobs[0].Priority, 80u);
+    EXPECT_EQ(jobs[1].JobId, ids[0]);
+    EXPECT_EQ(jobs[2].JobId, ids[1]);
+
+    for (const DWORD wrong : {0u, 100u}) {
+        SCOPED_TRACE(wrong);
+        ArmLastError();
+        EXPECT_FALSE(setPriority(ids[0], wrong));
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    }
+    EXPECT_EQ(ListJobs("Laser")[1].Priority, before);
+}
+
 TYPED_TEST(SpoolerBackends, PausedPrinterKeepsItsJobsInOrder)
 {
     this->m_world.AddPrinter({"Laser"});

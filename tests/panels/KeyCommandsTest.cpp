@@ -506,6 +506,58 @@ TEST_F(KeyCommandsTest, AltShiftF2SetsTheDefaultPrinter)
     EXPECT_TRUE(isDefault("Beta"));
 }
 
+// Alt+Shift+F5 and Alt+Shift+F6 move the selected jobs' priority by one
+// and the queue follows it; at the end of the range nothing is sent, and a
+// job gone meanwhile is reported once while the others are done.
+TEST_F(KeyCommandsTest, AltShiftF5AndF6MoveTheJobPriority)
+{
+    const uint32_t altShift = HostKey::Alt | HostKey::Shift;
+    auto order = [] {
+        std::vector<std::string> names;
+        for (const QueuedJob& job : Queue("Alpha"))
+            names.push_back(job.Document + " " + std::to_string(job.Priority));
+        return names;
+    };
+    SetPrinterStatus("Alpha", PRINTER_STATUS_PAUSED);
+    GoTo(true, "Own one");
+    Mark({"Guest job"});
+    EXPECT_EQ(Host().PressKey(HostKey::F5, altShift), 1);
+    EXPECT_TRUE(BoxTitles().empty());
+    EXPECT_EQ(order(), (Lines{"Guest job 2", "Own one 1", "Own two 1"}));
+    EXPECT_EQ(PanelCommandsOf("ProcessKey"), (Lines{"1", "3", "5"}));
+
+    // Lowest already: not sent, so the armed failure is never met.
+    Panel().SetCurrent(IndexOf("Own two"));
+    PlatformSpoolerFailCall("SetJobA", 1, ERROR_ACCESS_DENIED);
+    EXPECT_EQ(Host().PressKey(HostKey::F6, altShift), 1);
+    PlatformSpoolerFailCall(nullptr, 0, 0);
+    EXPECT_TRUE(BoxTitles().empty());
+    EXPECT_EQ(order(), (Lines{"Guest job 2", "Own one 1", "Own two 1"}));
+
+    // "Own one" finishes before the key comes.
+    GoTo(true, "Own one");
+    Mark({"Own one", "Own two"});
+    {
+        std::string name = "Alpha";
+        HANDLE printer = nullptr;
+        ASSERT_TRUE(OpenPrinterA(&name[0], &printer, nullptr));
+        EXPECT_TRUE(SetJobA(printer, Job("Alpha", "Own one")->Id, 0, nullptr, JOB_CONTROL_DELETE));
+        ClosePrinter(printer);
+    }
+    EXPECT_EQ(Host().PressKey(HostKey::F5, altShift), 1);
+    EXPECT_EQ(BoxTitles(), Lines{ReportTitle("JobCommand")});
+    EXPECT_EQ(order(), (Lines{"Guest job 2", "Own two 2"}));
+
+    // Job-level keys: not at the printer level, not below the gate.
+    GoTo(false, "Alpha");
+    EXPECT_EQ(Host().PressKey(HostKey::F5, altShift), 0);
+    HostOptions options;
+    options.Version = HostVersionWord(1, 69, 1069);
+    Restart(options);
+    GoTo(true, "Own two");
+    EXPECT_EQ(Host().PressKey(HostKey::F6, altShift), 0);
+}
+
 TEST_F(KeyCommandsTest, FailureInsideAKeyIsReportedWithoutRefresh)
 {
     GoTo(false, "Alpha");

@@ -168,6 +168,7 @@ protected:
             record.Position = spec.Position;
             record.TotalPages = spec.TotalPages;
             record.PagesPrinted = spec.PagesPrinted;
+            record.Priority = 1;   // the lowest, as a printer without a default priority gives
             DWORD id = 0;
             EXPECT_TRUE(PlatformSpoolerAddJobs(printer.c_str(), &record, 1, &id))
                 << spec.Document << ": error " << GetLastError();
@@ -254,6 +255,7 @@ protected:
         DWORD Status;
         std::string Document;
         DWORD PagesPrinted;
+        DWORD Priority;
     };
     static std::vector<QueuedJob> Queue(const std::string& name)
     {
@@ -270,7 +272,7 @@ protected:
             for (DWORD index = 0; index < returned; ++index)
                 jobs.push_back({records[index].JobId, records[index].Status,
                                 records[index].pDocument ? records[index].pDocument : "",
-                                records[index].PagesPrinted});
+                                records[index].PagesPrinted, records[index].Priority});
         }
         ClosePrinter(printer);
         return jobs;

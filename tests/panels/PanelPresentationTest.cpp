@@ -95,7 +95,9 @@ TEST_F(PanelPresentationTest, KeyBarOfBothLevels)
     jobLevel.insert({{{Plain, 7}, Msg::RestartKeyLabel},
                      {{Plain, 8}, Msg::CancelJobsKeyLabel},
                      {{Shift, 7}, Blank},
-                     {{Shift, 8}, Blank}});
+                     {{Shift, 8}, Blank},
+                     {{AltShift, 5}, Msg::RaisePriorityKeyLabel},
+                     {{AltShift, 6}, Msg::LowerPriorityKeyLabel}});
 
     OpenPanel();
     for (const bool inside : {false, true}) {

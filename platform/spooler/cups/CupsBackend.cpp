@@ -748,6 +748,29 @@ public:
         return ERROR_INVALID_PARAMETER;
     }
 
+    // job-priority is the server's own: 1 to 100, the higher first.
+    DWORD SetJobPriority(SpoolerPrinterId id, DWORD jobId, DWORD priority, const SpoolerCaller& caller) override
+    {
+        std::lock_guard<std::recursive_mutex> guard(m_mutex);
+        CupsPrinter printer;
+        std::vector<CupsJob> jobs;
+        if (DWORD error = ReadQueue(id, printer, jobs))
+            return error;
+        auto job = std::find_if(jobs.begin(), jobs.end(),
+                                [jobId](const CupsJob& candidate) { return static_cast<DWORD>(candidate.Id) == jobId; });
+        if (job == jobs.end())
+            return ERROR_INVALID_PARAMETER;
+        if (!(caller.Access & PRINTER_ACCESS_ADMINISTER)) {
+            const bool own = job->User && strcasecmp(job->User->c_str(), caller.UserName.c_str()) == 0;
+            if (!(caller.Access & PRINTER_ACCESS_USE) || !own)
+                return ERROR_ACCESS_DENIED;
+        }
+        ipp_t* request = NewRequest(IPP_OP_SET_JOB_ATTRIBUTES, PrinterUri(printer.Name, m_server.Port), caller.UserName);
+        ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", job->Id);
+        ippAddInteger(request, IPP_TAG_JOB, IPP_TAG_INTEGER, "job-priority", static_cast<int>(priority));
+        return Simple(request, "/jobs/");
+    }
+
     DWORD ControlJob(SpoolerPrinterId id, DWORD jobId, DWORD command, const SpoolerCaller& caller) override
     {
         std::lock_guard<std::recursive_mutex> guard(m_mutex);

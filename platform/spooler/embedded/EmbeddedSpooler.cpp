@@ -462,6 +462,41 @@ public:
         });
     }
 
+    // The waiting jobs stand in the order of their priority, highest
+    // first, the order they came in among the same priority; a job that
+    // prints stays ahead of them. The drain takes them in queue order.
+    DWORD SetJobPriority(SpoolerPrinterId id, DWORD jobId, DWORD priority, const SpoolerCaller& caller) override
+    {
+        return Transact([&]() -> DWORD {
+            SpoolPrinter* printer = FindPrinter(id);
+            if (!printer)
+                return ERROR_PRINTER_DELETED;
+            size_t index = FindJob(*printer, jobId);
+            if (index == printer->Jobs.size())
+                return ERROR_INVALID_PARAMETER;
+            SpoolJob& job = printer->Jobs[index];
+            if (!(caller.Access & PRINTER_ACCESS_ADMINISTER)) {
+                bool own = job.UserName && SameName(*job.UserName, caller.UserName);
+                if (!(caller.Access & PRINTER_ACCESS_USE) || !own)
+                    return ERROR_ACCESS_DENIED;
+            }
+            job.Priority = priority;
+            std::stable_sort(printer->Jobs.begin(), printer->Jobs.end(), [](const SpoolJob& a, const SpoolJob& b) {
+                const bool aPrints = a.PrintingSince != 0, bPrints = b.PrintingSince != 0;
+                if (aPrints != bPrints)
+                    return aPrints;
+                return !aPrints && a.Priority > b.Priority;
+            });
+            int64_t key = 0;
+            for (SpoolJob& queued : printer->Jobs) {
+                queued.QueueKey = ++key;
+                m_store.PutJob(printer->Id, queued);
+            }
+            Touch(*printer);
+            return ERROR_SUCCESS;
+        });
+    }
+
     DWORD StartDocument(SpoolerPrinterId id, const SpoolerDocumentRequest& request,
                         std::unique_ptr<SpoolerDocument>& document) override
     {
