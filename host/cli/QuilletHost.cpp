@@ -60,7 +60,9 @@ void Session::CheckReports(const std::string& origin)
 {
     for (; m_checkedBoxes < m_host.MessageBoxes().size(); ++m_checkedBoxes) {
         const MessageBoxRecord& box = m_host.MessageBoxes()[m_checkedBoxes];
-        if (!box.IsWarning())
+        // A warning with a choice of buttons is a question (purge, cancel,
+        // remove) that the script answered; a report has one button.
+        if (!box.IsWarning() || box.ButtonCount > 1)
             continue;
         std::string text = box.Title() + ":";
         for (const std::string& line : box.Text())

@@ -159,6 +159,8 @@ TEST(CommandLineHost, exit_status_output_and_errors_follow_the_command_line_conv
               Text(Msg::JobsColumnTitle) + "\" | Z/10 \"" + Text(Msg::StatusColumnTitle) + "\"",
           "Draft Printer", "keys:  F5 " + Text(Msg::ResumeKeyLabel), "F8 " + Text(Msg::PurgeKeyLabel)},
          {}},
+        {"a question answered is no failure", Spooler::Demo, "--open --current 1 --box 0 --key F8", 0,
+         {"[warning] ", "(key F8: taken by the plug-in)"}, {}},
         {"numbered columns stay in line past item 999", Spooler::None, "--files " + manyFiles + " --list", 0,
          {"    #    Name", "\n  > 0    f0 ", "\n    7    f7 ", "\n    999  f999 ", "\n    1000 f1000 "}, {}},
 
