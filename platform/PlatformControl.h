@@ -80,4 +80,25 @@ WINBASEAPI BOOL WINAPI PlatformCodePageToUnicode(UINT codePage, WCHAR table[256]
 // with a non-zero count.
 WINBASEAPI BOOL WINAPI PlatformQueueConsoleInput(const INPUT_RECORD* events, DWORD count);
 
+// Fault sites, for sweeps that fail each call of an operation in turn:
+// every HeapAlloc and HeapReAlloc, every file call but CloseHandle, every
+// registry call but RegCloseKey, every spooler and network call but
+// ClosePrinter and WNetCloseEnum is a site of its kind.
+#define PLATFORM_SITE_HEAP 0x1
+#define PLATFORM_SITE_FILE 0x2
+#define PLATFORM_SITE_REGISTRY 0x4
+#define PLATFORM_SITE_SPOOLER 0x8
+#define PLATFORM_SITE_ALL 0xF
+// Counts the sites of the kinds reached from now on, from zero (0 stops
+// counting); the count so far.
+WINBASEAPI void WINAPI PlatformCountSites(DWORD kinds);
+WINBASEAPI DWORD WINAPI PlatformSitesCounted(void);
+// Makes the nth next site of the kinds (1 = the next) fail with the error,
+// doing nothing else: the call returns its failure value and sets the last
+// error (registry calls return it). A heap site fails as when memory runs
+// out. Nth 0 or kinds 0 disarms. One failure is armed at a time.
+WINBASEAPI void WINAPI PlatformFailSite(DWORD kinds, DWORD nth, DWORD error);
+// The function whose call failed since the last PlatformFailSite, or null.
+WINBASEAPI LPCSTR WINAPI PlatformFailedSite(void);
+
 #endif // !_WIN32

@@ -23,6 +23,7 @@
 #include <unordered_map>
 
 #include "ConsoleHandles.h"
+#include "FaultSites.h"
 #include "PlatformControl.h"
 
 namespace {
@@ -241,6 +242,10 @@ DWORD SpecialFileError(const struct stat& status)
 HANDLE WINAPI CreateFileA(LPCSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
                           DWORD disposition, DWORD flags, HANDLE templateFile)
 {
+    if (const DWORD error = SiteFailure(PLATFORM_SITE_FILE, "CreateFileA")) {
+        SetLastError(error);
+        return INVALID_HANDLE_VALUE;
+    }
     if (name == nullptr || *name == '\0') {
         SetLastError(ERROR_PATH_NOT_FOUND);
         return INVALID_HANDLE_VALUE;
@@ -323,6 +328,10 @@ BOOL WINAPI ReadFile(HANDLE handle, LPVOID buffer, DWORD toRead, LPDWORD read, v
 {
     if (read != nullptr)
         *read = 0;
+    if (const DWORD error = SiteFailure(PLATFORM_SITE_FILE, "ReadFile")) {
+        SetLastError(error);
+        return FALSE;
+    }
     std::shared_ptr<OpenFile> file = FindFile(handle);
     if (!file)
         return FALSE;
@@ -373,6 +382,10 @@ BOOL WINAPI WriteFile(HANDLE handle, LPCVOID buffer, DWORD toWrite, LPDWORD writ
 {
     if (written != nullptr)
         *written = 0;
+    if (const DWORD error = SiteFailure(PLATFORM_SITE_FILE, "WriteFile")) {
+        SetLastError(error);
+        return FALSE;
+    }
     const ConsoleStream stream = ConsoleStreamOf(handle);
     std::shared_ptr<OpenFile> file;
     if (stream == ConsoleStream::None) {
@@ -418,6 +431,10 @@ BOOL WINAPI WriteFile(HANDLE handle, LPCVOID buffer, DWORD toWrite, LPDWORD writ
 // tell the two apart.
 DWORD WINAPI SetFilePointer(HANDLE handle, LONG distance, PLONG distanceHigh, DWORD method)
 {
+    if (const DWORD error = SiteFailure(PLATFORM_SITE_FILE, "SetFilePointer")) {
+        SetLastError(error);
+        return INVALID_SET_FILE_POINTER;
+    }
     std::shared_ptr<OpenFile> file = FindFile(handle);
     if (!file)
         return INVALID_SET_FILE_POINTER;
@@ -472,6 +489,10 @@ DWORD WINAPI SetFilePointer(HANDLE handle, LONG distance, PLONG distanceHigh, DW
 // error to 0.
 DWORD WINAPI GetFileSize(HANDLE handle, LPDWORD sizeHigh)
 {
+    if (const DWORD error = SiteFailure(PLATFORM_SITE_FILE, "GetFileSize")) {
+        SetLastError(error);
+        return INVALID_FILE_SIZE;
+    }
     std::shared_ptr<OpenFile> file = FindFile(handle);
     if (!file)
         return INVALID_FILE_SIZE;
@@ -517,6 +538,10 @@ BOOL WINAPI CloseHandle(HANDLE handle)
 // FILE_SHARE_DELETE.
 BOOL WINAPI DeleteFileA(LPCSTR name)
 {
+    if (const DWORD error = SiteFailure(PLATFORM_SITE_FILE, "DeleteFileA")) {
+        SetLastError(error);
+        return FALSE;
+    }
     if (name == nullptr || *name == '\0') {
         SetLastError(ERROR_PATH_NOT_FOUND);
         return FALSE;
@@ -553,6 +578,10 @@ BOOL WINAPI DeleteFileA(LPCSTR name)
 // name).
 DWORD WINAPI GetFileAttributesA(LPCSTR name)
 {
+    if (const DWORD error = SiteFailure(PLATFORM_SITE_FILE, "GetFileAttributesA")) {
+        SetLastError(error);
+        return INVALID_FILE_ATTRIBUTES;
+    }
     if (name == nullptr || *name == '\0') {
         SetLastError(ERROR_PATH_NOT_FOUND);
         return INVALID_FILE_ATTRIBUTES;
@@ -576,6 +605,10 @@ DWORD WINAPI GetFileAttributesA(LPCSTR name)
 // ERROR_INVALID_PARAMETER for a null buffer with a non-zero size.
 DWORD WINAPI GetTempPathA(DWORD size, LPSTR buffer)
 {
+    if (const DWORD error = SiteFailure(PLATFORM_SITE_FILE, "GetTempPathA")) {
+        SetLastError(error);
+        return 0;
+    }
     if (buffer == nullptr && size != 0) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
@@ -607,6 +640,10 @@ DWORD WINAPI GetTempPathA(DWORD size, LPSTR buffer)
 // gave.
 UINT WINAPI GetTempFileNameA(LPCSTR path, LPCSTR prefix, UINT unique, LPSTR name)
 {
+    if (const DWORD error = SiteFailure(PLATFORM_SITE_FILE, "GetTempFileNameA")) {
+        SetLastError(error);
+        return 0;
+    }
     if (path == nullptr || name == nullptr) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;

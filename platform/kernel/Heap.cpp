@@ -14,6 +14,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "FaultSites.h"
 #include "PlatformControl.h"
 
 namespace {
@@ -105,7 +106,8 @@ LPVOID WINAPI HeapAlloc(HANDLE handle, DWORD flags, SIZE_T bytes)
     Heap* heap = FindHeap(handle);
     if (heap == nullptr)
         return nullptr;
-    if (AllocationMustFail() || !HeapHasRoom(*heap, bytes)) {
+    if (AllocationMustFail() || SiteFailure(PLATFORM_SITE_HEAP, "HeapAlloc") != ERROR_SUCCESS ||
+        !HeapHasRoom(*heap, bytes)) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }
@@ -141,7 +143,8 @@ LPVOID WINAPI HeapReAlloc(HANDLE handle, DWORD flags, LPVOID memory, SIZE_T byte
     }
     const SIZE_T oldSize = found->second;
     const SIZE_T growth = bytes > oldSize ? bytes - oldSize : 0;
-    if (AllocationMustFail() || !HeapHasRoom(*heap, growth)) {
+    if (AllocationMustFail() || SiteFailure(PLATFORM_SITE_HEAP, "HeapReAlloc") != ERROR_SUCCESS ||
+        !HeapHasRoom(*heap, growth)) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }

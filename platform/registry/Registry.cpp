@@ -20,6 +20,7 @@
 // - REG_OPTION_VOLATILE is accepted but the key is kept in the file like any
 //   other, and class names and security attributes are ignored.
 #include "PlatformControl.h"
+#include "kernel/FaultSites.h"
 #include "text/HexDigits.h"
 
 #include <cerrno>
@@ -1130,6 +1131,8 @@ WINBASEAPI LSTATUS WINAPI RegCreateKeyExA(HKEY parent, LPCSTR subKey, DWORD rese
     if (!result)
         return ERROR_INVALID_PARAMETER;
     *result = nullptr;
+    if (const DWORD error = SiteFailure(PLATFORM_SITE_REGISTRY, "RegCreateKeyExA"))
+        return static_cast<LSTATUS>(error);
     return WithKeyPath(true, parent, subKey,
                        [&](RegistryCall& call, const OpenKey& key, const std::vector<std::string>& names) -> LSTATUS {
         NodePointer node = key.Node;
@@ -1173,6 +1176,8 @@ WINBASEAPI LSTATUS WINAPI RegOpenKeyExA(HKEY parent, LPCSTR subKey, DWORD option
     if (!result)
         return ERROR_INVALID_PARAMETER;
     *result = nullptr;
+    if (const DWORD error = SiteFailure(PLATFORM_SITE_REGISTRY, "RegOpenKeyExA"))
+        return static_cast<LSTATUS>(error);
     return WithKeyPath(false, parent, subKey,
                        [&](RegistryCall& call, const OpenKey& key, const std::vector<std::string>& names) -> LSTATUS {
         const NodePointer node = FindBelow(key.Node, names);
@@ -1200,6 +1205,8 @@ WINBASEAPI LSTATUS WINAPI RegOpenKeyExA(HKEY parent, LPCSTR subKey, DWORD option
 WINBASEAPI LSTATUS WINAPI RegSetValueExA(HKEY key, LPCSTR valueName, DWORD reserved, DWORD type,
                                          const BYTE* data, DWORD size)
 {
+    if (const DWORD error = SiteFailure(PLATFORM_SITE_REGISTRY, "RegSetValueExA"))
+        return static_cast<LSTATUS>(error);
     try {
         RegistryCall call(true);
         OpenKey open;
@@ -1251,6 +1258,8 @@ WINBASEAPI LSTATUS WINAPI RegQueryValueExA(HKEY key, LPCSTR valueName, LPDWORD r
 {
     if (reserved || (data && !size))
         return ERROR_INVALID_PARAMETER;
+    if (const DWORD error = SiteFailure(PLATFORM_SITE_REGISTRY, "RegQueryValueExA"))
+        return static_cast<LSTATUS>(error);
     try {
         RegistryCall call(false);
         OpenKey open;
@@ -1289,6 +1298,8 @@ WINBASEAPI LSTATUS WINAPI RegQueryValueExA(HKEY key, LPCSTR valueName, LPDWORD r
 // ERROR_OUTOFMEMORY.
 WINBASEAPI LSTATUS WINAPI RegDeleteValueA(HKEY key, LPCSTR valueName)
 {
+    if (const DWORD error = SiteFailure(PLATFORM_SITE_REGISTRY, "RegDeleteValueA"))
+        return static_cast<LSTATUS>(error);
     try {
         RegistryCall call(true);
         OpenKey open;
@@ -1321,6 +1332,8 @@ WINBASEAPI LSTATUS WINAPI RegDeleteKeyA(HKEY key, LPCSTR subKey)
 {
     if (!subKey)
         return ERROR_INVALID_PARAMETER;
+    if (const DWORD error = SiteFailure(PLATFORM_SITE_REGISTRY, "RegDeleteKeyA"))
+        return static_cast<LSTATUS>(error);
     return WithKeyPath(true, key, subKey,
                        [&](RegistryCall& call, const OpenKey& open, const std::vector<std::string>& names) -> LSTATUS {
         const NodePointer target = FindBelow(open.Node, names);

@@ -8,6 +8,7 @@
 // error. Handles, armed failures and short writes live here, so they work
 // the same whatever back-end serves the calls.
 
+#include "kernel/FaultSites.h"
 #include "SpoolerBackend.h"
 #include "SpoolerControl.h"
 #include "SpoolerFaults.h"
@@ -155,6 +156,8 @@ __attribute__((noinline)) DWORD CountArmedFailure(const char* function)
 // load while nothing is armed.
 inline DWORD InjectedFailure(const char* function)
 {
+    if (const DWORD site = SiteFailure(PLATFORM_SITE_SPOOLER, function))
+        return site;
     if (__builtin_expect(!g_failArmed.load(std::memory_order_relaxed), 1))
         return ERROR_SUCCESS;
     return CountArmedFailure(function);
