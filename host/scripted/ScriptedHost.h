@@ -51,6 +51,15 @@ public:
     {
         return m_menuAnswers.size() + m_boxAnswers.size() + m_dialogAnswers.size() + m_typeWhenShown.size();
     }
+    // Forgets the answers no prompt took (for runs that may fail before
+    // they ask).
+    void DropPendingAnswers()
+    {
+        m_menuAnswers.clear();
+        m_boxAnswers.clear();
+        m_dialogAnswers.clear();
+        m_typeWhenShown.clear();
+    }
     // Prompts that found no queued answer and were cancelled: all of them,
     // and those that ask something (menus, dialogs, boxes of two or more
     // buttons), leaving out the boxes with one button that only acknowledge.
