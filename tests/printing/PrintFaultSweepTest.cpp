@@ -134,8 +134,9 @@ protected:
         for (const Document& document : whole.Documents)
             expected[document.Name].push_back(document.Bytes);
         for (const auto& [name, bytes] : expected) {
+            const std::string& path = name;
             const bool marked = std::any_of(outcome.Marked.begin(), outcome.Marked.end(), [&](const std::string& item) {
-                return name.size() >= item.size() && name.compare(name.size() - item.size(), item.size(), item) == 0;
+                return path.size() >= item.size() && path.compare(path.size() - item.size(), item.size(), item) == 0;
             });
             if (!marked) {
                 EXPECT_EQ(printed[name], bytes) << name << " is no longer marked but did not print whole";
