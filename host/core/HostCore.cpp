@@ -3,6 +3,7 @@
 #include "HostCore.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -182,6 +183,12 @@ HostCore::HostCore(HostOptions options, HostFront& front)
 {
     if (g_current != nullptr)
         throw std::logic_error("only one host may exist at a time");
+#ifdef SIGXFSZ
+    // A file that reaches the process's size limit must be a failed write
+    // (EFBIG, which the layer gives as ERROR_DISK_FULL), as a full disk is
+    // on Windows, not the end of the host in the middle of a print.
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
     if (m_options.PluginPath.empty())
         m_options.PluginPath = DefaultPluginPath();
     if (m_options.LanguagePath.empty())
