@@ -10,7 +10,7 @@
 #include <string>
 
 #include "PlatformControl.h"
-#include "SpoolerControl.h"
+#include "spooler/SpoolerControl.h"
 
 namespace faultsweep {
 
