@@ -23,6 +23,7 @@
 #include <unordered_map>
 
 #include "ConsoleHandles.h"
+#include "ExceptionErrors.h"
 #include "FaultSites.h"
 #include "PlatformControl.h"
 
@@ -116,6 +117,7 @@ DWORD ErrorFromErrno(int error, const std::string& path, DWORD otherwise = ERROR
         return ERROR_TOO_MANY_OPEN_FILES;
     case ENOSPC:
     case EDQUOT:
+    case EFBIG:   // the process's file-size limit (the host ignores SIGXFSZ)
         return ERROR_DISK_FULL;
     case ENAMETOOLONG:
         return ERROR_FILENAME_EXCED_RANGE;
@@ -242,77 +244,83 @@ DWORD SpecialFileError(const struct stat& status)
 HANDLE WINAPI CreateFileA(LPCSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
                           DWORD disposition, DWORD flags, HANDLE templateFile)
 {
-    if (const DWORD error = SiteFailure(PLATFORM_SITE_FILE, "CreateFileA")) {
-        SetLastError(error);
-        return INVALID_HANDLE_VALUE;
-    }
-    if (name == nullptr || *name == '\0') {
-        SetLastError(ERROR_PATH_NOT_FOUND);
-        return INVALID_HANDLE_VALUE;
-    }
-    const bool read = (access & (GENERIC_READ | GenericAll)) != 0;
-    const bool write = (access & (GENERIC_WRITE | GenericAll)) != 0;
-    if (disposition < CREATE_NEW || disposition > TRUNCATE_EXISTING || (disposition == TRUNCATE_EXISTING && !write)) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return INVALID_HANDLE_VALUE;
-    }
-    const std::string path = HostPath(name);
-    const bool truncate = disposition == CREATE_ALWAYS || disposition == TRUNCATE_EXISTING;
-    const int mode = write || truncate ? (read || truncate ? O_RDWR : O_WRONLY) : O_RDONLY;
+    try {
+        if (const DWORD error = SiteFailure(PLATFORM_SITE_FILE, "CreateFileA")) {
+            SetLastError(error);
+            return INVALID_HANDLE_VALUE;
+        }
+        if (name == nullptr || *name == '\0') {
+            SetLastError(ERROR_PATH_NOT_FOUND);
+            return INVALID_HANDLE_VALUE;
+        }
+        const bool read = (access & (GENERIC_READ | GenericAll)) != 0;
+        const bool write = (access & (GENERIC_WRITE | GenericAll)) != 0;
+        if (disposition < CREATE_NEW || disposition > TRUNCATE_EXISTING ||
+            (disposition == TRUNCATE_EXISTING && !write)) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return INVALID_HANDLE_VALUE;
+        }
+        const std::string path = HostPath(name);
+        const bool truncate = disposition == CREATE_ALWAYS || disposition == TRUNCATE_EXISTING;
+        const int mode = write || truncate ? (read || truncate ? O_RDWR : O_WRONLY) : O_RDONLY;
 
-    std::lock_guard<std::mutex> lock(g_fileLock);
-    struct stat status {};
-    const bool existed = ::stat(path.c_str(), &status) == 0;
-    int descriptor;
-    if (existed) {
-        if (disposition == CREATE_NEW) {
-            SetLastError(ERROR_FILE_EXISTS);
+        std::lock_guard<std::mutex> lock(g_fileLock);
+        struct stat status {};
+        const bool existed = ::stat(path.c_str(), &status) == 0;
+        int descriptor;
+        if (existed) {
+            if (disposition == CREATE_NEW) {
+                SetLastError(ERROR_FILE_EXISTS);
+                return INVALID_HANDLE_VALUE;
+            }
+            if (DWORD refused = SpecialFileError(status)) {
+                SetLastError(refused);
+                return INVALID_HANDLE_VALUE;
+            }
+            if (S_ISDIR(status.st_mode) || (IsReadOnly(status) && (write || truncate))) {
+                SetLastError(ERROR_ACCESS_DENIED);
+                return INVALID_HANDLE_VALUE;
+            }
+            if (SharingConflict(status.st_dev, status.st_ino, read, write, share)) {
+                SetLastError(ERROR_SHARING_VIOLATION);
+                return INVALID_HANDLE_VALUE;
+            }
+            descriptor = S_ISFIFO(status.st_mode) ? OpenFifo(path, write || truncate)
+                                                  : ::open(path.c_str(), mode | O_CLOEXEC | (truncate ? O_TRUNC : 0));
+        } else {
+            const int missing = errno;
+            if (missing != ENOENT || disposition == OPEN_EXISTING || disposition == TRUNCATE_EXISTING) {
+                SetLastError(ErrorFromErrno(missing, path));
+                return INVALID_HANDLE_VALUE;
+            }
+            const mode_t permissions = (flags & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
+            descriptor = ::open(path.c_str(), mode | O_CLOEXEC | O_CREAT | O_EXCL, permissions);
+        }
+        if (descriptor < 0) {
+            SetLastError(ErrorFromErrno(errno, path));
             return INVALID_HANDLE_VALUE;
         }
-        if (DWORD refused = SpecialFileError(status)) {
-            SetLastError(refused);
-            return INVALID_HANDLE_VALUE;
-        }
-        if (S_ISDIR(status.st_mode) || (IsReadOnly(status) && (write || truncate))) {
-            SetLastError(ERROR_ACCESS_DENIED);
-            return INVALID_HANDLE_VALUE;
-        }
-        if (SharingConflict(status.st_dev, status.st_ino, read, write, share)) {
-            SetLastError(ERROR_SHARING_VIOLATION);
-            return INVALID_HANDLE_VALUE;
-        }
-        descriptor = S_ISFIFO(status.st_mode) ? OpenFifo(path, write || truncate)
-                                              : ::open(path.c_str(), mode | O_CLOEXEC | (truncate ? O_TRUNC : 0));
-    } else {
-        const int missing = errno;
-        if (missing != ENOENT || disposition == OPEN_EXISTING || disposition == TRUNCATE_EXISTING) {
-            SetLastError(ErrorFromErrno(missing, path));
-            return INVALID_HANDLE_VALUE;
-        }
-        const mode_t permissions = (flags & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
-        descriptor = ::open(path.c_str(), mode | O_CLOEXEC | O_CREAT | O_EXCL, permissions);
-    }
-    if (descriptor < 0) {
-        SetLastError(ErrorFromErrno(errno, path));
+
+        auto file = std::make_shared<OpenFile>();
+        file->Descriptor = descriptor;
+        struct stat opened {};
+        ::fstat(descriptor, &opened);
+        file->IsPipe = S_ISFIFO(opened.st_mode);
+        // A FIFO is one way: written when opened with write access, else read.
+        file->CanRead = read && !(file->IsPipe && write);
+        file->CanWrite = write;
+        file->Share = share;
+        file->Device = opened.st_dev;
+        file->Inode = opened.st_ino;
+        HANDLE handle = file.get();
+        g_files.emplace(handle, std::move(file));
+        SetLastError(existed && (disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS) ? ERROR_ALREADY_EXISTS
+                                                                                             : ERROR_SUCCESS);
+        return handle;
+    } catch (...) {
+        SetLastError(CurrentExceptionError());
         return INVALID_HANDLE_VALUE;
     }
-
-    auto file = std::make_shared<OpenFile>();
-    file->Descriptor = descriptor;
-    struct stat opened {};
-    ::fstat(descriptor, &opened);
-    file->IsPipe = S_ISFIFO(opened.st_mode);
-    // A FIFO is one way: written when opened with write access, else read.
-    file->CanRead = read && !(file->IsPipe && write);
-    file->CanWrite = write;
-    file->Share = share;
-    file->Device = opened.st_dev;
-    file->Inode = opened.st_ino;
-    HANDLE handle = file.get();
-    g_files.emplace(handle, std::move(file));
-    SetLastError(existed && (disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS) ? ERROR_ALREADY_EXISTS
-                                                                                         : ERROR_SUCCESS);
-    return handle;
 }
 
 // ReadFile: reads up to toRead bytes at the file position, fewer only at
@@ -326,47 +334,52 @@ HANDLE WINAPI CreateFileA(LPCSTR name, DWORD access, DWORD share, LPSECURITY_ATT
 // PlatformFailNextRead.
 BOOL WINAPI ReadFile(HANDLE handle, LPVOID buffer, DWORD toRead, LPDWORD read, void* overlapped)
 {
-    if (read != nullptr)
-        *read = 0;
-    if (const DWORD error = SiteFailure(PLATFORM_SITE_FILE, "ReadFile")) {
-        SetLastError(error);
-        return FALSE;
-    }
-    std::shared_ptr<OpenFile> file = FindFile(handle);
-    if (!file)
-        return FALSE;
-    if (read == nullptr || overlapped != nullptr || (buffer == nullptr && toRead != 0)) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    if (!file->CanRead) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return FALSE;
-    }
-    if (DWORD fault = TakeFault(g_readFault)) {
-        SetLastError(fault);
-        return FALSE;
-    }
-    char* bytes = static_cast<char*>(buffer);
-    DWORD total = 0;
-    while (total < toRead) {
-        const ssize_t done = ::read(file->Descriptor, bytes + total, toRead - total);
-        if (done < 0 && errno == EINTR)
-            continue;
-        if (done < 0) {
-            *read = total;
-            SetLastError(ErrorFromErrno(errno, std::string(), ERROR_READ_FAULT));
+    try {
+        if (read != nullptr)
+            *read = 0;
+        if (const DWORD error = SiteFailure(PLATFORM_SITE_FILE, "ReadFile")) {
+            SetLastError(error);
             return FALSE;
         }
-        if (done == 0)
-            break;
-        total += static_cast<DWORD>(done);
-        // A pipe's read ends with what the writer has sent so far.
-        if (file->IsPipe)
-            break;
+        std::shared_ptr<OpenFile> file = FindFile(handle);
+        if (!file)
+            return FALSE;
+        if (read == nullptr || overlapped != nullptr || (buffer == nullptr && toRead != 0)) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return FALSE;
+        }
+        if (!file->CanRead) {
+            SetLastError(ERROR_ACCESS_DENIED);
+            return FALSE;
+        }
+        if (DWORD fault = TakeFault(g_readFault)) {
+            SetLastError(fault);
+            return FALSE;
+        }
+        char* bytes = static_cast<char*>(buffer);
+        DWORD total = 0;
+        while (total < toRead) {
+            const ssize_t done = ::read(file->Descriptor, bytes + total, toRead - total);
+            if (done < 0 && errno == EINTR)
+                continue;
+            if (done < 0) {
+                *read = total;
+                SetLastError(ErrorFromErrno(errno, std::string(), ERROR_READ_FAULT));
+                return FALSE;
+            }
+            if (done == 0)
+                break;
+            total += static_cast<DWORD>(done);
+            // A pipe's read ends with what the writer has sent so far.
+            if (file->IsPipe)
+                break;
+        }
+        *read = total;
+        return TRUE;
+    } catch (...) {
+        SetLastError(CurrentExceptionError());
+        return FALSE;
     }
-    *read = total;
-    return TRUE;
 }
 
 // WriteFile: writes all bytes at the file position (or to the process's
@@ -380,43 +393,48 @@ BOOL WINAPI ReadFile(HANDLE handle, LPVOID buffer, DWORD toRead, LPDWORD read, v
 // PlatformFailNextWrite.
 BOOL WINAPI WriteFile(HANDLE handle, LPCVOID buffer, DWORD toWrite, LPDWORD written, void* overlapped)
 {
-    if (written != nullptr)
-        *written = 0;
-    if (const DWORD error = SiteFailure(PLATFORM_SITE_FILE, "WriteFile")) {
-        SetLastError(error);
-        return FALSE;
-    }
-    const ConsoleStream stream = ConsoleStreamOf(handle);
-    std::shared_ptr<OpenFile> file;
-    if (stream == ConsoleStream::None) {
-        file = FindFile(handle);
-        if (!file)
+    try {
+        if (written != nullptr)
+            *written = 0;
+        if (const DWORD error = SiteFailure(PLATFORM_SITE_FILE, "WriteFile")) {
+            SetLastError(error);
             return FALSE;
-    } else if (stream == ConsoleStream::Input) {
-        SetLastError(ERROR_INVALID_HANDLE);
+        }
+        const ConsoleStream stream = ConsoleStreamOf(handle);
+        std::shared_ptr<OpenFile> file;
+        if (stream == ConsoleStream::None) {
+            file = FindFile(handle);
+            if (!file)
+                return FALSE;
+        } else if (stream == ConsoleStream::Input) {
+            SetLastError(ERROR_INVALID_HANDLE);
+            return FALSE;
+        }
+        if (written == nullptr || overlapped != nullptr || (buffer == nullptr && toWrite != 0)) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return FALSE;
+        }
+        if (file && !file->CanWrite) {
+            SetLastError(ERROR_ACCESS_DENIED);
+            return FALSE;
+        }
+        if (DWORD fault = TakeFault(g_writeFault)) {
+            SetLastError(fault);
+            return FALSE;
+        }
+        const int descriptor = file ? file->Descriptor : stream == ConsoleStream::Output ? 1 : 2;
+        DWORD done = 0;
+        const bool complete = WriteAll(descriptor, static_cast<const char*>(buffer), toWrite, done);
+        *written = done;
+        if (!complete) {
+            SetLastError(ErrorFromErrno(errno, std::string(), ERROR_WRITE_FAULT));
+            return FALSE;
+        }
+        return TRUE;
+    } catch (...) {
+        SetLastError(CurrentExceptionError());
         return FALSE;
     }
-    if (written == nullptr || overlapped != nullptr || (buffer == nullptr && toWrite != 0)) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    if (file && !file->CanWrite) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return FALSE;
-    }
-    if (DWORD fault = TakeFault(g_writeFault)) {
-        SetLastError(fault);
-        return FALSE;
-    }
-    const int descriptor = file ? file->Descriptor : stream == ConsoleStream::Output ? 1 : 2;
-    DWORD done = 0;
-    const bool complete = WriteAll(descriptor, static_cast<const char*>(buffer), toWrite, done);
-    *written = done;
-    if (!complete) {
-        SetLastError(ErrorFromErrno(errno, std::string(), ERROR_WRITE_FAULT));
-        return FALSE;
-    }
-    return TRUE;
 }
 
 // SetFilePointer: moves the file position by distance from the start, the
@@ -431,56 +449,61 @@ BOOL WINAPI WriteFile(HANDLE handle, LPCVOID buffer, DWORD toWrite, LPDWORD writ
 // tell the two apart.
 DWORD WINAPI SetFilePointer(HANDLE handle, LONG distance, PLONG distanceHigh, DWORD method)
 {
-    if (const DWORD error = SiteFailure(PLATFORM_SITE_FILE, "SetFilePointer")) {
-        SetLastError(error);
+    try {
+        if (const DWORD error = SiteFailure(PLATFORM_SITE_FILE, "SetFilePointer")) {
+            SetLastError(error);
+            return INVALID_SET_FILE_POINTER;
+        }
+        std::shared_ptr<OpenFile> file = FindFile(handle);
+        if (!file)
+            return INVALID_SET_FILE_POINTER;
+        if (file->IsPipe) {
+            SetLastError(ERROR_INVALID_FUNCTION);
+            return INVALID_SET_FILE_POINTER;
+        }
+        int64_t move = distance;
+        if (distanceHigh != nullptr)
+            move = static_cast<int64_t>((static_cast<uint64_t>(static_cast<uint32_t>(*distanceHigh)) << 32) |
+                                        static_cast<uint32_t>(distance));
+        int64_t base;
+        if (method == FILE_BEGIN) {
+            base = 0;
+        } else if (method == FILE_CURRENT) {
+            base = ::lseek(file->Descriptor, 0, SEEK_CUR);
+        } else if (method == FILE_END) {
+            struct stat status {};
+            base = ::fstat(file->Descriptor, &status) == 0 ? status.st_size : -1;
+        } else {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return INVALID_SET_FILE_POINTER;
+        }
+        if (base < 0) {
+            SetLastError(ERROR_GEN_FAILURE);
+            return INVALID_SET_FILE_POINTER;
+        }
+        const int64_t position = base + move;
+        if (position < 0) {
+            SetLastError(ERROR_NEGATIVE_SEEK);
+            return INVALID_SET_FILE_POINTER;
+        }
+        if (distanceHigh == nullptr && position > 0xFFFFFFFFLL) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return INVALID_SET_FILE_POINTER;
+        }
+        if (::lseek(file->Descriptor, position, SEEK_SET) < 0) {
+            SetLastError(ErrorFromErrno(errno, std::string()));
+            return INVALID_SET_FILE_POINTER;
+        }
+        if (distanceHigh != nullptr)
+            *distanceHigh = static_cast<LONG>(static_cast<uint64_t>(position) >> 32);
+        const DWORD low = static_cast<DWORD>(position);
+        if (low == INVALID_SET_FILE_POINTER)
+            SetLastError(ERROR_SUCCESS);
+        return low;
+    } catch (...) {
+        SetLastError(CurrentExceptionError());
         return INVALID_SET_FILE_POINTER;
     }
-    std::shared_ptr<OpenFile> file = FindFile(handle);
-    if (!file)
-        return INVALID_SET_FILE_POINTER;
-    if (file->IsPipe) {
-        SetLastError(ERROR_INVALID_FUNCTION);
-        return INVALID_SET_FILE_POINTER;
-    }
-    int64_t move = distance;
-    if (distanceHigh != nullptr)
-        move = static_cast<int64_t>((static_cast<uint64_t>(static_cast<uint32_t>(*distanceHigh)) << 32) |
-                                    static_cast<uint32_t>(distance));
-    int64_t base;
-    if (method == FILE_BEGIN) {
-        base = 0;
-    } else if (method == FILE_CURRENT) {
-        base = ::lseek(file->Descriptor, 0, SEEK_CUR);
-    } else if (method == FILE_END) {
-        struct stat status {};
-        base = ::fstat(file->Descriptor, &status) == 0 ? status.st_size : -1;
-    } else {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return INVALID_SET_FILE_POINTER;
-    }
-    if (base < 0) {
-        SetLastError(ERROR_GEN_FAILURE);
-        return INVALID_SET_FILE_POINTER;
-    }
-    const int64_t position = base + move;
-    if (position < 0) {
-        SetLastError(ERROR_NEGATIVE_SEEK);
-        return INVALID_SET_FILE_POINTER;
-    }
-    if (distanceHigh == nullptr && position > 0xFFFFFFFFLL) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return INVALID_SET_FILE_POINTER;
-    }
-    if (::lseek(file->Descriptor, position, SEEK_SET) < 0) {
-        SetLastError(ErrorFromErrno(errno, std::string()));
-        return INVALID_SET_FILE_POINTER;
-    }
-    if (distanceHigh != nullptr)
-        *distanceHigh = static_cast<LONG>(static_cast<uint64_t>(position) >> 32);
-    const DWORD low = static_cast<DWORD>(position);
-    if (low == INVALID_SET_FILE_POINTER)
-        SetLastError(ERROR_SUCCESS);
-    return low;
 }
 
 // GetFileSize: the size's low part, the high part into *sizeHigh when
@@ -489,24 +512,29 @@ DWORD WINAPI SetFilePointer(HANDLE handle, LONG distance, PLONG distanceHigh, DW
 // error to 0.
 DWORD WINAPI GetFileSize(HANDLE handle, LPDWORD sizeHigh)
 {
-    if (const DWORD error = SiteFailure(PLATFORM_SITE_FILE, "GetFileSize")) {
-        SetLastError(error);
+    try {
+        if (const DWORD error = SiteFailure(PLATFORM_SITE_FILE, "GetFileSize")) {
+            SetLastError(error);
+            return INVALID_FILE_SIZE;
+        }
+        std::shared_ptr<OpenFile> file = FindFile(handle);
+        if (!file)
+            return INVALID_FILE_SIZE;
+        struct stat status {};
+        if (::fstat(file->Descriptor, &status) != 0) {
+            SetLastError(ERROR_GEN_FAILURE);
+            return INVALID_FILE_SIZE;
+        }
+        const uint64_t size = static_cast<uint64_t>(status.st_size);
+        if (sizeHigh != nullptr)
+            *sizeHigh = static_cast<DWORD>(size >> 32);
+        if (static_cast<DWORD>(size) == INVALID_FILE_SIZE)
+            SetLastError(ERROR_SUCCESS);
+        return static_cast<DWORD>(size);
+    } catch (...) {
+        SetLastError(CurrentExceptionError());
         return INVALID_FILE_SIZE;
     }
-    std::shared_ptr<OpenFile> file = FindFile(handle);
-    if (!file)
-        return INVALID_FILE_SIZE;
-    struct stat status {};
-    if (::fstat(file->Descriptor, &status) != 0) {
-        SetLastError(ERROR_GEN_FAILURE);
-        return INVALID_FILE_SIZE;
-    }
-    const uint64_t size = static_cast<uint64_t>(status.st_size);
-    if (sizeHigh != nullptr)
-        *sizeHigh = static_cast<DWORD>(size >> 32);
-    if (static_cast<DWORD>(size) == INVALID_FILE_SIZE)
-        SetLastError(ERROR_SUCCESS);
-    return static_cast<DWORD>(size);
 }
 
 // CloseHandle: closes a file handle. The console handles and
@@ -538,37 +566,42 @@ BOOL WINAPI CloseHandle(HANDLE handle)
 // FILE_SHARE_DELETE.
 BOOL WINAPI DeleteFileA(LPCSTR name)
 {
-    if (const DWORD error = SiteFailure(PLATFORM_SITE_FILE, "DeleteFileA")) {
-        SetLastError(error);
-        return FALSE;
-    }
-    if (name == nullptr || *name == '\0') {
-        SetLastError(ERROR_PATH_NOT_FOUND);
-        return FALSE;
-    }
-    const std::string path = HostPath(name);
-    std::lock_guard<std::mutex> lock(g_fileLock);
-    struct stat status {};
-    if (::stat(path.c_str(), &status) != 0) {
-        SetLastError(ErrorFromErrno(errno, path));
-        return FALSE;
-    }
-    if (S_ISDIR(status.st_mode) || IsReadOnly(status)) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return FALSE;
-    }
-    for (const auto& entry : g_files) {
-        const OpenFile& open = *entry.second;
-        if (open.Device == status.st_dev && open.Inode == status.st_ino && !(open.Share & FILE_SHARE_DELETE)) {
-            SetLastError(ERROR_SHARING_VIOLATION);
+    try {
+        if (const DWORD error = SiteFailure(PLATFORM_SITE_FILE, "DeleteFileA")) {
+            SetLastError(error);
             return FALSE;
         }
-    }
-    if (::unlink(path.c_str()) != 0) {
-        SetLastError(ErrorFromErrno(errno, path));
+        if (name == nullptr || *name == '\0') {
+            SetLastError(ERROR_PATH_NOT_FOUND);
+            return FALSE;
+        }
+        const std::string path = HostPath(name);
+        std::lock_guard<std::mutex> lock(g_fileLock);
+        struct stat status {};
+        if (::stat(path.c_str(), &status) != 0) {
+            SetLastError(ErrorFromErrno(errno, path));
+            return FALSE;
+        }
+        if (S_ISDIR(status.st_mode) || IsReadOnly(status)) {
+            SetLastError(ERROR_ACCESS_DENIED);
+            return FALSE;
+        }
+        for (const auto& entry : g_files) {
+            const OpenFile& open = *entry.second;
+            if (open.Device == status.st_dev && open.Inode == status.st_ino && !(open.Share & FILE_SHARE_DELETE)) {
+                SetLastError(ERROR_SHARING_VIOLATION);
+                return FALSE;
+            }
+        }
+        if (::unlink(path.c_str()) != 0) {
+            SetLastError(ErrorFromErrno(errno, path));
+            return FALSE;
+        }
+        return TRUE;
+    } catch (...) {
+        SetLastError(CurrentExceptionError());
         return FALSE;
     }
-    return TRUE;
 }
 
 // GetFileAttributesA: FILE_ATTRIBUTE_DIRECTORY for a folder,
@@ -578,24 +611,29 @@ BOOL WINAPI DeleteFileA(LPCSTR name)
 // name).
 DWORD WINAPI GetFileAttributesA(LPCSTR name)
 {
-    if (const DWORD error = SiteFailure(PLATFORM_SITE_FILE, "GetFileAttributesA")) {
-        SetLastError(error);
+    try {
+        if (const DWORD error = SiteFailure(PLATFORM_SITE_FILE, "GetFileAttributesA")) {
+            SetLastError(error);
+            return INVALID_FILE_ATTRIBUTES;
+        }
+        if (name == nullptr || *name == '\0') {
+            SetLastError(ERROR_PATH_NOT_FOUND);
+            return INVALID_FILE_ATTRIBUTES;
+        }
+        const std::string path = HostPath(name);
+        struct stat status {};
+        if (::stat(path.c_str(), &status) != 0) {
+            SetLastError(ErrorFromErrno(errno, path));
+            return INVALID_FILE_ATTRIBUTES;
+        }
+        DWORD attributes = S_ISDIR(status.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE;
+        if (IsReadOnly(status))
+            attributes |= FILE_ATTRIBUTE_READONLY;
+        return attributes;
+    } catch (...) {
+        SetLastError(CurrentExceptionError());
         return INVALID_FILE_ATTRIBUTES;
     }
-    if (name == nullptr || *name == '\0') {
-        SetLastError(ERROR_PATH_NOT_FOUND);
-        return INVALID_FILE_ATTRIBUTES;
-    }
-    const std::string path = HostPath(name);
-    struct stat status {};
-    if (::stat(path.c_str(), &status) != 0) {
-        SetLastError(ErrorFromErrno(errno, path));
-        return INVALID_FILE_ATTRIBUTES;
-    }
-    DWORD attributes = S_ISDIR(status.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE;
-    if (IsReadOnly(status))
-        attributes |= FILE_ATTRIBUTE_READONLY;
-    return attributes;
 }
 
 // GetTempPathA: the temporary folder ($QUILLET_TEMP, else $TMPDIR, else
@@ -605,27 +643,32 @@ DWORD WINAPI GetFileAttributesA(LPCSTR name)
 // ERROR_INVALID_PARAMETER for a null buffer with a non-zero size.
 DWORD WINAPI GetTempPathA(DWORD size, LPSTR buffer)
 {
-    if (const DWORD error = SiteFailure(PLATFORM_SITE_FILE, "GetTempPathA")) {
-        SetLastError(error);
+    try {
+        if (const DWORD error = SiteFailure(PLATFORM_SITE_FILE, "GetTempPathA")) {
+            SetLastError(error);
+            return 0;
+        }
+        if (buffer == nullptr && size != 0) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return 0;
+        }
+        const char* folder = std::getenv(PLATFORM_TEMP_ENV);
+        if (folder == nullptr || *folder == '\0')
+            folder = std::getenv("TMPDIR");
+        if (folder == nullptr || *folder == '\0')
+            folder = "/tmp";
+        std::string path(folder);
+        if (path.back() != '/' && path.back() != '\\')
+            path += '/';
+        const DWORD length = static_cast<DWORD>(path.size());
+        if (size <= length)
+            return length + 1;
+        std::memcpy(buffer, path.c_str(), length + 1);
+        return length;
+    } catch (...) {
+        SetLastError(CurrentExceptionError());
         return 0;
     }
-    if (buffer == nullptr && size != 0) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return 0;
-    }
-    const char* folder = std::getenv(PLATFORM_TEMP_ENV);
-    if (folder == nullptr || *folder == '\0')
-        folder = std::getenv("TMPDIR");
-    if (folder == nullptr || *folder == '\0')
-        folder = "/tmp";
-    std::string path(folder);
-    if (path.back() != '/' && path.back() != '\\')
-        path += '/';
-    const DWORD length = static_cast<DWORD>(path.size());
-    if (size <= length)
-        return length + 1;
-    std::memcpy(buffer, path.c_str(), length + 1);
-    return length;
 }
 
 // GetTempFileNameA: forms path, a '/' unless path ends with a separator, up
@@ -640,68 +683,73 @@ DWORD WINAPI GetTempPathA(DWORD size, LPSTR buffer)
 // gave.
 UINT WINAPI GetTempFileNameA(LPCSTR path, LPCSTR prefix, UINT unique, LPSTR name)
 {
-    if (const DWORD error = SiteFailure(PLATFORM_SITE_FILE, "GetTempFileNameA")) {
-        SetLastError(error);
-        return 0;
-    }
-    if (path == nullptr || name == nullptr) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return 0;
-    }
-    const size_t pathLength = std::strlen(path);
-    if (pathLength > MAX_PATH - 14) {
-        SetLastError(ERROR_BUFFER_OVERFLOW);
-        return 0;
-    }
-    std::string base(path);
-    if (base.empty() || (base.back() != '/' && base.back() != '\\'))
-        base += '/';
-    if (prefix != nullptr)
-        base.append(prefix, strnlen(prefix, 3));
-
-    auto formName = [&](UINT number) {
-        char digits[16];
-        std::snprintf(digits, sizeof digits, "%04X.tmp", number & 0xFFFF);
-        return base + digits;
-    };
-    if (unique != 0) {
-        const std::string result = formName(unique);
-        std::memcpy(name, result.c_str(), result.size() + 1);
-        return unique & 0xFFFF;
-    }
-
-    // Successive calls start at successive numbers, so that names rarely
-    // collide even across processes started at the same moment.
-    static UINT next = static_cast<UINT>(::getpid() ^ ::time(nullptr));
-    static std::mutex nextLock;
-    UINT start;
-    {
-        std::lock_guard<std::mutex> lock(nextLock);
-        start = next++;
-    }
-    for (UINT attempt = 0; attempt < 0x10000; ++attempt) {
-        const UINT number = (start + attempt) & 0xFFFF;
-        if (number == 0)
-            continue;
-        const std::string candidate = formName(number);
-        HANDLE file = CreateFileA(candidate.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-                                  nullptr);
-        if (file != INVALID_HANDLE_VALUE) {
-            CloseHandle(file);
-            std::memcpy(name, candidate.c_str(), candidate.size() + 1);
-            return number;
+    try {
+        if (const DWORD error = SiteFailure(PLATFORM_SITE_FILE, "GetTempFileNameA")) {
+            SetLastError(error);
+            return 0;
         }
-        // A folder of that name is as good as a taken number; a folder
-        // we may not write in is not.
-        const DWORD error = GetLastError();
-        if (error == ERROR_FILE_EXISTS ||
-            (error == ERROR_ACCESS_DENIED && GetFileAttributesA(candidate.c_str()) != INVALID_FILE_ATTRIBUTES))
-            continue;
-        SetLastError(error == ERROR_PATH_NOT_FOUND || error == ERROR_FILE_NOT_FOUND ? ERROR_DIRECTORY : error);
+        if (path == nullptr || name == nullptr) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return 0;
+        }
+        const size_t pathLength = std::strlen(path);
+        if (pathLength > MAX_PATH - 14) {
+            SetLastError(ERROR_BUFFER_OVERFLOW);
+            return 0;
+        }
+        std::string base(path);
+        if (base.empty() || (base.back() != '/' && base.back() != '\\'))
+            base += '/';
+        if (prefix != nullptr)
+            base.append(prefix, strnlen(prefix, 3));
+
+        auto formName = [&](UINT number) {
+            char digits[16];
+            std::snprintf(digits, sizeof digits, "%04X.tmp", number & 0xFFFF);
+            return base + digits;
+        };
+        if (unique != 0) {
+            const std::string result = formName(unique);
+            std::memcpy(name, result.c_str(), result.size() + 1);
+            return unique & 0xFFFF;
+        }
+
+        // Successive calls start at successive numbers, so that names rarely
+        // collide even across processes started at the same moment.
+        static UINT next = static_cast<UINT>(::getpid() ^ ::time(nullptr));
+        static std::mutex nextLock;
+        UINT start;
+        {
+            std::lock_guard<std::mutex> lock(nextLock);
+            start = next++;
+        }
+        for (UINT attempt = 0; attempt < 0x10000; ++attempt) {
+            const UINT number = (start + attempt) & 0xFFFF;
+            if (number == 0)
+                continue;
+            const std::string candidate = formName(number);
+            HANDLE file = CreateFileA(candidate.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                                      nullptr);
+            if (file != INVALID_HANDLE_VALUE) {
+                CloseHandle(file);
+                std::memcpy(name, candidate.c_str(), candidate.size() + 1);
+                return number;
+            }
+            // A folder of that name is as good as a taken number; a folder
+            // we may not write in is not.
+            const DWORD error = GetLastError();
+            if (error == ERROR_FILE_EXISTS ||
+                (error == ERROR_ACCESS_DENIED && GetFileAttributesA(candidate.c_str()) != INVALID_FILE_ATTRIBUTES))
+                continue;
+            SetLastError(error == ERROR_PATH_NOT_FOUND || error == ERROR_FILE_NOT_FOUND ? ERROR_DIRECTORY : error);
+            return 0;
+        }
+        SetLastError(ERROR_FILE_EXISTS);
+        return 0;
+    } catch (...) {
+        SetLastError(CurrentExceptionError());
         return 0;
     }
-    SetLastError(ERROR_FILE_EXISTS);
-    return 0;
 }
 
 // PlatformOpenFileHandles: file handles open now.

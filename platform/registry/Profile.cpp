@@ -5,6 +5,7 @@
 // default printer as "name,winspool,port". Any other entry gives the
 // default text, as a missing WIN.INI entry does.
 
+#include "kernel/ExceptionErrors.h"
 #include "spooler/SpoolerBackend.h"
 
 #include <string>
@@ -67,29 +68,34 @@ DWORD CopyList(const std::vector<std::string>& names, LPSTR buffer, DWORD size)
 WINBASEAPI DWORD WINAPI GetProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultText, LPSTR buffer,
                                           DWORD size)
 {
-    if (buffer == nullptr || size == 0)
-        return 0;
-    std::vector<ProfileEntry> entries = ProfileEntries();
+    try {
+        if (buffer == nullptr || size == 0)
+            return 0;
+        std::vector<ProfileEntry> entries = ProfileEntries();
 
-    // No section: the names of the sections; no key: the keys of the section.
-    if (section == nullptr || key == nullptr) {
-        std::vector<std::string> names;
-        for (const ProfileEntry& entry : entries) {
-            if (section == nullptr)
-                names.push_back(entry.Section);
-            else if (strcasecmp(entry.Section.c_str(), section) == 0)
-                names.push_back(entry.Key);
+        // No section: the names of the sections; no key: the keys of the section.
+        if (section == nullptr || key == nullptr) {
+            std::vector<std::string> names;
+            for (const ProfileEntry& entry : entries) {
+                if (section == nullptr)
+                    names.push_back(entry.Section);
+                else if (strcasecmp(entry.Section.c_str(), section) == 0)
+                    names.push_back(entry.Key);
+            }
+            return CopyList(names, buffer, size);
         }
-        return CopyList(names, buffer, size);
+
+        for (const ProfileEntry& entry : entries)
+            if (strcasecmp(entry.Section.c_str(), section) == 0 && strcasecmp(entry.Key.c_str(), key) == 0)
+                return CopyText(entry.Value, buffer, size);
+
+        // Windows drops trailing blanks of the default text.
+        std::string fallback = defaultText ? defaultText : "";
+        while (!fallback.empty() && fallback.back() == ' ')
+            fallback.pop_back();
+        return CopyText(fallback, buffer, size);
+    } catch (...) {
+        SetLastError(CurrentExceptionError());
+        return 0;
     }
-
-    for (const ProfileEntry& entry : entries)
-        if (strcasecmp(entry.Section.c_str(), section) == 0 && strcasecmp(entry.Key.c_str(), key) == 0)
-            return CopyText(entry.Value, buffer, size);
-
-    // Windows drops trailing blanks of the default text.
-    std::string fallback = defaultText ? defaultText : "";
-    while (!fallback.empty() && fallback.back() == ' ')
-        fallback.pop_back();
-    return CopyText(fallback, buffer, size);
 }

@@ -20,6 +20,7 @@
 // - REG_OPTION_VOLATILE is accepted but the key is kept in the file like any
 //   other, and class names and security attributes are ignored.
 #include "PlatformControl.h"
+#include "kernel/ExceptionErrors.h"
 #include "kernel/FaultSites.h"
 #include "text/HexDigits.h"
 
@@ -32,6 +33,7 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -110,6 +112,23 @@ struct RegistryTree
 {
     NodePointer Roots[RootCount];
 };
+
+// Windows' limits, which hold here too: a key name of at most 255
+// characters, a value name of at most 16,383, and keys at most 512 levels
+// below their root. A call beyond them fails with ERROR_INVALID_PARAMETER,
+// a file holding more is damaged.
+constexpr size_t MaxKeyNameLength = 255;
+constexpr size_t MaxValueNameLength = 16383;
+constexpr size_t MaxKeyDepth = 512;
+
+// How many levels below its root a key lies (0 for the root itself).
+size_t DepthOf(const RegistryNode& node)
+{
+    size_t depth = 0;
+    for (const RegistryNode* above = node.Parent; above; above = above->Parent)
+        ++depth;
+    return depth;
+}
 
 // What an open handle refers to.
 struct OpenKey
@@ -450,7 +469,7 @@ bool ParseQuoted(const char*& cursor, const char* end, std::string& bytes, std::
 // ParseSection: a section line "[ROOT\name\...]": finds or creates the key,
 // which becomes the current one. Fails on an unknown root, an empty or
 // badly escaped name, or a key that already had its section.
-bool ParseSection(const std::string& line, RegistryTree& tree, std::vector<RegistryNode*>& declared,
+bool ParseSection(const std::string& line, RegistryTree& tree, std::unordered_set<RegistryNode*>& declared,
                   RegistryNode*& current, std::string& reason)
 {
     if (line.size() < 2 || line.back() != ']') {
@@ -485,21 +504,27 @@ bool ParseSection(const std::string& line, RegistryTree& tree, std::vector<Regis
         reason = "unknown root key";
         return false;
     }
+    if (names.size() - 1 > MaxKeyDepth) {
+        reason = "key deeper than 512 levels";
+        return false;
+    }
     RegistryNode* node = tree.Roots[root].get();
     for (size_t index = 1; index < names.size(); ++index) {
         if (names[index].empty()) {
             reason = "empty key name";
             return false;
         }
+        if (names[index].size() > MaxKeyNameLength) {
+            reason = "key name longer than 255 characters";
+            return false;
+        }
         NodePointer child = FindChild(*node, names[index]);
         node = child ? child.get() : AddChild(*node, names[index]).get();
     }
-    for (RegistryNode* seen : declared)
-        if (seen == node) {
-            reason = "key listed twice";
-            return false;
-        }
-    declared.push_back(node);
+    if (!declared.insert(node).second) {
+        reason = "key listed twice";
+        return false;
+    }
     current = node;
     return true;
 }
@@ -514,6 +539,10 @@ bool ParseValue(const std::string& line, RegistryNode& current, std::string& rea
     if (*cursor == '@') {
         ++cursor;
     } else if (!ParseQuoted(cursor, end, value.Name, reason)) {
+        return false;
+    }
+    if (value.Name.size() > MaxValueNameLength) {
+        reason = "value name longer than 16383 characters";
         return false;
     }
     if (cursor == end || *cursor != '=') {
@@ -586,7 +615,7 @@ bool ParseRegistryText(const std::string& text, RegistryTree& tree, ParseFailure
 {
     if (text.empty())
         return true;
-    std::vector<RegistryNode*> declared;
+    std::unordered_set<RegistryNode*> declared;
     RegistryNode* current = nullptr;
     size_t lineStart = 0;
     for (size_t lineNumber = 1; lineStart < text.size(); ++lineNumber) {
@@ -1064,6 +1093,8 @@ LSTATUS SplitSubKey(LPCSTR subKey, std::vector<std::string>& names)
         const std::string name = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
         if (name.empty())
             return ErrorBadPathname;
+        if (name.size() > MaxKeyNameLength)
+            return ERROR_INVALID_PARAMETER;
         names.push_back(name);
         if (slash == std::string::npos)
             return ERROR_SUCCESS;
@@ -1086,8 +1117,8 @@ LSTATUS ResolveKeyPath(RegistryStore& store, HKEY handle, LPCSTR subKey, OpenKey
 // WithKeyPath: what the calls that name a subkey path share. Within one
 // registry call (mayWrite as RegistryCall takes it) resolves parent and
 // subKey and hands the call, the key and the names below it to body,
-// whose status it returns. Memory running out anywhere answers
-// ERROR_OUTOFMEMORY.
+// whose status it returns. An exception anywhere answers its Win32 error
+// (ERROR_NOT_ENOUGH_MEMORY when memory ran out).
 template <class Body>
 LSTATUS WithKeyPath(bool mayWrite, HKEY parent, LPCSTR subKey, Body body)
 {
@@ -1100,7 +1131,7 @@ LSTATUS WithKeyPath(bool mayWrite, HKEY parent, LPCSTR subKey, Body body)
             return status;
         return body(call, key, names);
     } catch (...) {
-        return ERROR_OUTOFMEMORY;
+        return static_cast<LSTATUS>(CurrentExceptionError());
     }
 }
 
@@ -1121,9 +1152,10 @@ bool IsStringType(DWORD type)
 // Results: ERROR_SUCCESS with a new handle in *result (to be closed with
 // RegCloseKey) and REG_CREATED_NEW_KEY or REG_OPENED_EXISTING_KEY in
 // *disposition when given. Failures (*result null): ERROR_INVALID_PARAMETER
-// (no result), ERROR_INVALID_HANDLE, ERROR_KEY_DELETED (parent was
+// (no result, a name longer than 255 characters, or a new key deeper than
+// 512 levels), ERROR_INVALID_HANDLE, ERROR_KEY_DELETED (parent was
 // deleted), ERROR_BAD_PATHNAME, ERROR_CANTWRITE (the new key could not be
-// saved; nothing is created), ERROR_OUTOFMEMORY.
+// saved; nothing is created), ERROR_NOT_ENOUGH_MEMORY.
 WINBASEAPI LSTATUS WINAPI RegCreateKeyExA(HKEY parent, LPCSTR subKey, DWORD reserved, LPSTR className,
                                           DWORD options, REGSAM access, LPSECURITY_ATTRIBUTES security,
                                           PHKEY result, LPDWORD disposition)
@@ -1144,6 +1176,8 @@ WINBASEAPI LSTATUS WINAPI RegCreateKeyExA(HKEY parent, LPCSTR subKey, DWORD rese
             node = child;
         }
         DWORD outcome = REG_OPENED_EXISTING_KEY;
+        if (depth < names.size() && DepthOf(*node) + (names.size() - depth) > MaxKeyDepth)
+            return ERROR_INVALID_PARAMETER;
         if (depth < names.size()) {
             // The first new key carries all the others: taking it out again
             // undoes the whole creation.
@@ -1168,9 +1202,9 @@ WINBASEAPI LSTATUS WINAPI RegCreateKeyExA(HKEY parent, LPCSTR subKey, DWORD rese
 // RegOpenKeyExA: opens the existing key subKey below parent; null or empty
 // subKey opens parent itself again. The handle has the rights asked for.
 // Results: ERROR_SUCCESS with a new handle in *result. Failures (*result
-// null): ERROR_INVALID_PARAMETER (no result), ERROR_INVALID_HANDLE,
-// ERROR_KEY_DELETED, ERROR_BAD_PATHNAME, ERROR_FILE_NOT_FOUND (no such
-// key), ERROR_OUTOFMEMORY.
+// null): ERROR_INVALID_PARAMETER (no result, a name longer than 255
+// characters), ERROR_INVALID_HANDLE, ERROR_KEY_DELETED, ERROR_BAD_PATHNAME,
+// ERROR_FILE_NOT_FOUND (no such key), ERROR_NOT_ENOUGH_MEMORY.
 WINBASEAPI LSTATUS WINAPI RegOpenKeyExA(HKEY parent, LPCSTR subKey, DWORD options, REGSAM access, PHKEY result)
 {
     if (!result)
@@ -1201,7 +1235,8 @@ WINBASEAPI LSTATUS WINAPI RegOpenKeyExA(HKEY parent, LPCSTR subKey, DWORD option
 // past the caller's buffer, which we do not copy.
 // Results: ERROR_SUCCESS. Failures (value unchanged): ERROR_INVALID_HANDLE,
 // ERROR_ACCESS_DENIED (no KEY_SET_VALUE), ERROR_KEY_DELETED, ERROR_NOACCESS
-// (null data with a size), ERROR_CANTWRITE, ERROR_OUTOFMEMORY.
+// (null data with a size), ERROR_INVALID_PARAMETER (a name longer than
+// 16,383 characters), ERROR_CANTWRITE, ERROR_NOT_ENOUGH_MEMORY.
 WINBASEAPI LSTATUS WINAPI RegSetValueExA(HKEY key, LPCSTR valueName, DWORD reserved, DWORD type,
                                          const BYTE* data, DWORD size)
 {
@@ -1218,6 +1253,8 @@ WINBASEAPI LSTATUS WINAPI RegSetValueExA(HKEY key, LPCSTR valueName, DWORD reser
 
         RegistryNode& node = *open.Node;
         const std::string name = valueName ? valueName : "";
+        if (name.size() > MaxValueNameLength)
+            return ERROR_INVALID_PARAMETER;
         const std::string bytes = size ? std::string(reinterpret_cast<const char*>(data), size) : std::string();
         const int index = FindValue(node, name);
         if (index >= 0) {
@@ -1235,7 +1272,7 @@ WINBASEAPI LSTATUS WINAPI RegSetValueExA(HKEY key, LPCSTR valueName, DWORD reser
         }
         return status;
     } catch (...) {
-        return ERROR_OUTOFMEMORY;
+        return static_cast<LSTATUS>(CurrentExceptionError());
     }
 }
 
@@ -1252,7 +1289,7 @@ WINBASEAPI LSTATUS WINAPI RegSetValueExA(HKEY key, LPCSTR valueName, DWORD reser
 // null, or data without size), ERROR_INVALID_HANDLE, ERROR_ACCESS_DENIED (no
 // KEY_QUERY_VALUE), ERROR_KEY_DELETED, ERROR_FILE_NOT_FOUND (no such
 // value), ERROR_MORE_DATA (buffer too small: *type and *size, the size
-// needed, are set; the buffer is left as it was), ERROR_OUTOFMEMORY.
+// needed, are set; the buffer is left as it was), ERROR_NOT_ENOUGH_MEMORY.
 WINBASEAPI LSTATUS WINAPI RegQueryValueExA(HKEY key, LPCSTR valueName, LPDWORD reserved, LPDWORD type,
                                            LPBYTE data, LPDWORD size)
 {
@@ -1287,7 +1324,7 @@ WINBASEAPI LSTATUS WINAPI RegQueryValueExA(HKEY key, LPCSTR valueName, LPDWORD r
             *size = length;
         return ERROR_SUCCESS;
     } catch (...) {
-        return ERROR_OUTOFMEMORY;
+        return static_cast<LSTATUS>(CurrentExceptionError());
     }
 }
 
@@ -1295,7 +1332,7 @@ WINBASEAPI LSTATUS WINAPI RegQueryValueExA(HKEY key, LPCSTR valueName, LPDWORD r
 // value). Results: ERROR_SUCCESS. Failures (nothing removed):
 // ERROR_INVALID_HANDLE, ERROR_ACCESS_DENIED (no KEY_SET_VALUE),
 // ERROR_KEY_DELETED, ERROR_FILE_NOT_FOUND, ERROR_CANTWRITE,
-// ERROR_OUTOFMEMORY.
+// ERROR_NOT_ENOUGH_MEMORY.
 WINBASEAPI LSTATUS WINAPI RegDeleteValueA(HKEY key, LPCSTR valueName)
 {
     if (const DWORD error = SiteFailure(PLATFORM_SITE_REGISTRY, "RegDeleteValueA"))
@@ -1317,7 +1354,7 @@ WINBASEAPI LSTATUS WINAPI RegDeleteValueA(HKEY key, LPCSTR valueName)
             node.Values.insert(node.Values.begin() + index, std::move(removed));
         return status;
     } catch (...) {
-        return ERROR_OUTOFMEMORY;
+        return static_cast<LSTATUS>(CurrentExceptionError());
     }
 }
 
@@ -1325,9 +1362,9 @@ WINBASEAPI LSTATUS WINAPI RegDeleteValueA(HKEY key, LPCSTR valueName)
 // its values. Only a key without subkeys can go, as on Windows NT; handles
 // still open to it then fail with ERROR_KEY_DELETED.
 // Results: ERROR_SUCCESS. Failures (nothing deleted): ERROR_INVALID_PARAMETER
-// (null subKey), ERROR_INVALID_HANDLE, ERROR_KEY_DELETED, ERROR_BAD_PATHNAME,
+// (null subKey, a name longer than 255 characters), ERROR_INVALID_HANDLE, ERROR_KEY_DELETED, ERROR_BAD_PATHNAME,
 // ERROR_FILE_NOT_FOUND, ERROR_ACCESS_DENIED (a root key, or a key that has
-// subkeys), ERROR_CANTWRITE, ERROR_OUTOFMEMORY.
+// subkeys), ERROR_CANTWRITE, ERROR_NOT_ENOUGH_MEMORY.
 WINBASEAPI LSTATUS WINAPI RegDeleteKeyA(HKEY key, LPCSTR subKey)
 {
     if (!subKey)
@@ -1408,7 +1445,7 @@ WINBASEAPI BOOL WINAPI PlatformSetRegistryFile(LPCSTR path)
         store.WarnedUnreadable = false;
         return TRUE;
     } catch (...) {
-        SetLastError(ERROR_OUTOFMEMORY);
+        SetLastError(CurrentExceptionError());
         return FALSE;
     }
 }
@@ -1432,7 +1469,7 @@ WINBASEAPI DWORD WINAPI PlatformGetRegistryFile(LPSTR buffer, DWORD size)
         std::memcpy(buffer, store.Path.c_str(), length + 1);
         return length;
     } catch (...) {
-        SetLastError(ERROR_OUTOFMEMORY);
+        SetLastError(CurrentExceptionError());
         return 0;
     }
 }

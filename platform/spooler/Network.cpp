@@ -16,6 +16,7 @@
 #include "SpoolerNetwork.h"
 #include "SpoolerRecordPacker.h"
 #include "SpoolerText.h"
+#include "kernel/ExceptionErrors.h"
 
 #include <chrono>
 #include <iterator>
@@ -213,37 +214,49 @@ bool FindNetworkPrintShare(const NetworkModel& network, const char* remoteName, 
 WINBASEAPI DWORD WINAPI WNetOpenEnumA(DWORD scope, DWORD type, DWORD usage, LPNETRESOURCEA resource,
                                       HANDLE* enumeration)
 {
-    if (DWORD injected = SpoolerInjectedFailure("WNetOpenEnumA"))
-        return Report(injected);
-    std::lock_guard<std::mutex> guard(g_mutex);
-    return Report(OpenEnumeration(scope, type, usage, resource, enumeration));
+    try {
+        if (DWORD injected = SpoolerInjectedFailure("WNetOpenEnumA"))
+            return Report(injected);
+        std::lock_guard<std::mutex> guard(g_mutex);
+        return Report(OpenEnumeration(scope, type, usage, resource, enumeration));
+    } catch (...) {
+        return Report(CurrentExceptionError());
+    }
 }
 
 WINBASEAPI DWORD WINAPI WNetEnumResourceA(HANDLE enumeration, LPDWORD count, LPVOID buffer, LPDWORD size)
 {
-    if (DWORD injected = SpoolerInjectedFailure("WNetEnumResourceA"))
-        return Report(injected);
-    // A slow container keeps its caller waiting on the first read, without
-    // holding up the other enumerations.
-    DWORD delay = 0;
-    {
+    try {
+        if (DWORD injected = SpoolerInjectedFailure("WNetEnumResourceA"))
+            return Report(injected);
+        // A slow container keeps its caller waiting on the first read, without
+        // holding up the other enumerations.
+        DWORD delay = 0;
+        {
+            std::lock_guard<std::mutex> guard(g_mutex);
+            auto found = g_enumerations.find(static_cast<NetworkEnumeration*>(enumeration));
+            if (found != g_enumerations.end())
+                delay = std::exchange((*found)->DelayMs, 0);
+        }
+        if (delay != 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(delay));
         std::lock_guard<std::mutex> guard(g_mutex);
-        auto found = g_enumerations.find(static_cast<NetworkEnumeration*>(enumeration));
-        if (found != g_enumerations.end())
-            delay = std::exchange((*found)->DelayMs, 0);
+        return Report(EnumerateResources(enumeration, count, buffer, size));
+    } catch (...) {
+        return Report(CurrentExceptionError());
     }
-    if (delay != 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(delay));
-    std::lock_guard<std::mutex> guard(g_mutex);
-    return Report(EnumerateResources(enumeration, count, buffer, size));
 }
 
 WINBASEAPI DWORD WINAPI WNetCloseEnum(HANDLE enumeration)
 {
-    if (DWORD injected = SpoolerInjectedFailure("WNetCloseEnum"))
-        return Report(injected);
-    std::lock_guard<std::mutex> guard(g_mutex);
-    return Report(CloseEnumeration(enumeration));
+    try {
+        if (DWORD injected = SpoolerInjectedFailure("WNetCloseEnum"))
+            return Report(injected);
+        std::lock_guard<std::mutex> guard(g_mutex);
+        return Report(CloseEnumeration(enumeration));
+    } catch (...) {
+        return Report(CurrentExceptionError());
+    }
 }
 
 // --- Controls ------------------------------------------------------------------

@@ -704,58 +704,58 @@ WINBASEAPI BOOL WINAPI EnumPrintersA(DWORD flags, LPSTR name, DWORD level, LPBYT
                                      LPDWORD needed, LPDWORD returned)
 {
     SPOOLER_CALL("EnumPrintersA");
-    return FinishCall(EnumPrinters(flags, name, level, buffer, size, needed, returned));
+    return GuardedCall([&] { return EnumPrinters(flags, name, level, buffer, size, needed, returned); });
 }
 
 WINBASEAPI BOOL WINAPI OpenPrinterA(LPSTR name, HANDLE* printer, LPPRINTER_DEFAULTSA defaults)
 {
     SPOOLER_CALL("OpenPrinterA");
-    return FinishCall(OpenPrinter(name, printer, defaults));
+    return GuardedCall([&] { return OpenPrinter(name, printer, defaults); });
 }
 
 WINBASEAPI BOOL WINAPI ClosePrinter(HANDLE printer)
 {
     SPOOLER_CALL("ClosePrinter");
-    return FinishCall(ClosePrinterCall(printer));
+    return GuardedCall([&] { return ClosePrinterCall(printer); });
 }
 
 WINBASEAPI BOOL WINAPI GetPrinterA(HANDLE printer, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed)
 {
     SPOOLER_CALL("GetPrinterA");
-    return FinishCall(GetPrinter(printer, level, buffer, size, needed));
+    return GuardedCall([&] { return GetPrinter(printer, level, buffer, size, needed); });
 }
 
 WINBASEAPI BOOL WINAPI SetPrinterA(HANDLE printer, DWORD level, LPBYTE buffer, DWORD command)
 {
     SPOOLER_CALL("SetPrinterA");
-    return FinishCall(SetPrinter(printer, level, buffer, command));
+    return GuardedCall([&] { return SetPrinter(printer, level, buffer, command); });
 }
 
 WINBASEAPI BOOL WINAPI EnumJobsA(HANDLE printer, DWORD firstJob, DWORD count, DWORD level, LPBYTE buffer,
                                  DWORD size, LPDWORD needed, LPDWORD returned)
 {
     SPOOLER_CALL("EnumJobsA");
-    return FinishCall(EnumJobs(printer, firstJob, count, level, buffer, size, needed, returned));
+    return GuardedCall([&] { return EnumJobs(printer, firstJob, count, level, buffer, size, needed, returned); });
 }
 
 WINBASEAPI BOOL WINAPI GetJobA(HANDLE printer, DWORD jobId, DWORD level, LPBYTE buffer, DWORD size,
                                LPDWORD needed)
 {
     SPOOLER_CALL("GetJobA");
-    return FinishCall(GetJob(printer, jobId, level, buffer, size, needed));
+    return GuardedCall([&] { return GetJob(printer, jobId, level, buffer, size, needed); });
 }
 
 WINBASEAPI BOOL WINAPI SetJobA(HANDLE printer, DWORD jobId, DWORD level, LPBYTE buffer, DWORD command)
 {
     SPOOLER_CALL("SetJobA");
-    return FinishCall(SetJob(printer, jobId, level, buffer, command));
+    return GuardedCall([&] { return SetJob(printer, jobId, level, buffer, command); });
 }
 
 WINBASEAPI DWORD WINAPI StartDocPrinterA(HANDLE printer, DWORD level, LPBYTE docInfo)
 {
     SPOOLER_CALL("StartDocPrinterA");
     DWORD jobId = 0;
-    return FinishCall(StartDocPrinter(printer, level, docInfo, jobId)) ? jobId : 0;
+    return GuardedCall([&] { return StartDocPrinter(printer, level, docInfo, jobId); }) ? jobId : 0;
 }
 
 WINBASEAPI DWORD WINAPI PlatformSpoolerLastStartedJob(void)
@@ -766,7 +766,7 @@ WINBASEAPI DWORD WINAPI PlatformSpoolerLastStartedJob(void)
 WINBASEAPI BOOL WINAPI StartPagePrinter(HANDLE printer)
 {
     SPOOLER_CALL("StartPagePrinter");
-    return FinishCall(PageCall(printer, true));
+    return GuardedCall([&] { return PageCall(printer, true); });
 }
 
 WINBASEAPI BOOL WINAPI WritePrinter(HANDLE printer, LPVOID buffer, DWORD count, LPDWORD written)
@@ -776,46 +776,46 @@ WINBASEAPI BOOL WINAPI WritePrinter(HANDLE printer, LPVOID buffer, DWORD count, 
         SetLastError(injected);
         return FALSE;
     }
-    return FinishCall(WritePrinterCall(printer, buffer, count, written));
+    return GuardedCall([&] { return WritePrinterCall(printer, buffer, count, written); });
 }
 
 WINBASEAPI BOOL WINAPI EndPagePrinter(HANDLE printer)
 {
     SPOOLER_CALL("EndPagePrinter");
-    return FinishCall(PageCall(printer, false));
+    return GuardedCall([&] { return PageCall(printer, false); });
 }
 
 WINBASEAPI BOOL WINAPI EndDocPrinter(HANDLE printer)
 {
     SPOOLER_CALL("EndDocPrinter");
-    return FinishCall(EndDocPrinterCall(printer));
+    return GuardedCall([&] { return EndDocPrinterCall(printer); });
 }
 
 WINBASEAPI BOOL WINAPI AbortPrinter(HANDLE printer)
 {
     SPOOLER_CALL("AbortPrinter");
-    return FinishCall(AbortPrinterCall(printer));
+    return GuardedCall([&] { return AbortPrinterCall(printer); });
 }
 
 WINBASEAPI BOOL WINAPI EnumPrintProcessorsA(LPSTR server, LPSTR environment, DWORD level, LPBYTE buffer,
                                             DWORD size, LPDWORD needed, LPDWORD returned)
 {
     SPOOLER_CALL("EnumPrintProcessorsA");
-    return FinishCall(EnumNames(server, environment, level, buffer, size, needed, returned, false));
+    return GuardedCall([&] { return EnumNames(server, environment, level, buffer, size, needed, returned, false); });
 }
 
 WINBASEAPI BOOL WINAPI EnumPrinterDriversA(LPSTR server, LPSTR environment, DWORD level, LPBYTE buffer,
                                            DWORD size, LPDWORD needed, LPDWORD returned)
 {
     SPOOLER_CALL("EnumPrinterDriversA");
-    return FinishCall(EnumNames(server, environment, level, buffer, size, needed, returned, true));
+    return GuardedCall([&] { return EnumNames(server, environment, level, buffer, size, needed, returned, true); });
 }
 
 WINBASEAPI HANDLE WINAPI AddPrinterA(LPSTR server, DWORD level, LPBYTE printer)
 {
     SPOOLER_CALL("AddPrinterA");
     HANDLE handle = nullptr;
-    return FinishCall(AddPrinter(server, level, printer, handle)) ? handle : nullptr;
+    return GuardedCall([&] { return AddPrinter(server, level, printer, handle); }) ? handle : nullptr;
 }
 
 // PrinterProperties: no driver here has a property sheet, so there is
@@ -824,13 +824,13 @@ WINBASEAPI HANDLE WINAPI AddPrinterA(LPSTR server, DWORD level, LPBYTE printer)
 WINBASEAPI BOOL WINAPI PrinterProperties(HWND window, HANDLE printer)
 {
     SPOOLER_CALL("PrinterProperties");
-    return FinishCall(HandleUse(printer) ? ERROR_NOT_SUPPORTED : ERROR_INVALID_HANDLE);
+    return GuardedCall([&] { return HandleUse(printer) ? ERROR_NOT_SUPPORTED : ERROR_INVALID_HANDLE; });
 }
 
 WINBASEAPI BOOL WINAPI AddPrinterConnectionA(LPSTR name)
 {
     SPOOLER_CALL("AddPrinterConnectionA");
-    return FinishCall(name ? ActiveSpooler().AddConnection(name) : ERROR_INVALID_PRINTER_NAME);
+    return GuardedCall([&] { return name ? ActiveSpooler().AddConnection(name) : ERROR_INVALID_PRINTER_NAME; });
 }
 
 WINBASEAPI BOOL WINAPI SetDefaultPrinterA(LPCSTR name)
@@ -842,13 +842,13 @@ WINBASEAPI BOOL WINAPI SetDefaultPrinterA(LPCSTR name)
 WINBASEAPI BOOL WINAPI DeletePrinter(HANDLE printer)
 {
     SPOOLER_CALL("DeletePrinter");
-    return FinishCall(DeletePrinterCall(printer));
+    return GuardedCall([&] { return DeletePrinterCall(printer); });
 }
 
 WINBASEAPI BOOL WINAPI DeletePrinterConnectionA(LPSTR name)
 {
     SPOOLER_CALL("DeletePrinterConnectionA");
-    return FinishCall(name ? ActiveSpooler().DeleteConnection(name) : ERROR_INVALID_PRINTER_NAME);
+    return GuardedCall([&] { return name ? ActiveSpooler().DeleteConnection(name) : ERROR_INVALID_PRINTER_NAME; });
 }
 
 // --- Controls --------------------------------------------------------------------

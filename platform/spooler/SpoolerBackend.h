@@ -12,6 +12,7 @@
 #pragma once
 
 #include "Win32.h"
+#include "kernel/ExceptionErrors.h"
 
 #ifndef _WIN32
 
@@ -120,6 +121,21 @@ inline BOOL FinishCall(DWORD error)
         return FALSE;
     }
     return TRUE;
+}
+
+// The same for the whole work of a call, run here so that no exception
+// leaves the call: one that reaches it becomes the call's error
+// (ERROR_NOT_ENOUGH_MEMORY when memory ran out).
+template <class Work>
+BOOL GuardedCall(Work work)
+{
+    DWORD error = ERROR_SUCCESS;
+    try {
+        error = work();
+    } catch (...) {
+        error = CurrentExceptionError();
+    }
+    return FinishCall(error);
 }
 
 // The embedded spooler, the default back-end.

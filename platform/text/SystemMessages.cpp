@@ -58,6 +58,7 @@ const SystemMessage g_messages[] = {
     {ERROR_MR_MID_NOT_FOUND, "There is no message text for this message number.\r\n"},
     {ERROR_NO_SUCH_DEVICE, "A device which does not exist was specified.\r\n"},
     {ERROR_INVALID_FLAGS, "The flags are not valid.\r\n"},
+    {ERROR_FILE_INVALID, "The file is no longer valid: it was changed or damaged.\r\n"},
     {ERROR_BADDB, "The configuration registry database is damaged.\r\n"},
     {ERROR_BADKEY, "The configuration registry key is not valid.\r\n"},
     {ERROR_CANTOPEN, "The configuration registry key could not be opened.\r\n"},

@@ -51,6 +51,29 @@ std::string AllByteKeyName()
     return name;
 }
 
+// Whether the address sanitizer is built in (g++ says so one way, clang
+// the other).
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool AddressSanitizerBuild = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool AddressSanitizerBuild = true;
+#else
+constexpr bool AddressSanitizerBuild = false;
+#endif
+#else
+constexpr bool AddressSanitizerBuild = false;
+#endif
+
+// A path of count levels named "k", each with its backslash in front.
+std::string Levels(size_t count)
+{
+    std::string path;
+    for (size_t level = 0; level < count; ++level)
+        path += "\\k";
+    return path;
+}
+
 // Every subkey (below the scratch key) that some test creates, parents
 // first, so that deleting them in reverse order empties the scratch key.
 std::vector<std::string> ScratchSubkeys()
@@ -1004,6 +1027,77 @@ public:
     }
 };
 
+// Windows' limits: key names of 255 characters, value names of 16,383,
+// keys 512 levels below their root. What stays within them is kept and
+// read back from the file; a call beyond them fails as on Windows and
+// changes nothing.
+TEST_F(RegistryTest, NamesAndDepthStayWithinTheLimitsOfWindows)
+{
+    const std::string directory = FreshDirectory("limits");
+    RegistryFileScope scope(directory + "/registry.txt");
+    const std::string longestKey(255, 'k'), tooLongKey(256, 'k');
+    const std::string longestValue(16383, 'v'), tooLongValue(16384, 'v');
+    const std::string deepest = Levels(512).substr(1), tooDeep = Levels(513).substr(1);
+
+    struct KeyCase
+    {
+        const char* What;
+        const std::string& Path;
+        LSTATUS Expected;
+    };
+    const KeyCase keys[] = {
+        {"name of 255", longestKey, ERROR_SUCCESS},
+        {"name of 256", tooLongKey, ERROR_INVALID_PARAMETER},
+        {"512 levels", deepest, ERROR_SUCCESS},
+        {"513 levels", tooDeep, ERROR_INVALID_PARAMETER},
+    };
+    for (const KeyCase& c : keys) {
+        SCOPED_TRACE(c.What);
+        TestKey key;
+        EXPECT_EQ(c.Expected, CreateKey(HKEY_CURRENT_USER, c.Path.c_str(), KEY_ALL_ACCESS, key.Out()));
+        TestKey opened;
+        EXPECT_EQ(c.Expected == ERROR_SUCCESS ? ERROR_SUCCESS
+                  : c.Path == tooLongKey     ? ERROR_INVALID_PARAMETER
+                                             : ERROR_FILE_NOT_FOUND,
+                  RegOpenKeyExA(HKEY_CURRENT_USER, c.Path.c_str(), 0, KEY_READ, opened.Out()));
+    }
+    EXPECT_EQ(ERROR_INVALID_PARAMETER, RegDeleteKeyA(HKEY_CURRENT_USER, tooLongKey.c_str()));
+    // One level more below the deepest key is refused too, and makes nothing.
+    {
+        TestKey bottom;
+        ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(HKEY_CURRENT_USER, deepest.c_str(), 0, KEY_ALL_ACCESS, bottom.Out()));
+        TestKey below;
+        EXPECT_EQ(ERROR_INVALID_PARAMETER, CreateKey(bottom.Get(), "k", KEY_ALL_ACCESS, below.Out()));
+        EXPECT_EQ(nullptr, below.Get());
+    }
+
+    struct ValueCase
+    {
+        const char* What;
+        const std::string& Name;
+        LSTATUS Set;
+        LSTATUS QueryAndDelete;
+    };
+    const ValueCase values[] = {
+        {"name of 16,383", longestValue, ERROR_SUCCESS, ERROR_SUCCESS},
+        {"name of 16,384", tooLongValue, ERROR_INVALID_PARAMETER, ERROR_FILE_NOT_FOUND},
+    };
+    for (const ValueCase& c : values) {
+        SCOPED_TRACE(c.What);
+        EXPECT_EQ(c.Set, SetValue(HKEY_CURRENT_USER, c.Name.c_str(), REG_SZ, "x"));
+        ReloadRegistry();
+        DWORD size = 0;
+        EXPECT_EQ(c.QueryAndDelete, RegQueryValueExA(HKEY_CURRENT_USER, c.Name.c_str(), nullptr, nullptr, nullptr,
+                                                     &size));
+        EXPECT_EQ(c.QueryAndDelete, RegDeleteValueA(HKEY_CURRENT_USER, c.Name.c_str()));
+    }
+
+    // What was made survives the file.
+    ReloadRegistry();
+    CHECK_KEY_EXISTS(HKEY_CURRENT_USER, longestKey.c_str(), true);
+    CHECK_KEY_EXISTS(HKEY_CURRENT_USER, deepest.c_str(), true);
+}
+
 TEST_F(RegistryTest, DamagedFileIsMovedAsideAndNeverOverwritten)
 {
     const std::string header = "QuilletRegistry 1\n";
@@ -1033,6 +1127,11 @@ TEST_F(RegistryTest, DamagedFileIsMovedAsideAndNeverOverwritten)
         {"bad dword", header + section + "\"v\"=dword:0000002G\n", 3},
         {"blank around =", header + section + "\"v\" = sz:\"1\"\n", 3},
         {"stray line", header + section + "v=1\n", 3},
+        // Beyond Windows' limits: 512 levels, names of 255 and 16,383.
+        {"key 513 levels deep", header + "[HKEY_CURRENT_USER" + Levels(513) + "]\n", 2},
+        {"key 20,000 levels deep", header + "[HKEY_CURRENT_USER" + Levels(20000) + "]\n", 2},
+        {"key name of 256 characters", header + "[HKEY_CURRENT_USER\\" + std::string(256, 'k') + "]\n", 2},
+        {"value name of 16,384 characters", header + section + "\"" + std::string(16384, 'v') + "\"=sz:\"1\"\n", 3},
     };
     const std::string directory = FreshDirectory("damaged");
     FixedClock clock;
@@ -1266,6 +1365,72 @@ TEST_F(RegistryTest, WriterKilledMidWayLeavesAWholeFile)
     ReloadRegistry();
     CHECK_VALUE(HKEY_CURRENT_USER, "after", REG_SZ, "written");
     CHECK_VALUE(HKEY_CURRENT_USER, "other", REG_SZ, "intact");
+}
+
+// A process that ignores SIGXFSZ, as the host does, sees the write fail
+// instead (EFBIG) and keeps the last whole version.
+TEST_F(RegistryTest, WriteBeyondTheFileSizeLimitFailsAndKeepsTheFile)
+{
+    const std::string directory = FreshDirectory("size-limit");
+    const std::string path = directory + "/registry.txt";
+    RegistryFileScope scope(path);
+    constexpr size_t PayloadLength = 100000;
+    ASSERT_EQ(ERROR_SUCCESS, SetValue(HKEY_CURRENT_USER, "payload", REG_BINARY, Pattern(PayloadLength, 1)));
+    const std::string before = ReadFileText(path);
+
+    const rlim_t limit = before.size() / 2;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const struct rlimit half = {limit, limit};
+        if (::signal(SIGXFSZ, SIG_IGN) == SIG_ERR || ::setrlimit(RLIMIT_FSIZE, &half) != 0)
+            ::_exit(1);
+        const LSTATUS status = SetValue(HKEY_CURRENT_USER, "payload", REG_BINARY, Pattern(PayloadLength, 2));
+        ::_exit(status == ERROR_SUCCESS ? 2 : status == ERROR_CANTWRITE ? 0 : 3);
+    }
+    int status = 0;
+    ASSERT_EQ(child, ::waitpid(child, &status, 0));
+    ASSERT_TRUE(WIFEXITED(status)) << "child status " << status;
+    EXPECT_EQ(0, WEXITSTATUS(status)) << "1: no limit, 2: written, 3: another error";
+    EXPECT_EQ(before, ReadFileText(path));
+    EXPECT_FALSE(FileExists(path + ".tmp"));
+}
+
+// Memory that runs out inside a call (here: a file too big to read in the
+// address space left) is the call's ERROR_NOT_ENOUGH_MEMORY, not an
+// exception that leaves the layer.
+TEST_F(RegistryTest, MemoryRunningOutInsideACallIsAWin32Error)
+{
+    if (AddressSanitizerBuild)
+        GTEST_SKIP() << "the address sanitizer reserves the address space a limit would take away";
+    constexpr size_t HugeValue = 48 * 1024 * 1024;
+    constexpr long AddressRoom = 32 * 1024 * 1024;
+    const std::string directory = FreshDirectory("no-memory");
+    const std::string path = directory + "/registry.txt";
+    {
+        std::ofstream file(path, std::ios::binary);
+        file << "QuilletRegistry 1\n[HKEY_CURRENT_USER\\Big]\n\"v\"=binary:\"" << std::string(HugeValue, 'a')
+             << "\"\n";
+    }
+    RegistryFileScope scope(path);
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        long pages = 0;
+        std::ifstream("/proc/self/statm") >> pages;
+        const rlim_t room = static_cast<rlim_t>(pages) * ::sysconf(_SC_PAGESIZE) + AddressRoom;
+        const struct rlimit limit = {room, room};
+        if (pages == 0 || ::setrlimit(RLIMIT_AS, &limit) != 0)
+            ::_exit(1);
+        HKEY key = nullptr;
+        const LSTATUS opened = RegOpenKeyExA(HKEY_CURRENT_USER, "Big", 0, KEY_READ, &key);
+        ::_exit(opened == ERROR_NOT_ENOUGH_MEMORY ? 0 : opened == ERROR_SUCCESS ? 2 : 3);
+    }
+    int status = 0;
+    ASSERT_EQ(child, ::waitpid(child, &status, 0));
+    ASSERT_TRUE(WIFEXITED(status)) << "child status " << status;
+    EXPECT_EQ(0, WEXITSTATUS(status)) << "1: no limit, 2: read whole, 3: another error";
 }
 
 TEST_F(RegistryTest, ThreadsWritingAtOnceLoseNothing)
