@@ -32,6 +32,7 @@
 #include <wctype.h>
 
 #include "PlatformControl.h"
+#include "kernel/ExceptionErrors.h"
 
 namespace {
 
@@ -443,34 +444,54 @@ UINT WINAPI GetOEMCP(void)
 // except FALSE with ERROR_INVALID_PARAMETER for a null buffer.
 BOOL WINAPI OemToCharBuffA(LPCSTR source, LPSTR destination, DWORD length)
 {
-    return ConvertWithTable(source, destination, length, g_oemToAnsi);
+    try {
+        return ConvertWithTable(source, destination, length, g_oemToAnsi);
+    } catch (...) {
+        SetLastError(CurrentExceptionError());
+        return FALSE;
+    }
 }
 
 // CharToOemBuffA: the reverse of OemToCharBuffA.
 BOOL WINAPI CharToOemBuffA(LPCSTR source, LPSTR destination, DWORD length)
 {
-    return ConvertWithTable(source, destination, length, g_ansiToOem);
+    try {
+        return ConvertWithTable(source, destination, length, g_ansiToOem);
+    } catch (...) {
+        SetLastError(CurrentExceptionError());
+        return FALSE;
+    }
 }
 
 // OemToCharA: a NUL-terminated text from the OEM to the ANSI page, NUL
 // included; in place allowed.
 BOOL WINAPI OemToCharA(LPCSTR source, LPSTR destination)
 {
-    if (source == nullptr || destination == nullptr) {
-        SetLastError(ERROR_INVALID_PARAMETER);
+    try {
+        if (source == nullptr || destination == nullptr) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return FALSE;
+        }
+        return OemToCharBuffA(source, destination, static_cast<DWORD>(std::strlen(source) + 1));
+    } catch (...) {
+        SetLastError(CurrentExceptionError());
         return FALSE;
     }
-    return OemToCharBuffA(source, destination, static_cast<DWORD>(std::strlen(source) + 1));
 }
 
 // CharToOemA: the reverse of OemToCharA.
 BOOL WINAPI CharToOemA(LPCSTR source, LPSTR destination)
 {
-    if (source == nullptr || destination == nullptr) {
-        SetLastError(ERROR_INVALID_PARAMETER);
+    try {
+        if (source == nullptr || destination == nullptr) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return FALSE;
+        }
+        return CharToOemBuffA(source, destination, static_cast<DWORD>(std::strlen(source) + 1));
+    } catch (...) {
+        SetLastError(CurrentExceptionError());
         return FALSE;
     }
-    return CharToOemBuffA(source, destination, static_cast<DWORD>(std::strlen(source) + 1));
 }
 
 // WideCharToMultiByte: UTF-16 to a single-byte page or UTF-8. A wide length
@@ -490,57 +511,62 @@ BOOL WINAPI CharToOemA(LPCSTR source, LPSTR destination)
 int WINAPI WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int wideLength, LPSTR multi,
                                int multiLength, LPCSTR defaultChar, LPBOOL usedDefaultChar)
 {
-    if (wide == nullptr || wideLength == 0 || (multi == nullptr && multiLength != 0) || multiLength < 0) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return 0;
-    }
-    if (wideLength < 0)
-        wideLength = WideLength(wide) + 1;
-
-    std::string output;
-    if (codePage == CP_UTF8) {
-        if (defaultChar != nullptr || usedDefaultChar != nullptr) {
+    try {
+        if (wide == nullptr || wideLength == 0 || (multi == nullptr && multiLength != 0) || multiLength < 0) {
             SetLastError(ERROR_INVALID_PARAMETER);
             return 0;
         }
-        if (flags & ~static_cast<DWORD>(WC_ERR_INVALID_CHARS)) {
+        if (wideLength < 0)
+            wideLength = WideLength(wide) + 1;
+
+        std::string output;
+        if (codePage == CP_UTF8) {
+            if (defaultChar != nullptr || usedDefaultChar != nullptr) {
+                SetLastError(ERROR_INVALID_PARAMETER);
+                return 0;
+            }
+            if (flags & ~static_cast<DWORD>(WC_ERR_INVALID_CHARS)) {
+                SetLastError(ERROR_INVALID_FLAGS);
+                return 0;
+            }
+            if (!EncodeUtf8(wide, wideLength, (flags & WC_ERR_INVALID_CHARS) != 0, output)) {
+                SetLastError(ERROR_NO_UNICODE_TRANSLATION);
+                return 0;
+            }
+            return DeliverOutput(output, multi, multiLength);
+        }
+
+        std::lock_guard<std::mutex> lock(g_codePageLock);
+        CodePage* page = ResolvePageLocked(codePage);
+        if (page == nullptr) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return 0;
+        }
+        if (flags & ~static_cast<DWORD>(WC_COMPOSITECHECK | WC_DISCARDNS | WC_SEPCHARS | WC_DEFAULTCHAR |
+                                        WC_NO_BEST_FIT_CHARS)) {
             SetLastError(ERROR_INVALID_FLAGS);
             return 0;
         }
-        if (!EncodeUtf8(wide, wideLength, (flags & WC_ERR_INVALID_CHARS) != 0, output)) {
-            SetLastError(ERROR_NO_UNICODE_TRANSLATION);
-            return 0;
+        const bool bestFit = (flags & WC_NO_BEST_FIT_CHARS) == 0;
+        const char fallback = defaultChar != nullptr ? defaultChar[0] : '?';
+        bool usedDefault = false;
+        output.reserve(wideLength);
+        for (int i = 0; i < wideLength; ++i) {
+            BYTE byte;
+            if (ByteForCharacter(*page, wide[i], bestFit, byte)) {
+                output += static_cast<char>(byte);
+            } else {
+                output += fallback;
+                usedDefault = true;
+            }
         }
+        if (usedDefaultChar != nullptr)
+            *usedDefaultChar = usedDefault ? TRUE : FALSE;
         return DeliverOutput(output, multi, multiLength);
-    }
-
-    std::lock_guard<std::mutex> lock(g_codePageLock);
-    CodePage* page = ResolvePageLocked(codePage);
-    if (page == nullptr) {
-        SetLastError(ERROR_INVALID_PARAMETER);
+    } catch (...) {
+        SetLastError(CurrentExceptionError());
         return 0;
     }
-    if (flags & ~static_cast<DWORD>(WC_COMPOSITECHECK | WC_DISCARDNS | WC_SEPCHARS | WC_DEFAULTCHAR |
-                                    WC_NO_BEST_FIT_CHARS)) {
-        SetLastError(ERROR_INVALID_FLAGS);
-        return 0;
-    }
-    const bool bestFit = (flags & WC_NO_BEST_FIT_CHARS) == 0;
-    const char fallback = defaultChar != nullptr ? defaultChar[0] : '?';
-    bool usedDefault = false;
-    output.reserve(wideLength);
-    for (int i = 0; i < wideLength; ++i) {
-        BYTE byte;
-        if (ByteForCharacter(*page, wide[i], bestFit, byte)) {
-            output += static_cast<char>(byte);
-        } else {
-            output += fallback;
-            usedDefault = true;
-        }
-    }
-    if (usedDefaultChar != nullptr)
-        *usedDefaultChar = usedDefault ? TRUE : FALSE;
-    return DeliverOutput(output, multi, multiLength);
 }
 
 // MultiByteToWideChar: a single-byte page or UTF-8 to UTF-16. A multi
@@ -557,42 +583,48 @@ int WINAPI WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int wid
 int WINAPI MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR multi, int multiLength, WCHAR* wide,
                                int wideLength)
 {
-    if (multi == nullptr || multiLength == 0 || (wide == nullptr && wideLength != 0) || wideLength < 0) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return 0;
-    }
-    if (multiLength < 0)
-        multiLength = static_cast<int>(std::strlen(multi)) + 1;
-    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(multi);
-
-    std::u16string output;
-    if (codePage == CP_UTF8) {
-        if (flags & ~static_cast<DWORD>(MB_ERR_INVALID_CHARS)) {
-            SetLastError(ERROR_INVALID_FLAGS);
-            return 0;
-        }
-        if (!DecodeUtf8(bytes, multiLength, (flags & MB_ERR_INVALID_CHARS) != 0, output)) {
-            SetLastError(ERROR_NO_UNICODE_TRANSLATION);
-            return 0;
-        }
-    } else {
-        std::lock_guard<std::mutex> lock(g_codePageLock);
-        CodePage* page = ResolvePageLocked(codePage);
-        if (page == nullptr) {
+    try {
+        if (multi == nullptr || multiLength == 0 || (wide == nullptr && wideLength != 0) || wideLength < 0) {
             SetLastError(ERROR_INVALID_PARAMETER);
             return 0;
         }
-        if ((flags & ~static_cast<DWORD>(MB_PRECOMPOSED | MB_COMPOSITE | MB_USEGLYPHCHARS | MB_ERR_INVALID_CHARS)) ||
-            ((flags & MB_PRECOMPOSED) && (flags & MB_COMPOSITE))) {
-            SetLastError(ERROR_INVALID_FLAGS);
-            return 0;
+        if (multiLength < 0)
+            multiLength = static_cast<int>(std::strlen(multi)) + 1;
+        const unsigned char* bytes = reinterpret_cast<const unsigned char*>(multi);
+
+        std::u16string output;
+        if (codePage == CP_UTF8) {
+            if (flags & ~static_cast<DWORD>(MB_ERR_INVALID_CHARS)) {
+                SetLastError(ERROR_INVALID_FLAGS);
+                return 0;
+            }
+            if (!DecodeUtf8(bytes, multiLength, (flags & MB_ERR_INVALID_CHARS) != 0, output)) {
+                SetLastError(ERROR_NO_UNICODE_TRANSLATION);
+                return 0;
+            }
+        } else {
+            std::lock_guard<std::mutex> lock(g_codePageLock);
+            CodePage* page = ResolvePageLocked(codePage);
+            if (page == nullptr) {
+                SetLastError(ERROR_INVALID_PARAMETER);
+                return 0;
+            }
+            if ((flags &
+                 ~static_cast<DWORD>(MB_PRECOMPOSED | MB_COMPOSITE | MB_USEGLYPHCHARS | MB_ERR_INVALID_CHARS)) ||
+                ((flags & MB_PRECOMPOSED) && (flags & MB_COMPOSITE))) {
+                SetLastError(ERROR_INVALID_FLAGS);
+                return 0;
+            }
+            output.reserve(multiLength);
+            for (int i = 0; i < multiLength; ++i)
+                output += static_cast<char16_t>(page->ToUnicode[bytes[i]]);
         }
-        output.reserve(multiLength);
-        for (int i = 0; i < multiLength; ++i)
-            output += static_cast<char16_t>(page->ToUnicode[bytes[i]]);
+        static_assert(sizeof(char16_t) == sizeof(WCHAR), "UTF-16 units");
+        return DeliverOutput(output, reinterpret_cast<char16_t*>(wide), wideLength);
+    } catch (...) {
+        SetLastError(CurrentExceptionError());
+        return 0;
     }
-    static_assert(sizeof(char16_t) == sizeof(WCHAR), "UTF-16 units");
-    return DeliverOutput(output, reinterpret_cast<char16_t*>(wide), wideLength);
 }
 
 namespace {
@@ -671,49 +703,65 @@ int CompareKeys(const std::u16string& first, const std::u16string& second, bool 
 int WINAPI CompareStringA(LCID locale, DWORD flags, LPCSTR first, int firstLength, LPCSTR second,
                           int secondLength)
 {
-    if ((locale != LOCALE_NEUTRAL && locale != LOCALE_INVARIANT && locale != LOCALE_USER_DEFAULT &&
-         locale != LOCALE_SYSTEM_DEFAULT && locale != 0x0409) ||
-        first == nullptr || second == nullptr) {
-        SetLastError(ERROR_INVALID_PARAMETER);
+    try {
+        if ((locale != LOCALE_NEUTRAL && locale != LOCALE_INVARIANT && locale != LOCALE_USER_DEFAULT &&
+             locale != LOCALE_SYSTEM_DEFAULT && locale != 0x0409) ||
+            first == nullptr || second == nullptr) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return 0;
+        }
+        if (flags & ~static_cast<DWORD>(NORM_IGNORECASE | NORM_IGNORENONSPACE | NORM_IGNORESYMBOLS | SORT_STRINGSORT |
+                                        NORM_IGNOREKANATYPE | NORM_IGNOREWIDTH | LOCALE_USE_CP_ACP)) {
+            SetLastError(ERROR_INVALID_FLAGS);
+            return 0;
+        }
+        std::lock_guard<std::mutex> lock(g_codePageLock);
+        EnsurePairLocked();
+        const int order = CompareKeys(ComparisonKey(first, firstLength, flags),
+                                      ComparisonKey(second, secondLength, flags),
+                                      (flags & NORM_IGNORECASE) != 0);
+        return order < 0 ? CSTR_LESS_THAN : order == 0 ? CSTR_EQUAL : CSTR_GREATER_THAN;
+    } catch (...) {
+        SetLastError(CurrentExceptionError());
         return 0;
     }
-    if (flags & ~static_cast<DWORD>(NORM_IGNORECASE | NORM_IGNORENONSPACE | NORM_IGNORESYMBOLS | SORT_STRINGSORT |
-                                    NORM_IGNOREKANATYPE | NORM_IGNOREWIDTH | LOCALE_USE_CP_ACP)) {
-        SetLastError(ERROR_INVALID_FLAGS);
-        return 0;
-    }
-    std::lock_guard<std::mutex> lock(g_codePageLock);
-    EnsurePairLocked();
-    const int order = CompareKeys(ComparisonKey(first, firstLength, flags), ComparisonKey(second, secondLength, flags),
-                                  (flags & NORM_IGNORECASE) != 0);
-    return order < 0 ? CSTR_LESS_THAN : order == 0 ? CSTR_EQUAL : CSTR_GREATER_THAN;
 }
 
 // PlatformSetCodePages: makes a pair the one in force.
 BOOL WINAPI PlatformSetCodePages(UINT oemCodePage, UINT ansiCodePage)
 {
-    std::lock_guard<std::mutex> lock(g_codePageLock);
-    EnsurePairLocked();
-    if (!SelectPairLocked(oemCodePage, ansiCodePage)) {
-        SetLastError(ERROR_INVALID_PARAMETER);
+    try {
+        std::lock_guard<std::mutex> lock(g_codePageLock);
+        EnsurePairLocked();
+        if (!SelectPairLocked(oemCodePage, ansiCodePage)) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return FALSE;
+        }
+        return TRUE;
+    } catch (...) {
+        SetLastError(CurrentExceptionError());
         return FALSE;
     }
-    return TRUE;
 }
 
 // PlatformCodePageToUnicode: the byte-to-Unicode table of a single-byte page.
 BOOL WINAPI PlatformCodePageToUnicode(UINT codePage, WCHAR table[256])
 {
-    if (table == nullptr) {
-        SetLastError(ERROR_INVALID_PARAMETER);
+    try {
+        if (table == nullptr) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return FALSE;
+        }
+        std::lock_guard<std::mutex> lock(g_codePageLock);
+        CodePage* page = ResolvePageLocked(codePage);
+        if (page == nullptr) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return FALSE;
+        }
+        std::memcpy(table, page->ToUnicode, sizeof page->ToUnicode);
+        return TRUE;
+    } catch (...) {
+        SetLastError(CurrentExceptionError());
         return FALSE;
     }
-    std::lock_guard<std::mutex> lock(g_codePageLock);
-    CodePage* page = ResolvePageLocked(codePage);
-    if (page == nullptr) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    std::memcpy(table, page->ToUnicode, sizeof page->ToUnicode);
-    return TRUE;
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "PlatformControl.h"
+#include "kernel/ExceptionErrors.h"
 
 namespace {
 
@@ -79,24 +80,29 @@ LCID WINAPI GetUserDefaultLCID(void)
 // buffer with a non-zero size.
 int WINAPI GetLocaleInfoA(LCID locale, LCTYPE type, LPSTR data, int size)
 {
-    if (!IsKnownLocale(locale) || size < 0 || (data == nullptr && size != 0)) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return 0;
-    }
-    std::string value;
-    if (!LocaleValue(type & ~(LOCALE_NOUSEROVERRIDE | LOCALE_USE_CP_ACP), value)) {
-        SetLastError(ERROR_INVALID_FLAGS);
-        return 0;
-    }
-    const int needed = static_cast<int>(value.size()) + 1;
-    if (size == 0)
+    try {
+        if (!IsKnownLocale(locale) || size < 0 || (data == nullptr && size != 0)) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return 0;
+        }
+        std::string value;
+        if (!LocaleValue(type & ~(LOCALE_NOUSEROVERRIDE | LOCALE_USE_CP_ACP), value)) {
+            SetLastError(ERROR_INVALID_FLAGS);
+            return 0;
+        }
+        const int needed = static_cast<int>(value.size()) + 1;
+        if (size == 0)
+            return needed;
+        if (size < needed) {
+            SetLastError(ERROR_INSUFFICIENT_BUFFER);
+            return 0;
+        }
+        std::memcpy(data, value.c_str(), needed);
         return needed;
-    if (size < needed) {
-        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    } catch (...) {
+        SetLastError(CurrentExceptionError());
         return 0;
     }
-    std::memcpy(data, value.c_str(), needed);
-    return needed;
 }
 
 // PlatformSetLocaleInfo: sets LOCALE_SDATE or LOCALE_SSHORTDATE; null
@@ -104,21 +110,26 @@ int WINAPI GetLocaleInfoA(LCID locale, LCTYPE type, LPSTR data, int size)
 // Fails with ERROR_INVALID_FLAGS for another type.
 BOOL WINAPI PlatformSetLocaleInfo(LCTYPE type, LPCSTR value)
 {
-    std::lock_guard<std::mutex> lock(g_localeLock);
-    std::optional<std::string>* slot = nullptr;
-    if (type == LOCALE_SDATE)
-        slot = &g_dateSeparator;
-    else if (type == LOCALE_SSHORTDATE)
-        slot = &g_shortDate;
-    if (slot == nullptr) {
-        SetLastError(ERROR_INVALID_FLAGS);
+    try {
+        std::lock_guard<std::mutex> lock(g_localeLock);
+        std::optional<std::string>* slot = nullptr;
+        if (type == LOCALE_SDATE)
+            slot = &g_dateSeparator;
+        else if (type == LOCALE_SSHORTDATE)
+            slot = &g_shortDate;
+        if (slot == nullptr) {
+            SetLastError(ERROR_INVALID_FLAGS);
+            return FALSE;
+        }
+        if (value == nullptr)
+            slot->reset();
+        else
+            *slot = value;
+        return TRUE;
+    } catch (...) {
+        SetLastError(CurrentExceptionError());
         return FALSE;
     }
-    if (value == nullptr)
-        slot->reset();
-    else
-        *slot = value;
-    return TRUE;
 }
 
 // GetVersionExA: the version of the platform chosen by

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Win32.h"
+#include "kernel/ExceptionErrors.h"
 
 namespace {
 
@@ -134,37 +135,43 @@ bool IsKnownLanguage(DWORD languageId)
 DWORD WINAPI FormatMessageA(DWORD flags, LPCVOID source, DWORD messageId, DWORD languageId, LPSTR buffer,
                             DWORD size, void* arguments)
 {
-    if (!(flags & FORMAT_MESSAGE_FROM_SYSTEM) || (flags & (FORMAT_MESSAGE_FROM_STRING | FORMAT_MESSAGE_FROM_HMODULE))) {
-        SetLastError(ERROR_INVALID_PARAMETER);
+    try {
+        if (!(flags & FORMAT_MESSAGE_FROM_SYSTEM) ||
+            (flags & (FORMAT_MESSAGE_FROM_STRING | FORMAT_MESSAGE_FROM_HMODULE))) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return 0;
+        }
+        if (flags & FORMAT_MESSAGE_ALLOCATE_BUFFER) {
+            SetLastError(ERROR_NOT_SUPPORTED);
+            return 0;
+        }
+        if (buffer == nullptr) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return 0;
+        }
+        if (!IsKnownLanguage(languageId)) {
+            SetLastError(ERROR_RESOURCE_LANG_NOT_FOUND);
+            return 0;
+        }
+        const char* text = FindMessage(messageId);
+        if (text == nullptr) {
+            SetLastError(ERROR_MR_MID_NOT_FOUND);
+            return 0;
+        }
+        // The largest width means "no line breaks": Windows turns each break
+        // of the text into a blank.
+        std::string message(text);
+        if ((flags & FORMAT_MESSAGE_MAX_WIDTH_MASK) == FORMAT_MESSAGE_MAX_WIDTH_MASK)
+            message.replace(message.size() - 2, 2, " ");
+        const DWORD length = static_cast<DWORD>(message.size());
+        if (size < length + 1) {
+            SetLastError(ERROR_INSUFFICIENT_BUFFER);
+            return 0;
+        }
+        std::memcpy(buffer, message.c_str(), length + 1);
+        return length;
+    } catch (...) {
+        SetLastError(CurrentExceptionError());
         return 0;
     }
-    if (flags & FORMAT_MESSAGE_ALLOCATE_BUFFER) {
-        SetLastError(ERROR_NOT_SUPPORTED);
-        return 0;
-    }
-    if (buffer == nullptr) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return 0;
-    }
-    if (!IsKnownLanguage(languageId)) {
-        SetLastError(ERROR_RESOURCE_LANG_NOT_FOUND);
-        return 0;
-    }
-    const char* text = FindMessage(messageId);
-    if (text == nullptr) {
-        SetLastError(ERROR_MR_MID_NOT_FOUND);
-        return 0;
-    }
-    // The largest width means "no line breaks": Windows turns each break
-    // of the text into a blank.
-    std::string message(text);
-    if ((flags & FORMAT_MESSAGE_MAX_WIDTH_MASK) == FORMAT_MESSAGE_MAX_WIDTH_MASK)
-        message.replace(message.size() - 2, 2, " ");
-    const DWORD length = static_cast<DWORD>(message.size());
-    if (size < length + 1) {
-        SetLastError(ERROR_INSUFFICIENT_BUFFER);
-        return 0;
-    }
-    std::memcpy(buffer, message.c_str(), length + 1);
-    return length;
 }

@@ -145,7 +145,8 @@ TEST_F(PrinterListTest, DefaultPrinterAloneIsMarkedReadOnly)
         OpenPanel();
         for (int32_t index = 1; index < Panel().ItemCount(); ++index) {
             const bool marked = c.Marked && Panel().ItemName(index) == c.Marked;
-            EXPECT_EQ(Value(Panel().Item(index).Attributes), marked ? FileAttributeReadOnly : 0u) << Panel().ItemName(index);
+            EXPECT_EQ(Value(Panel().Item(index).Attributes), marked ? FileAttributeReadOnly : 0u)
+                << Panel().ItemName(index);
         }
     }
 }
