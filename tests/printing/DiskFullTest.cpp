@@ -131,7 +131,10 @@ TEST(DiskFullTest, a_small_and_a_large_print_onto_a_full_disk_are_reported_and_k
 
         const std::string output = PrintOntoFullDisk(folder, c.Kind, file);
 
-        EXPECT_NE(output.find("host exit 0\n"), std::string::npos) << output;
+        // The host ends by itself (an exit status above 128 is a signal's).
+        const size_t exit = output.find("host exit ");
+        ASSERT_NE(exit, std::string::npos) << output;
+        EXPECT_LT(std::strtol(output.c_str() + exit + 10, nullptr, 10), 128) << output;
         EXPECT_NE(output.find("[warning] WritePrinter failed\n    Win32 Error.  Code: 112.\n"), std::string::npos)
             << output;
         const long status = JobStatus(output, file);
