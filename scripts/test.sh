@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds both targets, checks the DLL's exports and runs every test, then
+# Builds both targets, checks the DLL's exports and runs every test (the
+# cases both targets share also as Windows programs under Wine), then
 # the whole suite again built with address and undefined-behaviour checks,
 # and every fuzz target for a bounded time.
 set -euo pipefail
@@ -16,6 +17,8 @@ scripts/check-exports.sh build/win32/Quillet.dll
 scripts/check-exports.sh build/linux32/Quillet.so
 
 ctest --preset linux32
+# The shared cases again as the Windows build, under Wine.
+tests/wine/RunUnderWine.sh
 
 cmake --preset linux32-sanitize >/dev/null
 cmake --build --preset linux32-sanitize

@@ -271,7 +271,9 @@ TEST_F(CodePages, WideCharToMultiByteFollowsWindowsRules)
         {"negative size", 1252, 0, u"a", 1, -1, nullptr, 0, ERROR_INVALID_PARAMETER, "", -1},
     };
     for (const WideCase& c : cases) {
-        if ((c.WineDiffers && RunningUnderWine()) || ((c.Page == CP_OEMCP || c.Page == CP_ACP) && !UsePair(437, 1252)))
+        if (c.WineDiffers && WineGap(std::string("WideCharToMultiByte, ") + c.Name + ": converts what Windows refuses"))
+            continue;
+        if ((c.Page == CP_OEMCP || c.Page == CP_ACP) && !UsePair(437, 1252))
             continue;
         const size_t room = c.BufferSize > 0 ? c.BufferSize : 0;
         PoisonedBuffer buffer(room);
@@ -333,7 +335,7 @@ TEST_F(CodePages, MultiByteToWideCharFollowsWindowsRules)
         {"empty input", 1252, 0, "a", 0, 10, 0, ERROR_INVALID_PARAMETER, u""},
     };
     for (const MultiCase& c : cases) {
-        if (c.WineDiffers && RunningUnderWine())
+        if (c.WineDiffers && WineGap(std::string("MultiByteToWideChar, ") + c.Name + ": differs from Windows"))
             continue;
         const size_t room = c.BufferSize > 0 ? c.BufferSize * sizeof(WCHAR) : 0;
         PoisonedBuffer buffer(room);

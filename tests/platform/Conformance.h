@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -22,8 +23,8 @@
 #endif
 
 // True when the Windows build runs under Wine. Cases where Wine (8.0) is
-// known to differ from Windows' documented behaviour are marked and skipped
-// there, as Wine's own tests mark theirs "todo_wine".
+// known to differ from Windows' documented behaviour are marked there (see
+// WineGap), as Wine's own tests mark theirs "todo_wine".
 inline bool RunningUnderWine()
 {
 #ifdef _WIN32
@@ -32,6 +33,28 @@ inline bool RunningUnderWine()
 #else
     return false;
 #endif
+}
+
+// Marks a case, or part of one, that the implementation under test does
+// not do as Windows documents: the line "[ KNOWN GAP ] who: what" in the
+// output and a "known_gap" property in the result file, so that no gap is
+// passed over in silence. The caller then checks what it does instead, or
+// leaves that part out.
+inline void ReportKnownGap(const std::string& who, const std::string& what)
+{
+    std::printf("[ KNOWN GAP ] %s: %s\n", who.c_str(), what.c_str());
+    std::fflush(stdout);
+    testing::Test::RecordProperty("known_gap", who + ": " + what);
+}
+
+// A known gap of Wine 8, when the Windows build runs under it: true then
+// (and the gap is reported), for a case to skip that part.
+inline bool WineGap(const std::string& what)
+{
+    if (!RunningUnderWine())
+        return false;
+    ReportKnownGap("Wine 8", what);
+    return true;
 }
 
 constexpr DWORD LastErrorMarker = 0xDEADBEEF;

@@ -105,7 +105,7 @@ TEST_F(Files, DispositionsSucceedAndFailAsOnWindows)
         {"backslash separators", "folder\\inner", GENERIC_WRITE, CREATE_NEW, true, ERROR_SUCCESS, 0},
     };
     for (const Case& c : cases) {
-        if (c.WineDiffers && RunningUnderWine())
+        if (c.WineDiffers && WineGap(std::string("CreateFileA, ") + c.Name + ": truncates without write access"))
             continue;
         std::filesystem::remove_all(m_folder);
         std::filesystem::create_directories(m_folder + "/folder");
@@ -263,7 +263,7 @@ TEST_F(Files, FilePointerMovesWithinWindowsRules)
 
     // Without a high part the position must fit 32 bits, as Windows
     // documents; Wine 8 moves and answers the low part.
-    if (!RunningUnderWine()) {
+    if (!WineGap("SetFilePointer without a high part moves beyond 4 GB and answers the low part")) {
         ArmLastError();
         EXPECT_EQ(SetFilePointer(file.Get(), 0, nullptr, FILE_END), INVALID_SET_FILE_POINTER);
         EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
@@ -349,7 +349,7 @@ TEST_F(Files, AttributesReadOnlyFilesAndDeletion)
     // A file created read-only can be written through its creating handle,
     // but not opened for writing or deleted afterwards. (Wine run as root
     // lets root write anyway, so this part is skipped there.)
-    if (RunningUnderWine())
+    if (WineGap("a read-only file can be written and deleted when Wine runs as root"))
         return;
     const std::string locked = PathOf("locked");
     {
@@ -438,7 +438,7 @@ TEST_F(Files, TempFileNamesAreFormedAndCreated)
 #endif
     std::snprintf(expected, sizeof expected, "%s%cprn%04X.tmp", m_folder.c_str(), separator, number);
     // Wine 8 writes the digits in lower case.
-    if (!RunningUnderWine()) {
+    if (!WineGap("GetTempFileNameA writes the hex digits in lower case")) {
         EXPECT_STREQ(first, expected) << "three prefix characters, four hex digits";
     }
     EXPECT_EQ(GetFileAttributesA(first), static_cast<DWORD>(FILE_ATTRIBUTE_ARCHIVE)) << "created";
@@ -451,7 +451,7 @@ TEST_F(Files, TempFileNamesAreFormedAndCreated)
 
     // A given number is only formatted: nothing is created.
     EXPECT_EQ(GetTempFileNameA(m_folder.c_str(), "ab", 0x1234A, second), 0x234Au);
-    if (!RunningUnderWine()) {
+    if (!WineGap("GetTempFileNameA writes the hex digits of a given number in lower case")) {
         EXPECT_EQ(std::string(second), m_folder + separator + "ab234A.tmp");
     }
     EXPECT_EQ(GetFileAttributesA(second), INVALID_FILE_ATTRIBUTES);
@@ -460,7 +460,7 @@ TEST_F(Files, TempFileNamesAreFormedAndCreated)
     EXPECT_EQ(GetTempFileNameA((m_folder + "/missing").c_str(), "x", 0, second), 0u);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DIRECTORY));
     // Windows documents the limit of MAX_PATH - 14; Wine 8 has none.
-    if (!RunningUnderWine()) {
+    if (!WineGap("GetTempFileNameA has no limit of MAX_PATH - 14 on the folder")) {
         ArmLastError();
         EXPECT_EQ(GetTempFileNameA(std::string(MAX_PATH - 13, 'a').c_str(), "x", 0, second), 0u);
         EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_BUFFER_OVERFLOW));

@@ -124,7 +124,7 @@ TEST(SystemMessages, RefusedRequests)
                     ERROR_NOT_SUPPORTED},)
     };
     for (const Case& c : cases) {
-        if (c.WineDiffers && RunningUnderWine())
+        if (c.WineDiffers && WineGap(std::string("FormatMessageA, ") + c.Name + ": falls back to English"))
             continue;
         char buffer[256];
         ArmLastError();

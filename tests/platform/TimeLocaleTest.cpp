@@ -91,7 +91,7 @@ TEST_F(Clock, OutOfRangeTimesAreRefused)
     };
     for (const SYSTEMTIME& time : bad) {
         // Wine 8 takes 2100 for a leap year.
-        if (time.wYear == 2100 && RunningUnderWine())
+        if (time.wYear == 2100 && WineGap("SystemTimeToFileTime takes 2100 for a leap year"))
             continue;
         FILETIME file = FromTicks(42);
         ArmLastError();
