@@ -40,7 +40,7 @@ run=$(mktemp -d "${TMPDIR:-/tmp}/qwine.XXXXXX")
 # The CUPS back-ends run as another user than the server, and read the
 # spooled jobs below this folder.
 chmod 755 "$run"
-export WINEPREFIX=$run/prefix WINEDEBUG=-all
+export WINEPREFIX=$run/prefix WINEDEBUG=-all HOME=${HOME:-$run}
 # No Mono or Gecko installer at the prefix's first start.
 export WINEDLLOVERRIDES="mscoree=d;mshtml=d"
 cupsd_runner=

@@ -47,8 +47,10 @@ const char* const PausedPrinter = "Paused_Printer";
 const char* const Connection = "\\\\PRINTSERVER\\Plotter";
 constexpr int WaitingJobs = 2;
 
+#ifdef _WIN32
 // How long a document may take from EndDocPrinter to the CUPS queue's file.
 constexpr auto ArrivalTimeout = std::chrono::seconds(30);
+#endif
 
 std::string Environment(const char* name)
 {
