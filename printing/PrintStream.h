@@ -28,11 +28,11 @@ constexpr char PageBreakByte = 12;
 constexpr uint32_t TabExpansion = 8;
 
 // Every write below goes into the document's output buffer (PrintOutput),
-// which hands it to the spooler when full, at Flush and at EndDocument. A
+// which hands it to the spooler when full, at FlushOutput and at EndDocument. A
 // write's result is therefore that of the hand-overs it caused: true while
 // nothing failed. A failed or short hand-over fails the document: from then
 // on every write and flush of it fails with that call's error, so a print
-// source finds the failure at the latest at its next Flush.
+// source finds the failure at the latest at its next FlushOutput.
 
 // Starts a raw spooler document named documentName and its one page, and
 // clears the counters and the output. Returns true only when both started;
