@@ -36,6 +36,9 @@ for needed in "$windows/SystemSpoolerTest.exe" "$linux/tests/wine/SystemSpoolerT
     [[ -x $needed ]] || { echo "$0: $needed is missing: build both presets first" >&2; exit 1; }
 done
 
+# cupsdisable lives in /usr/sbin, which a CI environment's PATH may lack.
+export PATH=$PATH:/usr/sbin:/sbin
+
 run=$(mktemp -d "${TMPDIR:-/tmp}/qwine.XXXXXX")
 # The CUPS back-ends run as another user than the server, and read the
 # spooled jobs below this folder.
