@@ -34,7 +34,7 @@
 
 #ifndef _WIN32
 #include "PlatformControl.h"
-#include "SpoolerControl.h"
+#include "spooler/SpoolerControl.h"
 #endif
 
 namespace {
