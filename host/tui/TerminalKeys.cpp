@@ -4,6 +4,8 @@
 
 #include <csignal>
 #include <cstring>
+#include <poll.h>
+#include <unistd.h>
 
 #include "Curses.h"
 
@@ -149,6 +151,14 @@ void DecodeCharacter(wint_t character, TerminalKey& key)
     }
 }
 
+// A terminal that hung up (its window closed, its server killed) reads as
+// nothing at once, for ever: the host ends as on a hang-up signal.
+bool TerminalIsGone()
+{
+    pollfd input = {STDIN_FILENO, POLLIN, 0};
+    return poll(&input, 1, 0) > 0 && (input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
+
 } // namespace
 
 void RequestInterrupt()
@@ -177,8 +187,9 @@ TerminalKey ReadTerminalKey(int timeoutMilliseconds)
 {
     TerminalKey key;
     for (;;) {
+        // Once asked, the host is ending: every window on the way out
+        // hears it too.
         if (g_interrupt) {
-            g_interrupt = 0;
             key.What = TerminalKey::Kind::Interrupt;
             return key;
         }
@@ -189,6 +200,10 @@ TerminalKey ReadTerminalKey(int timeoutMilliseconds)
         wint_t character = 0;
         const int result = get_wch(&character);
         if (result == ERR) {
+            if (TerminalIsGone()) {
+                key.What = TerminalKey::Kind::Interrupt;
+                return key;
+            }
             if (timeoutMilliseconds >= 0) {
                 timeoutMilliseconds -= wait;
                 if (timeoutMilliseconds <= 0) {

@@ -63,8 +63,8 @@ TerminalKey ReadTerminalKey(int timeoutMilliseconds);
 // The modifier group F12 latched for the next key (0: none).
 uint32_t LatchedState();
 
-// Asks the next ReadTerminalKey to report an interrupt; safe in a signal
-// handler.
+// Asks every ReadTerminalKey from now on to report an interrupt; safe in a
+// signal handler.
 void RequestInterrupt();
 
 // The name of a modifier group, as the key bar shows it ("Ctrl", "Alt",

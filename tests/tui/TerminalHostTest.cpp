@@ -494,4 +494,22 @@ TEST_F(TerminalHostTest, GivesTheTerminalBackWhenItCrashes)
     EXPECT_EQ(tui.Screen().find("11Plugin"), std::string::npos) << tui.Screen();
 }
 
+TEST_F(TerminalHostTest, EndsWhenItsTerminalCloses)
+{
+    TmuxSession& tui = Start();
+    OpenPrinterPanel(tui);
+    const pid_t program = tui.ProgramPid();
+    ASSERT_GT(program, 0);
+    tui.CloseTerminal();
+    bool running = true;
+    for (int tries = 0; tries < 100 && running; ++tries) {
+        running = TmuxSession::IsRunning(program);
+        if (running)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_FALSE(running);
+    if (running)
+        kill(program, SIGKILL);
+}
+
 } // namespace

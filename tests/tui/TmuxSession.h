@@ -98,6 +98,19 @@ public:
         return false;
     }
 
+    // Closes the terminal under the program, as closing its window does.
+    void CloseTerminal() { Run("kill-server"); }
+
+    // Whether the process still runs (not ended, not a zombie).
+    static bool IsRunning(pid_t pid)
+    {
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string number, name, state;
+        if (!(stat >> number >> name >> state))
+            return false;
+        return state != "Z" && state != "X";
+    }
+
     void Resize(int width, int height)
     {
         Run("resize-window -t 0 -x " + std::to_string(width) + " -y " + std::to_string(height));
