@@ -460,6 +460,51 @@ TEST_F(TerminalHostTest, RefreshesThePanelWhileIdleWhenTheMonitorIsOn)
     EXPECT_TRUE(shown) << tui.Screen();
 }
 
+TEST_F(TerminalHostTest, AddsAPrinterThroughItsDialogAndKeepsThePortInTheHistory)
+{
+    TmuxSession& tui = Start();
+    OpenPrinterPanel(tui);
+    // The terminal reports Shift+F7 itself.
+    tui.Keys({"S-F7"});
+    ASSERT_TRUE(tui.WaitFor("Add a printer")) << tui.Screen();
+    // The combo boxes open on the entries their lists mark.
+    ASSERT_TRUE(tui.WaitFor("Generic / Text Only")) << tui.Screen();
+    tui.Literal("Lab");
+    tui.Keys({"Tab", "Tab"});
+    tui.Literal("LPT2:");
+    // Past the port's "(?)" button to the driver, whose list Space opens.
+    tui.Keys({"Tab", "Tab", "Space"});
+    ASSERT_TRUE(tui.WaitFor("Generic PCL Laser")) << tui.Screen();
+    tui.Keys({"Down", "Enter"});
+    ASSERT_TRUE(tui.WaitFor("Generic PostScript Printer", true)) << tui.Screen();
+    EXPECT_TRUE(LineShows(tui.Screen(), "Driver:", "Generic PCL Laser")) << tui.Screen();
+    // Enter takes the default button; the dialog's handler closes it.
+    tui.Keys({"Enter"});
+    ASSERT_TRUE(tui.WaitFor("The printer has been added.")) << tui.Screen();
+    tui.Keys({"Escape"});
+    ASSERT_TRUE(tui.WaitFor("The printer has been added.", true)) << tui.Screen();
+    ASSERT_TRUE(tui.WaitFor("Lab")) << tui.Screen();
+
+    PlatformSpoolerSetDirectory((m_folder + "/spooler").c_str());
+    HANDLE printer = nullptr;
+    ASSERT_TRUE(OpenPrinterA(const_cast<char*>("Lab"), &printer, nullptr));
+    std::vector<BYTE> record(8192);
+    DWORD needed = 0;
+    EXPECT_TRUE(GetPrinterA(printer, 2, record.data(), static_cast<DWORD>(record.size()), &needed));
+    const PRINTER_INFO_2A& info = *reinterpret_cast<const PRINTER_INFO_2A*>(record.data());
+    EXPECT_STREQ(info.pPortName, "LPT2:");
+    EXPECT_STREQ(info.pDriverName, "Generic PCL Laser");
+    ClosePrinter(printer);
+    PlatformSpoolerSetDirectory(nullptr);
+
+    // The next dialog opens on the port the history kept last.
+    tui.Keys({"S-F7"});
+    ASSERT_TRUE(tui.WaitFor("Add a printer")) << tui.Screen();
+    EXPECT_TRUE(LineShows(tui.Screen(), "Port:", "LPT2:")) << tui.Screen();
+    tui.Keys({"Escape"});
+    ASSERT_TRUE(tui.WaitFor("Add a printer", true)) << tui.Screen();
+}
+
 TEST_F(TerminalHostTest, FollowsAResizeAndQuitsRestoringTheTerminal)
 {
     TmuxSession& tui = Start();
