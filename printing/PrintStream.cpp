@@ -17,6 +17,7 @@
 
 #include "CodeTables.h"
 #include "LineScanner.h"
+#include "CopyRun.h"
 
 namespace {
 
@@ -35,31 +36,6 @@ constexpr uint32_t ShortLine = 256;
 constexpr uint32_t ShortRoom = ShortLine * TabExpansion;
 
 const char TabSpaces[TabExpansion] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
-
-// CopyRun - copies a run of a short line. The runs are a few dozen bytes,
-// for which the library's memcpy, with its dispatch on size and alignment,
-// costs more than moving 8 bytes at a time and the last 8 (or 4) once more,
-// overlapping; nothing beyond the run is read. The empty asm keeps the
-// compiler from turning the loop back into a call of memcpy.
-inline void CopyRun(char* target, const char* source, uint32_t count)
-{
-    if (count >= 8) {
-        const char* const lastSource = source + count - 8;
-        char* const lastTarget = target + count - 8;
-        for (; source < lastSource; source += 8, target += 8) {
-            __asm__("" : "+r"(target));
-            std::memcpy(target, source, 8);
-        }
-        std::memcpy(lastTarget, lastSource, 8);
-    } else if (count >= 4) {
-        std::memcpy(target, source, 4);
-        std::memcpy(target + count - 4, source + count - 4, 4);
-    } else if (count > 0) {
-        target[0] = source[0];
-        target[count / 2] = source[count / 2];
-        target[count - 1] = source[count - 1];
-    }
-}
 
 // WriteBytes - one write into the document's output.
 //
