@@ -61,6 +61,11 @@ WINBASEAPI BOOL WINAPI PlatformSetLocaleInfo(LCTYPE type, LPCSTR value);
 // default).
 WINBASEAPI void WINAPI PlatformSetPlatformId(DWORD platformId);
 
+// The account name GetUserNameA answers, which the spooler also records
+// new jobs for and checks job ownership against (null: the account the
+// process runs as).
+WINBASEAPI void WINAPI PlatformSetUserName(LPCSTR name);
+
 // Code pages: switches the OEM/ANSI pair (at start the pair comes from
 // QUILLET_CODEPAGES, else 437/1252); tables come from glibc's iconv. Fails
 // with ERROR_INVALID_PARAMETER for a page iconv does not know or one that is

@@ -236,6 +236,9 @@ typedef struct _OSVERSIONINFOA
 
 WINBASEAPI BOOL WINAPI GetVersionExA(LPOSVERSIONINFOA info);
 
+// The account the process runs as (advapi32).
+WINBASEAPI BOOL WINAPI GetUserNameA(LPSTR buffer, LPDWORD size);
+
 // Code pages.
 #define CP_ACP 0
 #define CP_OEMCP 1

@@ -21,12 +21,10 @@
 #include <deque>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include <pwd.h>
 #include <unistd.h>
 
 namespace {
@@ -134,8 +132,8 @@ std::atomic<DWORD> g_shortWriteLimit{0};
 // The job the last StartDocPrinterA of this process started.
 std::atomic<DWORD> g_lastStartedJob{0};
 
-std::mutex g_userMutex;
-std::optional<std::string> g_userName;
+// Room for a Windows account name (256 characters) and its zero.
+constexpr DWORD UserNameBufferSize = 257;
 
 // The armed failure's countdown for one call (the slow half of
 // SpoolerInjectedFailure, once something is armed).
@@ -666,20 +664,27 @@ DWORD SpoolerInjectedFailure(const char* function)
     return InjectedFailure(function);
 }
 
+// SpoolerUserName - the account's name as the process sees it
+// (GetUserNameA), so that a program comparing job owners with its user
+// finds the jobs it made. The call this serves sets the last error itself,
+// so a size query here leaves no trace in it.
 std::string SpoolerUserName()
 {
-    {
-        std::lock_guard<std::mutex> guard(g_userMutex);
-        if (g_userName)
-            return *g_userName;
+    const DWORD savedError = GetLastError();
+    std::string name(UserNameBufferSize, '\0');
+    DWORD size = UserNameBufferSize;
+    // A name longer than the buffer (or one a test changed meanwhile) is
+    // read again at the size the failure gives.
+    while (!GetUserNameA(&name[0], &size)) {
+        if (GetLastError() != ERROR_INSUFFICIENT_BUFFER) {
+            size = 1;
+            break;
+        }
+        name.assign(size, '\0');
     }
-    char storage[1024];
-    passwd entry;
-    passwd* found = nullptr;
-    if (getpwuid_r(geteuid(), &entry, storage, sizeof storage, &found) == 0 && found && found->pw_name[0])
-        return found->pw_name;
-    const char* user = std::getenv("USER");
-    return user && user[0] ? user : "user";
+    name.resize(size - 1);
+    SetLastError(savedError);
+    return name;
 }
 
 std::string SpoolerMachineName()
@@ -873,11 +878,3 @@ WINBASEAPI void WINAPI PlatformSpoolerSetShortWrites(DWORD maxBytes)
     g_shortWriteLimit.store(maxBytes);
 }
 
-WINBASEAPI void WINAPI PlatformSpoolerSetUserName(LPCSTR name)
-{
-    std::lock_guard<std::mutex> guard(g_userMutex);
-    if (name)
-        g_userName = name;
-    else
-        g_userName.reset();
-}

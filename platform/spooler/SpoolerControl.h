@@ -34,10 +34,6 @@ WINBASEAPI DWORD WINAPI PlatformSpoolerLastStartedJob(void);
 // stored as usual.
 WINBASEAPI void WINAPI PlatformSpoolerSetShortWrites(DWORD maxBytes);
 
-// The user name new jobs are recorded for and job ownership is checked
-// against; null: the account the process runs as.
-WINBASEAPI void WINAPI PlatformSpoolerSetUserName(LPCSTR name);
-
 // --- The embedded spooler -------------------------------------------------
 
 // Points the spooler at another state directory (null: back to the choice

@@ -84,12 +84,12 @@ public:
         ASSERT_TRUE(PlatformSpoolerSetDirectory(m_directory.c_str()));
         ASSERT_TRUE(PlatformSpoolerReset());
         ASSERT_TRUE(PlatformSpoolerHoldDevices(TRUE));
-        PlatformSpoolerSetUserName(WorldUser);
+        PlatformSetUserName(WorldUser);
     }
 
     void TearDown()
     {
-        PlatformSpoolerSetUserName(nullptr);
+        PlatformSetUserName(nullptr);
         PlatformSpoolerSetDirectory(nullptr);
         m_backend.reset();
     }
@@ -152,13 +152,13 @@ public:
         ASSERT_TRUE(m_cupsd->Running()) << m_cupsd->Failure();
         m_backend = std::make_unique<EnvironmentScope>(PLATFORM_SPOOLER_BACKEND_ENV, PLATFORM_SPOOLER_BACKEND_CUPS);
         m_server = std::make_unique<EnvironmentScope>("CUPS_SERVER", m_cupsd->Server());
-        PlatformSpoolerSetUserName(WorldUser);
+        PlatformSetUserName(WorldUser);
         AddLeakCheckOnce();
     }
 
     void TearDown()
     {
-        PlatformSpoolerSetUserName(nullptr);
+        PlatformSetUserName(nullptr);
         m_server.reset();
         m_backend.reset();
         m_printers.clear();

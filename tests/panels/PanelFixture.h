@@ -78,7 +78,7 @@ protected:
         const SYSTEMTIME now = PanelTestTime();
         PlatformSetSystemTime(&now);
         PlatformSetPlatformId(VER_PLATFORM_WIN32_NT);
-        PlatformSpoolerSetUserName(TestUser);
+        PlatformSetUserName(TestUser);
         ASSERT_TRUE(PlatformSpoolerReset());
         ClearInterfaceSettings();
         PluginTest::SetUp();

@@ -612,6 +612,32 @@ TEST_F(Spooler, ADocumentBecomesAJobOfTheCallerWithItsExactBytes)
     EXPECT_EQ(StoredDocument(job), bytes + bytes);
 }
 
+// The owner of a new job is the name GetUserNameA gives the process, the
+// account's own as well as one a test set, so that a program finds its
+// own jobs by it.
+TEST_F(Spooler, ANewJobBelongsToTheNameGetUserNameGives)
+{
+    AddPrinters({"Laser"}, PRINTER_STATUS_PAUSED);
+    PrinterHolder printer(OpenWith("Laser", PRINTER_ALL_ACCESS));
+    for (const char* set : {static_cast<const char*>(nullptr), "Some One"}) {
+        PlatformSetUserName(set);
+        char name[512];
+        DWORD size = sizeof name;
+        ASSERT_TRUE(GetUserNameA(name, &size));
+        SCOPED_TRACE(name);
+        DOC_INFO_1A info = {Writable("Letter.txt"), nullptr, Writable("RAW")};
+        ArmLastError();
+        const DWORD job = StartDocPrinterA(printer.Get(), 1, reinterpret_cast<LPBYTE>(&info));
+        ASSERT_NE(job, 0u) << GetLastError();
+        EXPECT_EQ(GetLastError(), LastErrorMarker);
+        const std::vector<JobView> jobs = ListJobs(printer.Get());
+        ASSERT_FALSE(jobs.empty());
+        EXPECT_EQ(jobs.back().JobId, job);
+        EXPECT_EQ(jobs.back().UserName, std::string(name));
+        ASSERT_TRUE(EndDocPrinter(printer.Get()));
+    }
+}
+
 TEST_F(Spooler, DocumentCallsOutOfOrderFail)
 {
     AddPrinters({"Laser"}, PRINTER_STATUS_PAUSED);

@@ -298,14 +298,14 @@ protected:
         ASSERT_TRUE(PlatformSpoolerReset());
         SYSTEMTIME start = MakeTime(2024, 3, 1, 12, 0, 0);
         PlatformSetSystemTime(&start);
-        PlatformSpoolerSetUserName("tester");
+        PlatformSetUserName("tester");
     }
 
     void TearDown() override
     {
         PlatformSpoolerFailCall(nullptr, 0, 0);
         PlatformSpoolerSetShortWrites(0);
-        PlatformSpoolerSetUserName(nullptr);
+        PlatformSetUserName(nullptr);
         PlatformSetNetwork(nullptr, 0);
         PlatformSpoolerSetDirectory(nullptr);
         PlatformSetSystemTime(nullptr);

@@ -3,8 +3,8 @@
 # the Linux build and, as Windows programs, under Wine, side by side.
 #
 # - The platform conformance cases (code pages, files, system messages,
-#   time and locale), once with the 437/1252 pair and once with 866/1251
-#   (the C.UTF-8 and ru_RU.UTF-8 locales).
+#   time and locale, the user's name), once with the 437/1252 pair and
+#   once with 866/1251 (the C.UTF-8 and ru_RU.UTF-8 locales).
 # - SystemSpoolerTest: the plug-in through the stand-in host over the
 #   system's spooler. Under Wine that is Wine's winspool printing to a
 #   private CUPS server (private-cupsd) whose raw queues hand every job to a
@@ -132,7 +132,7 @@ run_case() {
 for locale in ${QUILLET_WINE_LOCALES-C.UTF-8 ru_RU.UTF-8}; do
     pair=437/1252
     [[ $locale == ru_RU.UTF-8 ]] && pair=866/1251
-    for test in CodePagesTest FilesTest SystemMessagesTest TimeLocaleTest; do
+    for test in CodePagesTest FilesTest SystemMessagesTest TimeLocaleTest UserNameTest; do
         run_case "$test ($pair)" linux "$run/$test.$locale.linux" \
             env LC_ALL=$locale LANG=$locale QUILLET_CODEPAGES=$pair QUILLET_TEST_ROOT="$run/linux-$test" \
             "$linux/tests/platform/$test"
