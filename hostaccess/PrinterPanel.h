@@ -9,6 +9,7 @@ struct PrinterPanel
     int32_t SavedViewMode;
     uint32_t Flags;
     char ShownName[260];         // the Name as the host's description last showed it
+    char ShownTitle[512];        // the title the description last gave: the Name, or more
 };
 
 enum PrinterPanelFlags : uint32_t
@@ -20,6 +21,12 @@ enum PrinterPanelFlags : uint32_t
     // that has been reported: monitor refreshes stay silent about it
     // until it opens again.
     MissingReported = 8,
+    // The job level lists only the jobs of the user the plug-in runs as;
+    // taken from the printer's stored setting when the panel enters it.
+    MyJobsOnly = 16,
+    // The list is being read: the panel's Name is the reading title, which
+    // the panel shows as it is.
+    ReadingList = 32,
 };
 
 // Allocates a zero-filled panel named by the plug-in title; released by

@@ -187,7 +187,10 @@
     X(DefaultKeyLabel, 148, "")                                                                      \
     /* Key bar, job level: the selected jobs' priority up and down. */                                \
     X(RaisePriorityKeyLabel, 149, "")                                                                \
-    X(LowerPriorityKeyLabel, 150, "")
+    X(LowerPriorityKeyLabel, 150, "")                                                                \
+    /* Key bar, job level: only the user's jobs; the title meanwhile, around the printer's name. */  \
+    X(MyJobsKeyLabel, 151, "")                                                                       \
+    X(MyJobsTitle, 152, "%s")
 
 // A language message by its role.
 enum class Msg : int32_t

@@ -8,17 +8,20 @@
 
 namespace {
 
-// While a list is read the panel's Name is the reading title; this puts
-// the saved Name back on every way out and frees the title's copy.
+// While a list is read the panel's Name is the reading title, shown as it
+// is (ReadingList); this puts the saved Name back on every way out and
+// frees the title's copy.
 class ReadingTitle
 {
 public:
     explicit ReadingTitle(PrinterPanel* panel) : m_panel(panel), m_saved(panel->Name)
     {
         m_panel->Name = DuplicateText(LangString(Msg::ReadingTitle));
+        m_panel->Flags |= ReadingList;
     }
     ~ReadingTitle()
     {
+        m_panel->Flags &= ~static_cast<uint32_t>(ReadingList);
         char* title = std::exchange(m_panel->Name, m_saved);
         try {
             FreeText(title);
@@ -62,7 +65,8 @@ int32_t PanelFindData(PrinterPanel* panel, PanelItem** items, int32_t* count, in
             // a read the user asks for reports again.
             const bool silent = (panel->Flags & MonitorRefresh) && (panel->Flags & MissingReported);
             bool opened = true;
-            const int32_t result = ListJobs(title.SavedName(), *items, *count, !silent, opened);
+            const int32_t result =
+                ListJobs(title.SavedName(), *items, *count, !silent, opened, (panel->Flags & MyJobsOnly) != 0);
             if (opened)
                 panel->Flags &= ~static_cast<uint32_t>(MissingReported);
             else

@@ -1,5 +1,6 @@
 // The job level's list: one printer's queue in queue order.
 #include "CodePageText.h"
+#include "CurrentUser.h"
 #include "Host.h"
 #include "MemoryBlocks.h"
 #include "PanelLists.h"
@@ -15,8 +16,11 @@ constexpr uint32_t SortByDescription = 8;
 
 // ListJobs - the spooler first says how many bytes the whole queue needs;
 // jobs that arrive before the second call make it fail, and the panel then
-// shows an empty queue until the next read rather than a report.
-int32_t ListJobs(const char* printerName, PanelItem*& items, int32_t& count, bool reportMissing, bool& opened)
+// shows an empty queue until the next read rather than a report. The
+// others' jobs are left out here rather than asked of the spooler by
+// owner, which Windows cannot do; they keep their queue positions.
+int32_t ListJobs(const char* printerName, PanelItem*& items, int32_t& count, bool reportMissing, bool& opened,
+                 bool myJobsOnly)
 {
     PrinterHandle printer;
     opened = PreparePrinter(printerName, printer.Holder(), reportMissing);
@@ -33,8 +37,12 @@ int32_t ListJobs(const char* printerName, PanelItem*& items, int32_t& count, boo
     returned = 0;
     if (EnumJobsA(printer.Get(), 0, 0x7FFFFFFF, 2, buffer.Get(), needed, &needed, &returned)) {
         const auto* records = reinterpret_cast<const JOB_INFO_2A*>(buffer.Get());
-        for (DWORD index = 0; index < returned; ++index)
+        const std::string user = myJobsOnly ? CurrentUserName() : std::string();
+        for (DWORD index = 0; index < returned; ++index) {
+            if (myJobsOnly && !IsSameUser(records[index].pUserName, user))
+                continue;
             AddJobItem(records[index], items, count);
+        }
     }
     return 1;
 }

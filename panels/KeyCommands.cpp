@@ -12,6 +12,7 @@
 #include "NetworkPrinters.h"
 #include "Properties.h"
 #include "RemovePrinters.h"
+#include "SettingsStore.h"
 #include "SpoolerCommands.h"
 
 namespace {
@@ -45,6 +46,15 @@ KeyAction ChooseAction(int32_t key, uint32_t controlState, bool jobLevel)
     return KeyAction::None;
 }
 
+// ActionCondition - what the key of an action needs besides its level.
+KeyCondition ActionCondition(KeyAction action)
+{
+    for (const KeyRow& row : KeyTable)
+        if (row.Action == action)
+            return row.Condition;
+    return KeyCondition::None;
+}
+
 // ControlSelection - one control code on the selection, as a printer or a
 // job command by the level.
 void ControlSelection(const PrinterPanel* panel, const PanelSnapshot& snapshot, DWORD command)
@@ -53,6 +63,15 @@ void ControlSelection(const PrinterPanel* panel, const PanelSnapshot& snapshot, 
         JobCommand(panel->Name, snapshot.SelectedItems, snapshot.SelectedCount, command);
     else
         PrinterCommand(snapshot.SelectedItems, snapshot.SelectedCount, command);
+}
+
+// SetMyJobsOnly - whether the job level lists only the user's own jobs.
+void SetMyJobsOnly(PrinterPanel* panel, bool myJobsOnly)
+{
+    if (myJobsOnly)
+        panel->Flags |= MyJobsOnly;
+    else
+        panel->Flags &= ~static_cast<uint32_t>(MyJobsOnly);
 }
 
 // ApplyRefresh - update first, so that the redraw shows the new list.
@@ -94,6 +113,10 @@ int32_t PanelProcessKey(PrinterPanel* panel, int32_t key, uint32_t controlState)
             }
             SetPanelName(panel, FieldText(snapshot.Items[current].Name, sizeof snapshot.Items[current].Name).c_str());
             panel->Flags |= InsidePrinter;
+            // Where the toggle is not taken the stored choice does not
+            // apply either: no list is narrowed without a key to widen it.
+            SetMyJobsOnly(panel, ConditionHolds(ActionCondition(KeyAction::ToggleMyJobs)) &&
+                                     LoadMyJobsOnly(panel->Name));
             refresh |= RefreshUpdate | RefreshRedrawTop;
             break;
         case KeyAction::Properties:
@@ -147,6 +170,15 @@ int32_t PanelProcessKey(PrinterPanel* panel, int32_t key, uint32_t controlState)
                                action == KeyAction::RaisePriority ? PriorityStep : -PriorityStep);
             refresh |= RefreshUpdate | RefreshRedraw;
             break;
+        case KeyAction::ToggleMyJobs: {
+            // The panel follows the key even when the registry refuses to
+            // keep the choice; it is then lost with the panel.
+            const bool myJobsOnly = (panel->Flags & MyJobsOnly) == 0;
+            SetMyJobsOnly(panel, myJobsOnly);
+            SaveMyJobsOnly(panel->Name, myJobsOnly);
+            refresh |= RefreshUpdate | RefreshRedrawTop;
+            break;
+        }
         case KeyAction::None:
             result = 0;
             break;

@@ -16,6 +16,7 @@ enum PanelKey : int32_t
     KeyF1 = 112,
     KeyF2 = 113,
     KeyF3 = 114,
+    KeyF4 = 115,
     KeyF5 = 116,
     KeyF6 = 117,
     KeyF7 = 118,
@@ -47,6 +48,7 @@ enum class KeyAction
     SetDefaultPrinter,
     RaisePriority,
     LowerPriority,
+    ToggleMyJobs,
 };
 
 // The panel levels a key, or its label, is for.
@@ -131,6 +133,8 @@ inline constexpr KeyRow KeyTable[] = {
      LabelAt(KeyLevel::Job, Msg::RaisePriorityKeyLabel, KeyCondition::HostGate)},
     {KeyF6, ControlAltShift, KeyLevel::Job, KeyAction::LowerPriority, KeyCondition::HostGate,
      LabelAt(KeyLevel::Job, Msg::LowerPriorityKeyLabel, KeyCondition::HostGate)},
+    {KeyF4, ControlAltShift, KeyLevel::Job, KeyAction::ToggleMyJobs, KeyCondition::HostGate,
+     LabelAt(KeyLevel::Job, Msg::MyJobsKeyLabel, KeyCondition::HostGate)},
 };
 
 // True when the level is one of the row's: both, or the panel's own.

@@ -41,12 +41,15 @@ void AddPrinterItem(const PRINTER_INFO_2A& record, PanelItem*& items, int32_t& c
 // Msg::PrinterReady for no bit, several bits or an unknown bit.
 Msg PrinterStatusMessage(DWORD status);
 
-// Appends the jobs of the printer named in the console code page. A printer
-// that does not open gives no items and is reported as "PreparePrinter"
-// when reportMissing is true; opened tells whether it opened. A queue that
-// changes between the size query and the read gives no items either.
-// Returns 1. Raises SystemError when out of memory.
-int32_t ListJobs(const char* printerName, PanelItem*& items, int32_t& count, bool reportMissing, bool& opened);
+// Appends the jobs of the printer named in the console code page; with
+// myJobsOnly only those of the user the plug-in runs as (CurrentUserName),
+// none when the system names no user. A printer that does not open gives
+// no items and is reported as "PreparePrinter" when reportMissing is true;
+// opened tells whether it opened. A queue that changes between the size
+// query and the read gives no items either. Returns 1. Raises SystemError
+// when out of memory.
+int32_t ListJobs(const char* printerName, PanelItem*& items, int32_t& count, bool reportMissing, bool& opened,
+                 bool myJobsOnly);
 
 // Appends one job item for a spooler record. Raises SystemError when out of
 // memory (the item is counted before it is filled).

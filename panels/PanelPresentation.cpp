@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "FormatText.h"
 #include "Host.h"
 #include "KeyTable.h"
 #include "Messages.h"
@@ -75,10 +76,15 @@ void PanelOpenPluginInfo(PrinterPanel* panel, PanelDescription* description)
         description->PanelModesNumber = 1;
         // A copy, not the Name itself: the name is replaced while a list is
         // read and when the panel changes level, and the host may keep the
-        // description's texts until it asks again.
+        // description's texts until it asks again. The directory stays the
+        // printer's name whatever the title says, since the host and the
+        // key commands know the printer by it.
         CopyToField(panel->ShownName, sizeof panel->ShownName, panel->Name ? panel->Name : "");
+        const bool myJobsTitle = jobLevel && (panel->Flags & MyJobsOnly) && !(panel->Flags & ReadingList);
+        CopyToField(panel->ShownTitle, sizeof panel->ShownTitle,
+                    myJobsTitle ? FormatText(LangString(Msg::MyJobsTitle), {panel->ShownName}) : panel->ShownName);
         description->CurDir = panel->ShownName;
-        description->PanelTitle = panel->ShownName;
+        description->PanelTitle = panel->ShownTitle;
         description->Format = "prn";
         description->StartSortMode = SortByDescription;
 
@@ -130,7 +136,7 @@ int32_t PanelSetDirectory(PrinterPanel* panel, const char* directory, int32_t op
 {
     if (panel->Flags & InsidePrinter) {
         SetPanelName(panel, LangString(Msg::PluginTitle));
-        panel->Flags &= ~static_cast<uint32_t>(InsidePrinter | MissingReported);
+        panel->Flags &= ~static_cast<uint32_t>(InsidePrinter | MissingReported | MyJobsOnly);
     } else {
         HostPanelCommand(panel, PanelClose, nullptr);
     }

@@ -50,6 +50,7 @@ const char* const PrintBeforeValue = "Print before";
 const char* const PrintBeforeDataValue = "Print before data";
 const char* const PrintAfterValue = "Print after";
 const char* const PrintAfterDataValue = "Print after data";
+const char* const MyJobsOnlyValue = "My jobs only";
 
 std::string PrinterOptionsPath(const char* printerName)
 {
@@ -294,6 +295,20 @@ void SavePrinterOptions(const char* printerName, const TDefaultOptions& options)
     WriteSettingText(HKEY_CURRENT_USER, path, PrintBeforeDataValue, options.PrintBeforeData);
     WriteSettingNumber(path, PrintAfterValue, options.PrintAfter);
     WriteSettingText(HKEY_CURRENT_USER, path, PrintAfterDataValue, options.PrintAfterData);
+}
+
+// LoadMyJobsOnly - the printer's own key holds it, so a name from outside
+// (a connection's \\server\queue) stays inside the plug-in's keys as its
+// options do.
+bool LoadMyJobsOnly(const char* printerName)
+{
+    return ReadSettingNumber(PrinterOptionsPath(printerName), MyJobsOnlyValue, 0) != 0;
+}
+
+// SaveMyJobsOnly - one value, written as the dialogs write their booleans.
+void SaveMyJobsOnly(const char* printerName, bool myJobsOnly)
+{
+    WriteSettingNumber(PrinterOptionsPath(printerName), MyJobsOnlyValue, myJobsOnly ? 1 : 0);
 }
 
 // PrinterKeyName - the subkey of "DEFAULT" that holds a printer's options:

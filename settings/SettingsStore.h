@@ -75,3 +75,11 @@ void SaveInterfaceSettings();
 void LoadPrinterOptions(const char* printerName, TDefaultOptions& options);
 void SavePrinterOptions(const char* printerName, const TDefaultOptions& options);
 std::string PrinterKeyName(const char* printerName);
+
+// Whether the job level of the printer lists only the user's own jobs: its
+// "My jobs only" value beside its print options; off when the value is
+// missing or not a number.
+bool LoadMyJobsOnly(const char* printerName);
+// Stores the choice as "1" or "0" in the printer's key; failures are
+// silent.
+void SaveMyJobsOnly(const char* printerName, bool myJobsOnly);

@@ -99,13 +99,13 @@ TEST(LanguageFile, the_host_refuses_to_start_on_a_faulty_file_before_loading_the
 TEST(EnglishTexts, hold_every_message_with_exactly_the_placeholders_of_its_role)
 {
     const std::vector<std::string> texts = ReadLanguageFile(ScriptedHost::DefaultLanguagePath());
-    ASSERT_EQ(texts.size(), 151u);
+    ASSERT_EQ(texts.size(), 153u);
     EXPECT_EQ(texts[0], "");
 
     const std::map<int, std::string> placeholders = {
-        {9, "%d"}, {11, "%d"}, {12, "%s%s"}, {13, "%s"}, {61, "%s"}, {62, "%d"}, {98, "%s"}, {99, "%d"},
+        {9, "%d"}, {11, "%d"}, {12, "%s%s"}, {13, "%s"}, {61, "%s"}, {62, "%d"}, {98, "%s"}, {99, "%d"}, {152, "%s"},
     };
-    for (int number = 0; number < 151; ++number) {
+    for (int number = 0; number < 153; ++number) {
         SCOPED_TRACE("message " + std::to_string(number) + " \"" + texts[number] + "\"");
         const std::string& text = texts[number];
         std::string found;

@@ -16,6 +16,8 @@ protected:
     void SetUp() override
     {
         PanelTest::SetUp();
+        for (const char* printer : {"Alpha", "Beta", "Gamma"})
+            ClearPrinterSettings(printer);
         FillSpooler();
     }
 
@@ -137,10 +139,14 @@ TEST_F(KeyCommandsTest, KeyTableRoutesKeysByLevelAndControlState)
         {"Alt+Shift+F7 in a queue", true, "Own one", HostKey::F7, Alt | Shift, -2, 0, snapshotOnly, 0},
         {"Ctrl+Shift+F8 in a queue", true, "Own one", HostKey::F8, Ctrl | Shift, -2, 0, snapshotOnly, 0},
         {"Ctrl+F7 in a queue", true, "Own one", HostKey::F7, Ctrl, -2, 0, snapshotOnly, 0},
+        {"Alt+Shift+F4 in a queue", true, "Own one", HostKey::F4, Alt | Shift, -2, 1, updateRedrawTop, 0},
+        {"Alt+Shift+F4 at the printer level", false, "Alpha", HostKey::F4, Alt | Shift, -2, 0, snapshotOnly, 0},
+        {"Alt+F4 in a queue", true, "Own one", HostKey::F4, Alt, -2, 0, snapshotOnly, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         ASSERT_TRUE(PlatformSpoolerReset());
+        ClearPrinterSettings("Alpha");
         FillSpooler();
         GoTo(c.JobLevel, c.Current);
         if (c.Answer != -2)
@@ -368,6 +374,7 @@ TEST_F(KeyCommandsTest, ConfirmationNamesOneItemAndCountsSeveral)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         ASSERT_TRUE(PlatformSpoolerReset());
+        ClearPrinterSettings("Alpha");
         FillSpooler();
         GoTo(c.JobLevel, c.Current);
         Mark(c.Marked);
@@ -556,6 +563,81 @@ TEST_F(KeyCommandsTest, AltShiftF5AndF6MoveTheJobPriority)
     Restart(options);
     GoTo(true, "Own two");
     EXPECT_EQ(Host().PressKey(HostKey::F6, altShift), 0);
+}
+
+// Alt+Shift+F4 lists only the user's own jobs, the owner compared as
+// Windows compares account names (letter case aside), and the title says
+// so; pressed again, every job is back. The choice is the printer's own
+// and is kept in its key, so it is there again after the plug-in was
+// unloaded. The key is a job-level one and needs the host gate; below the
+// gate the stored choice does not narrow the list.
+TEST_F(KeyCommandsTest, AltShiftF4ShowsOnlyMyJobsPerPrinter)
+{
+    const uint32_t altShift = HostKey::Alt | HostKey::Shift;
+    AddJobs("Alpha", {{"Shouted", "TESTER"}, {"Testers", "testers"}});
+    AddJobs("Beta", {{"Visitor", "guest"}});
+    const Lines allOfAlpha = {"..", "Own one", "Own two", "Guest job", "Shouted", "Testers"};
+    const Lines mineOfAlpha = {"..", "Own one", "Own two", "Shouted"};
+    const std::string mineTitle = MessageWithText(Msg::MyJobsTitle, "Alpha");
+    ASSERT_EQ(mineTitle, "Alpha (my jobs)");
+    auto enter = [this](const std::string& printer) {
+        Host().CloseAllPanels();
+        OpenPanel();
+        EnterPrinter(printer);
+        Host().ClearRecords();
+    };
+
+    enter("Alpha");
+    EXPECT_EQ(ItemNames(), allOfAlpha);
+    EXPECT_EQ(Host().PressKey(HostKey::F4, altShift), 1);
+    EXPECT_EQ(PanelCommandsOf("ProcessKey"), (Lines{"1", "3", "5@0,0"}));
+    EXPECT_EQ(ItemNames(), mineOfAlpha);
+    EXPECT_EQ(Panel().Info.PanelTitle, mineTitle);
+    // The directory stays the printer's name: the host and the
+    // confirmations know the printer by it.
+    EXPECT_EQ(Panel().Info.CurDir, "Alpha");
+    EXPECT_EQ(StoredPrinterSetting("Alpha", "My jobs only"), "1");
+    EXPECT_TRUE(BoxTitles().empty());
+
+    // Another printer keeps its own choice.
+    enter("Beta");
+    EXPECT_EQ(ItemNames(), (Lines{"..", "Beta job", "Visitor"}));
+    EXPECT_EQ(Panel().Info.PanelTitle, "Beta");
+    EXPECT_EQ(StoredPrinterSetting("Beta", "My jobs only"), std::nullopt);
+
+    // Unloaded and loaded again: read back from the registry.
+    Restart(HostOptions());
+    enter("Alpha");
+    EXPECT_EQ(ItemNames(), mineOfAlpha);
+    EXPECT_EQ(Panel().Info.PanelTitle, mineTitle);
+    // Leaving the queue leaves the title of the printer list alone.
+    Panel().SetCurrent(0);
+    EXPECT_EQ(Host().PressKey(HostKey::Enter), 0);
+    EXPECT_EQ(Panel().Info.PanelTitle, TextOf(Host(), Msg::PluginTitle));
+
+    // Pressed again: every job, the plain title, the choice stored off.
+    enter("Alpha");
+    EXPECT_EQ(Host().PressKey(HostKey::F4, altShift), 1);
+    EXPECT_EQ(ItemNames(), allOfAlpha);
+    EXPECT_EQ(Panel().Info.PanelTitle, "Alpha");
+    EXPECT_EQ(StoredPrinterSetting("Alpha", "My jobs only"), "0");
+
+    // Not at the printer level, and not below the gate, where a choice
+    // stored on does not narrow the list either.
+    EXPECT_EQ(Host().PressKey(HostKey::F4, altShift), 1);
+    ASSERT_EQ(StoredPrinterSetting("Alpha", "My jobs only"), "1");
+    Host().CloseAllPanels();
+    OpenPanel();
+    Panel().SetCurrent(IndexOf("Alpha"));
+    EXPECT_EQ(Host().PressKey(HostKey::F4, altShift), 0);
+    HostOptions options;
+    options.Version = HostVersionWord(1, 69, 1069);
+    Restart(options);
+    enter("Alpha");
+    EXPECT_EQ(ItemNames(), allOfAlpha);
+    EXPECT_EQ(Panel().Info.PanelTitle, "Alpha");
+    EXPECT_EQ(Host().PressKey(HostKey::F4, altShift), 0);
+    EXPECT_EQ(StoredPrinterSetting("Alpha", "My jobs only"), "1");
 }
 
 TEST_F(KeyCommandsTest, FailureInsideAKeyIsReportedWithoutRefresh)

@@ -38,6 +38,7 @@ const KeyCase KeyCases[] = {
     {"F6 on marked jobs", true, "One", {"One", "Two"}, HostKey::F6, 0, false},
     {"F7 on marked jobs", true, "One", {"One", "Two"}, HostKey::F7, 0, false},
     {"F8 on marked jobs", true, "One", {"One", "Two"}, HostKey::F8, 0, true},
+    {"Alt+Shift+F4 on the jobs", true, "One", {}, HostKey::F4, HostKey::Alt | HostKey::Shift, false},
 };
 
 class KeyFaultSweepTest : public PanelTest
@@ -68,6 +69,7 @@ protected:
         Host().DropPendingAnswers();
         Restart(HostOptions());
         ASSERT_TRUE(PlatformSpoolerReset());
+        ClearPrinterSettings("Alpha");
         ASSERT_TRUE(PlatformSpoolerHoldDevices(TRUE));
         AddPrinter({"Alpha", "Driver", PRINTER_STATUS_PAUSED});
         AddPrinters({"Beta"});

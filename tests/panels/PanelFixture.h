@@ -97,6 +97,32 @@ protected:
 
     static void ClearInterfaceSettings() { RegDeleteKeyA(HKEY_CURRENT_USER, InterfaceKeyPath().c_str()); }
 
+    // The registry key of one printer's settings under the host's root key.
+    static std::string PrinterKeyPath(const std::string& printer)
+    {
+        return HostOptions().RootKey + "\\Quillet\\DEFAULT\\" + printer;
+    }
+
+    static void ClearPrinterSettings(const std::string& printer)
+    {
+        RegDeleteKeyA(HKEY_CURRENT_USER, PrinterKeyPath(printer).c_str());
+    }
+
+    // A value of a printer's settings as stored; nullopt when there is none.
+    static std::optional<std::string> StoredPrinterSetting(const std::string& printer, const char* name)
+    {
+        HKEY key = nullptr;
+        if (RegOpenKeyExA(HKEY_CURRENT_USER, PrinterKeyPath(printer).c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+            return std::nullopt;
+        char text[256] = {};
+        DWORD size = sizeof text - 1;
+        const LSTATUS status = RegQueryValueExA(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(text), &size);
+        RegCloseKey(key);
+        if (status != ERROR_SUCCESS)
+            return std::nullopt;
+        return std::string(text, size);
+    }
+
     // Stores one interface setting; the plug-in reads it at its start.
     static void WriteInterfaceSetting(const char* name, const std::string& value)
     {
@@ -287,13 +313,17 @@ protected:
         return titles;
     }
 
-    // The Win32 report title for an operation, as message 13 makes it.
-    std::string ReportTitle(const std::string& operation)
+    // A message of one "%s" with the text put in its place.
+    std::string MessageWithText(Msg message, const std::string& text)
     {
-        std::string format = TextOf(Host(), Msg::Win32ErrorTitle);
+        std::string format = TextOf(Host(), message);
         const size_t at = format.find("%s");
-        return format.replace(at, 2, operation);
+        EXPECT_NE(at, std::string::npos) << format;
+        return at == std::string::npos ? format : format.replace(at, 2, text);
     }
+
+    // The Win32 report title for an operation, as message 13 makes it.
+    std::string ReportTitle(const std::string& operation) { return MessageWithText(Msg::Win32ErrorTitle, operation); }
 
     // The panel commands one export sent itself since the records were
     // cleared (not those of the calls the host made meanwhile), as numbers:

@@ -16,6 +16,7 @@ protected:
     void SetUp() override
     {
         PanelTest::SetUp();
+        ClearPrinterSettings("Laser");
         AddPrinter({"Laser"});
         AddJobs("Laser", {{"Report.txt"}});
     }
@@ -97,7 +98,8 @@ TEST_F(PanelPresentationTest, KeyBarOfBothLevels)
                      {{Shift, 7}, Blank},
                      {{Shift, 8}, Blank},
                      {{AltShift, 5}, Msg::RaisePriorityKeyLabel},
-                     {{AltShift, 6}, Msg::LowerPriorityKeyLabel}});
+                     {{AltShift, 6}, Msg::LowerPriorityKeyLabel},
+                     {{AltShift, 4}, Msg::MyJobsKeyLabel}});
 
     OpenPanel();
     for (const bool inside : {false, true}) {
@@ -302,6 +304,53 @@ TEST_F(PanelPresentationTest, OrdinaryReadShowsTheReadingTitle)
         EXPECT_EQ(Host().ScreenFlushes(), c.Flushes);
         EXPECT_EQ(Panel().Info.PanelTitle, TextOf(Host(), Msg::PluginTitle));
     }
+}
+
+// The label of Alt+Shift+F4 shows at the job level only, from host 1.70
+// on, where its key is taken.
+TEST_F(PanelPresentationTest, MyJobsLabelShowsAtTheJobLevelOfAModernHost)
+{
+    struct Case
+    {
+        int32_t RecordSize;
+        uint32_t Version;
+        bool Shown;
+    };
+    const Case cases[] = {
+        {372, HostVersionWord(1, 70, 1069), true},
+        {364, HostVersionWord(1, 70, 0), true},
+        {372, HostVersionWord(1, 69, 9999), false},
+        {336, HostVersionWord(1, 70, 1069), false},
+    };
+    const std::optional<std::string> label = TextOf(Host(), Msg::MyJobsKeyLabel);
+    for (const Case& c : cases) {
+        SCOPED_TRACE("record " + std::to_string(c.RecordSize) + ", version " + std::to_string(c.Version));
+        HostOptions options;
+        options.RecordSize = c.RecordSize;
+        options.Version = c.Version;
+        Restart(options);
+        OpenPanel();
+        EXPECT_EQ(Panel().Info.KeyBar[5][3], std::nullopt);
+        EnterPrinter("Laser");
+        EXPECT_EQ(Panel().Info.KeyBar[5][3], c.Shown ? label : std::nullopt);
+    }
+}
+
+// While only the user's jobs are listed the title says so, but the reading
+// title in the middle of a read is shown as it is; the directory stays the
+// printer's name throughout.
+TEST_F(PanelPresentationTest, MyJobsTitleAroundThePrinterNameButNotAroundTheReadingTitle)
+{
+    OpenPanel();
+    EnterPrinter("Laser");
+    ASSERT_EQ(Host().PressKey(HostKey::F4, HostKey::Alt | HostKey::Shift), 1);
+    const std::string title = MessageWithText(Msg::MyJobsTitle, "Laser");
+    EXPECT_EQ(Panel().Info.PanelTitle, title);
+    Host().ClearRecords();
+    Host().RefreshPanel();
+    EXPECT_EQ(Host().ShownTitles(), std::vector<std::string>{TextOf(Host(), Msg::ReadingTitle)});
+    EXPECT_EQ(Panel().Info.PanelTitle, title);
+    EXPECT_EQ(Panel().Info.CurDir, "Laser");
 }
 
 } // namespace

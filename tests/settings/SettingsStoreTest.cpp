@@ -503,4 +503,39 @@ TEST_F(SettingsStoreTest, NetworkPrinterKeepsItsOptionsInOneSubkey)
     EXPECT_EQ(loaded.Copies, 4);
 }
 
+// "My jobs only" lives beside the printer's options, each printer its own,
+// a connection's in the subkey its name makes (its backslashes cannot
+// reach another key); off when missing or not a number, stored as the
+// dialogs store their booleans, and kept apart from the options.
+TEST_F(SettingsStoreTest, MyJobsOnlyIsKeptPerPrinterBesideItsOptions)
+{
+    const char* const connection = "\\\\server\\laser";
+    for (const char* printer : TestPrinters)
+        EXPECT_FALSE(LoadMyJobsOnly(printer)) << printer;
+
+    SaveMyJobsOnly(connection, true);
+    SaveMyJobsOnly("Office", false);
+    const StoredValue stored = ReadStoredValue(SettingsRoot + "DEFAULT\\__server_laser", "My jobs only");
+    EXPECT_EQ(stored.Type, static_cast<DWORD>(REG_SZ));
+    EXPECT_EQ(stored.Bytes, "1");
+    EXPECT_EQ(ReadStoredValue(PrinterPath("Office"), "My jobs only").Bytes, "0");
+    EXPECT_FALSE(KeyExists(SettingsRoot + "DEFAULT\\server"));
+    EXPECT_FALSE(ReadStoredValue(SettingsRoot + "DEFAULT", "My jobs only").Found);
+    EXPECT_TRUE(LoadMyJobsOnly(connection));
+    EXPECT_FALSE(LoadMyJobsOnly("Office"));
+    EXPECT_FALSE(LoadMyJobsOnly("Laser"));
+
+    // Saving the options leaves the choice alone, and the other way round.
+    TDefaultOptions options;
+    options.Copies = 3;
+    SavePrinterOptions(connection, options);
+    EXPECT_TRUE(LoadMyJobsOnly(connection));
+    TDefaultOptions loaded;
+    LoadPrinterOptions(connection, loaded);
+    EXPECT_EQ(loaded.Copies, 3);
+
+    WriteRawValue(PrinterPath("Laser"), "My jobs only", REG_SZ, "yes");
+    EXPECT_FALSE(LoadMyJobsOnly("Laser"));
+}
+
 } // namespace
