@@ -4,6 +4,7 @@
 // and what a person sees when the server goes away.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <regex>
 #include <sstream>
 
@@ -126,6 +127,31 @@ TEST_F(CupsPanelTest, PrinterAndJobListsMatchLpstat)
     EXPECT_TRUE(listed == expected);
     EXPECT_EQ(ItemNames(),
               (std::vector<std::string>{"..", "Report.txt", "Letter.doc", "Visitor's notes", "Short"}));
+}
+
+// Only my jobs over CUPS: the server records the plug-in's jobs for the
+// name GetUserNameA gives, and lp's for cupsUser(), the login name of the
+// same account; a visitor's job is left out.
+TEST_F(CupsPanelTest, MyJobsAreTheAccountsAsTheServerRecordsThem)
+{
+    PlatformSetUserName(nullptr);
+    ClearPrinterSettings("Draft");
+    m_world.AddPrinter({"Draft"});
+    ASSERT_EQ(m_world.Run({"cupsdisable", "Draft"}).ExitCode, 0);
+    ASSERT_NE(PrintDocumentAs("Draft", "mine\n", "Mine.txt"), 0u);
+    m_world.AddForeignJob("Draft", "visitor", "Visitor's notes");
+    const std::string file = m_world.Cupsd().Folder() + "/own.txt";
+    std::ofstream(file) << "printed with lp\n";
+    const ProgramResult lp = m_world.Run({"lp", "-d", "Draft", "-o", "raw", "-t", "From lp", file});
+    ASSERT_EQ(lp.ExitCode, 0) << lp.Output;
+
+    OpenPanel();
+    EnterPrinter("Draft");
+    ASSERT_EQ(ItemNames(), (std::vector<std::string>{"..", "Mine.txt", "Visitor's notes", "From lp"}));
+    EXPECT_EQ(std::string(ItemNamed("Visitor's notes").Owner), "visitor");
+    EXPECT_EQ(Host().PressKey(HostKey::F4, HostKey::Alt | HostKey::Shift), 1);
+    EXPECT_EQ(ItemNames(), (std::vector<std::string>{"..", "Mine.txt", "From lp"}));
+    EXPECT_TRUE(BoxTitles().empty());
 }
 
 TEST_F(CupsPanelTest, ServerGoneWhileThePanelIsOpen)

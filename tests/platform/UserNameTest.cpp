@@ -77,9 +77,10 @@ TEST_F(UserName, IsTheAccountsName)
     EXPECT_FALSE(name.empty());
 #ifdef _WIN32
     const char* session = std::getenv("USERNAME");
-    if (session != nullptr)
+    if (session != nullptr) {
         EXPECT_EQ(CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, name.c_str(), -1, session, -1), CSTR_EQUAL)
             << name << " / " << session;
+    }
 #else
     PlatformSetUserName("Some One");
     EXPECT_EQ(ReadUserName(), "Some One");
