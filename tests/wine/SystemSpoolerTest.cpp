@@ -384,6 +384,62 @@ TEST_F(SystemSpoolerTest, entering_a_printer_lists_its_queue)
     ClosePrinter(printer);
 }
 
+// Alt+Shift+F4 in a queue: only the jobs of the user the plug-in runs as
+// (GetUserNameA, the owner the spooler records), the title saying so, the
+// choice stored in the printer's key, on both builds alike.
+TEST_F(SystemSpoolerTest, only_my_jobs_from_the_panel)
+{
+    ASSERT_NE(Host().OpenPlugin(0), INVALID_HANDLE_VALUE);
+    ASSERT_TRUE(GoTo(PausedPrinter));
+    Host().PressKey(HostKey::Enter);
+    EXPECT_EQ(Host().ActivePanel().Info.KeyBar[5][3], Host().Text(Msg::MyJobsKeyLabel));
+
+    // A job of this test's own beside the two waiting ones, which have no
+    // owner.
+    std::string name = PausedPrinter;
+    HANDLE printer = nullptr;
+    ASSERT_TRUE(OpenPrinterA(&name[0], &printer, nullptr)) << GetLastError();
+    DOC_INFO_1A info = {};
+    info.pDocName = const_cast<char*>("mine");
+    info.pDatatype = const_cast<char*>("RAW");
+    ASSERT_NE(StartDocPrinterA(printer, 1, reinterpret_cast<LPBYTE>(&info)), 0u) << GetLastError();
+
+    EXPECT_EQ(Host().PressKey(HostKey::F4, HostKey::Alt | HostKey::Shift), 1);
+    const PanelInfoRecord& shown = Host().ActivePanel().Info;
+    std::string title = Host().Text(Msg::MyJobsTitle);
+    title.replace(title.find("%s"), 2, PausedPrinter);
+    EXPECT_EQ(shown.PanelTitle, title);
+    EXPECT_EQ(shown.CurDir, PausedPrinter);
+    std::vector<std::string> jobs;
+    for (const auto& [item, description] : PanelItems())
+        if (item != "..")
+            jobs.push_back(item);
+    if (RunningUnderWine()) {
+        KnownGap("EnumJobsA is a stub that fails with error 0: no job of the user's is shown either");
+        EXPECT_TRUE(jobs.empty());
+    } else {
+        EXPECT_EQ(jobs, std::vector<std::string>{"mine"});
+    }
+    EXPECT_TRUE(EndDocPrinter(printer)) << GetLastError();
+    ClosePrinter(printer);
+
+    const std::string path = HostOptions().RootKey + "\\Quillet\\DEFAULT\\" + PausedPrinter;
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key), ERROR_SUCCESS) << path;
+    char value[16] = {};
+    DWORD size = sizeof value - 1;
+    EXPECT_EQ(RegQueryValueExA(key, "My jobs only", nullptr, nullptr, reinterpret_cast<BYTE*>(value), &size),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+    // Windows' ANSI read may add the zero that the plug-in does not write.
+    EXPECT_STREQ(value, "1");
+
+    // Off again, so that the next run starts from the whole queue.
+    EXPECT_EQ(Host().PressKey(HostKey::F4, HostKey::Alt | HostKey::Shift), 1);
+    EXPECT_EQ(Host().ActivePanel().Info.PanelTitle, PausedPrinter);
+    EXPECT_TRUE(ReportTitles().empty());
+}
+
 TEST_F(SystemSpoolerTest, pausing_a_printer_from_the_panel)
 {
     ASSERT_NE(Host().OpenPlugin(0), INVALID_HANDLE_VALUE);
