@@ -190,7 +190,15 @@
     X(LowerPriorityKeyLabel, 150, "")                                                                \
     /* Key bar, job level: only the user's jobs; the title meanwhile, around the printer's name. */  \
     X(MyJobsKeyLabel, 151, "")                                                                       \
-    X(MyJobsTitle, 152, "%s")
+    X(MyJobsTitle, 152, "%s")                                                                        \
+    /* Key bar, printer level: print the calibration page of the printer under the cursor. */        \
+    X(CalibrationKeyLabel, 153, "")                                                                  \
+    /* The calibration page: its title (the document's name too), the date line's label, */          \
+    /* and the notes on a width or page length the page draws instead of the stored one. */          \
+    X(CalibrationTitle, 154, "")                                                                     \
+    X(CalibrationDateLabel, 155, "")                                                                 \
+    X(CalibrationNoneSetNote, 156, "%d")                                                             \
+    X(CalibrationTooLargeNote, 157, "%d")
 
 // A language message by its role.
 enum class Msg : int32_t

@@ -10,6 +10,7 @@
 #include "KeyTable.h"
 #include "Messages.h"
 #include "NetworkPrinters.h"
+#include "PrintSources.h"
 #include "Properties.h"
 #include "RemovePrinters.h"
 #include "SettingsStore.h"
@@ -161,6 +162,13 @@ int32_t PanelProcessKey(PrinterPanel* panel, int32_t key, uint32_t controlState)
         case KeyAction::SetDefaultPrinter:
             if (current > 0) {
                 SetDefaultPrinter(snapshot.Items[current]);
+                refresh |= RefreshUpdate | RefreshRedraw;
+            }
+            break;
+        case KeyAction::PrintCalibrationPage:
+            if (current > 0) {
+                PrintCalibrationPage(
+                    FieldText(snapshot.Items[current].Name, sizeof snapshot.Items[current].Name).c_str());
                 refresh |= RefreshUpdate | RefreshRedraw;
             }
             break;

@@ -49,6 +49,7 @@ enum class KeyAction
     RaisePriority,
     LowerPriority,
     ToggleMyJobs,
+    PrintCalibrationPage,
 };
 
 // The panel levels a key, or its label, is for.
@@ -129,6 +130,8 @@ inline constexpr KeyRow KeyTable[] = {
      LabelAt(KeyLevel::Both, Msg::NetworkKeyLabel, KeyCondition::HostGateNT)},
     {KeyF2, ControlAltShift, KeyLevel::Printer, KeyAction::SetDefaultPrinter, KeyCondition::HostGate,
      LabelAt(KeyLevel::Printer, Msg::DefaultKeyLabel, KeyCondition::HostGate)},
+    {KeyF3, ControlAltShift, KeyLevel::Printer, KeyAction::PrintCalibrationPage, KeyCondition::HostGate,
+     LabelAt(KeyLevel::Printer, Msg::CalibrationKeyLabel, KeyCondition::HostGate)},
     {KeyF5, ControlAltShift, KeyLevel::Job, KeyAction::RaisePriority, KeyCondition::HostGate,
      LabelAt(KeyLevel::Job, Msg::RaisePriorityKeyLabel, KeyCondition::HostGate)},
     {KeyF6, ControlAltShift, KeyLevel::Job, KeyAction::LowerPriority, KeyCondition::HostGate,

@@ -1,5 +1,5 @@
-// The three print sources: files put onto the panel, the current editor's
-// text and the current viewer's file.
+// The print sources: files put onto the panel, the current editor's text,
+// the current viewer's file and a printer's calibration page.
 #pragma once
 
 #include <cstdint>
@@ -19,3 +19,12 @@ void PrintEditor();
 
 // Prints the current viewer's file, as text or as a hex dump.
 void PrintViewer();
+
+// Prints the calibration page of the printer named in the console code page
+// (CalibrationPage.h) as one document through its stored options: the
+// prologue, the page converted, wrapped and paged by the stream, the
+// epilogue. A printer that does not open has been reported by
+// PreparePrinter; a document that does not start is reported as
+// "StartDocPrinter", a failed write as "WritePrinter" (the document is
+// ended all the same).
+void PrintCalibrationPage(const char* printerName);

@@ -99,13 +99,14 @@ TEST(LanguageFile, the_host_refuses_to_start_on_a_faulty_file_before_loading_the
 TEST(EnglishTexts, hold_every_message_with_exactly_the_placeholders_of_its_role)
 {
     const std::vector<std::string> texts = ReadLanguageFile(ScriptedHost::DefaultLanguagePath());
-    ASSERT_EQ(texts.size(), 153u);
+    ASSERT_EQ(texts.size(), 158u);
     EXPECT_EQ(texts[0], "");
 
     const std::map<int, std::string> placeholders = {
         {9, "%d"}, {11, "%d"}, {12, "%s%s"}, {13, "%s"}, {61, "%s"}, {62, "%d"}, {98, "%s"}, {99, "%d"}, {152, "%s"},
+        {156, "%d"}, {157, "%d"},
     };
-    for (int number = 0; number < 153; ++number) {
+    for (int number = 0; number < 158; ++number) {
         SCOPED_TRACE("message " + std::to_string(number) + " \"" + texts[number] + "\"");
         const std::string& text = texts[number];
         std::string found;
@@ -120,7 +121,7 @@ TEST(EnglishTexts, hold_every_message_with_exactly_the_placeholders_of_its_role)
             EXPECT_FALSE(text.empty());
         }
     }
-    for (int label = 17; label <= 24; ++label)
+    for (int label : {17, 18, 19, 20, 21, 22, 23, 24, 148, 149, 150, 151, 153})
         EXPECT_LE(texts[label].size(), 6u) << "key-bar label " << label << " \"" << texts[label] << "\"";
 }
 

@@ -32,6 +32,7 @@ const KeyCase KeyCases[] = {
     {"F6 on marked printers", false, "Alpha", {"Alpha", "Beta"}, HostKey::F6, 0, false},
     {"F8 on a printer", false, "Beta", {}, HostKey::F8, 0, true},
     {"Enter on a printer", false, "Alpha", {}, HostKey::Enter, 0, false},
+    {"Alt+Shift+F3 on a printer", false, "Beta", {}, HostKey::F3, HostKey::Alt | HostKey::Shift, false},
     {"F3 on a job", true, "One", {}, HostKey::F3, 0, false},
     {"Ctrl+R on the jobs", true, "One", {}, HostKey::R, HostKey::Ctrl, false},
     {"F5 on marked jobs", true, "One", {"One", "Two"}, HostKey::F5, 0, false},

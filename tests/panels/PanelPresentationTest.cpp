@@ -92,7 +92,8 @@ TEST_F(PanelPresentationTest, KeyBarOfBothLevels)
                          {{Plain, 8}, Msg::PurgeKeyLabel},
                          {{Shift, 7}, Msg::AddPrinterKeyLabel},
                          {{Shift, 8}, Msg::RemovePrintersKeyLabel},
-                         {{AltShift, 2}, Msg::DefaultKeyLabel}});
+                         {{AltShift, 2}, Msg::DefaultKeyLabel},
+                         {{AltShift, 3}, Msg::CalibrationKeyLabel}});
     jobLevel.insert({{{Plain, 7}, Msg::RestartKeyLabel},
                      {{Plain, 8}, Msg::CancelJobsKeyLabel},
                      {{Shift, 7}, Blank},
@@ -156,6 +157,8 @@ TEST_F(PanelPresentationTest, AdministrationLabelsFollowTheGateOfTheirKeys)
         EXPECT_EQ(Panel().Info.KeyBar[3][7], Host().Text(MessageNumber(c.ShiftShown ? Msg::RemovePrintersKeyLabel : Msg::Blank)));
         // The printer-level Alt+Shift keys beyond F7 need the gate alone.
         EXPECT_EQ(Panel().Info.KeyBar[5][1].has_value(), c.ShiftShown);
+        EXPECT_EQ(Panel().Info.KeyBar[5][2], c.ShiftShown ? std::optional<std::string>(TextOf(Host(), Msg::CalibrationKeyLabel))
+                                                           : std::nullopt);
     }
 }
 
