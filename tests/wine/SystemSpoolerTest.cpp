@@ -8,7 +8,8 @@
 //
 // Every document printed is kept: the Linux build writes it to
 // QUILLET_REFERENCE_DIR (when set), the Windows build compares what its
-// CUPS queue received with that file, byte for byte. What Wine 8 does not
+// CUPS queue received with that file, byte for byte (the calibration
+// page's date line apart, printed at another time). What Wine 8 does not
 // implement is a known gap: the case checks what Wine does instead and says
 // so in the output ("[ KNOWN GAP ]"), never skipping in silence.
 #include <gtest/gtest.h>
@@ -476,6 +477,7 @@ enum class Source
     Editor,       // the editor's text (its lines as the input's lines)
     ViewerText,   // the viewer's file as text
     ViewerHex,    // the viewer's file as a hex dump
+    Calibration,  // the printer's calibration page (Alt+Shift+F3 on it); no input
 };
 
 struct PrintCase
@@ -485,6 +487,19 @@ struct PrintCase
     std::string Input;
     std::vector<std::pair<const char*, const char*>> Options;   // stored printer options
 };
+
+// The calibration page with its date line (the third) blanked: the two
+// builds print it at different times, and in the locale each one has.
+std::string WithoutDateLine(const std::string& page)
+{
+    const size_t npos = std::string::npos;
+    const size_t first = page.find("\r\n");
+    const size_t second = first == npos ? npos : page.find("\r\n", first + 2);
+    const size_t third = second == npos ? npos : page.find("\r\n", second + 2);
+    if (third == npos)
+        return page;
+    return page.substr(0, second + 2) + "(date)" + page.substr(third);
+}
 
 std::vector<std::string> SplitLines(const std::string& text)
 {
@@ -521,6 +536,8 @@ TEST_F(SystemSpoolerTest, documents_arrive_byte_for_byte_as_the_linux_build_prin
         {"editor", Source::Editor, text, {{"Chars per line", "70"}}},
         {"viewer-text", Source::ViewerText, text, {}},
         {"viewer-hex", Source::ViewerHex, binary, {}},
+        {"calibration-page", Source::Calibration, "",
+         {{"Chars per line", "80"}, {"Lines per page", "66"}, {"Print after", "1"}, {"Print after data", "%1B@"}}},
     };
     const std::string references = Environment("QUILLET_REFERENCE_DIR");
     const std::vector<std::string> printers = LocalPrinters();
@@ -570,6 +587,12 @@ TEST_F(SystemSpoolerTest, documents_arrive_byte_for_byte_as_the_linux_build_prin
             host.Viewer().Hex = c.From == Source::ViewerHex ? 1 : 0;
             host.PickInViewerMenu();
             break;
+        case Source::Calibration:
+            ASSERT_NE(host.OpenPlugin(0), INVALID_HANDLE_VALUE);
+            ASSERT_TRUE(GoTo(TextPrinter));
+            EXPECT_EQ(host.PressKey(HostKey::F3, HostKey::Alt | HostKey::Shift), 1);
+            host.DropPendingAnswers();   // no printer menu: the page is the printer's own
+            break;
         }
         EXPECT_TRUE(ReportTitles().empty()) << ReportTitles()[0];
 
@@ -583,7 +606,9 @@ TEST_F(SystemSpoolerTest, documents_arrive_byte_for_byte_as_the_linux_build_prin
         if (RunningUnderWine()) {
             ASSERT_TRUE(FileExists(reference)) << "no document of the Linux build: " << reference;
             const std::string expected = ReadFileBytes(reference);
-            EXPECT_TRUE(received == expected)
+            const bool same = c.From == Source::Calibration ? WithoutDateLine(received) == WithoutDateLine(expected)
+                                                            : received == expected;
+            EXPECT_TRUE(same)
                 << "differs from the Linux build's document (" << received.size() << " and " << expected.size()
                 << " bytes)";
             std::printf("  %s: %zu bytes, the same as the Linux build's\n", c.Name, received.size());
