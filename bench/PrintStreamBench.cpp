@@ -4,9 +4,17 @@
 // file: `cat` (copying only) and `expand -t8 | fold -b -w80 | sed 's/$/\r/'`
 // (tab expansion, wrapping at 80 and CR LF line ends, the stream's work).
 //
-// Usage: quillet-bench-print-stream [megabytes] [--convert]
-//   megabytes   size of the text file (default 100)
-//   --convert   also time a run that converts from the Windows code page
+// A last row times the stream's own work alone: the same text from memory,
+// 8192 bytes at a time through WriteBuffer, its spooler hand-overs taken by
+// this program's WritePrinter and dropped, so neither file reads nor the
+// spooler's writes are in the figure.
+//
+// Usage: quillet-bench-print-stream [megabytes] [--convert] [--regular] [--only stream]
+//   megabytes       size of the text file (default 100)
+//   --convert       also time a run that converts from the Windows code page
+//   --regular       lines of 45 letters and no tabs instead of lines of
+//                   random shape: what the shape costs
+//   --only stream   the in-memory row alone, for a profiler
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -14,8 +22,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include "BenchSupport.h"
@@ -28,6 +38,9 @@
 namespace {
 
 char BenchPrinter[] = "Bench Printer";
+
+// While set, WritePrinter below drops what it is handed.
+bool g_dropWrites = false;
 
 const char* HOSTAPI BenchLangString(int32_t, int32_t) { return ""; }
 int32_t HOSTAPI BenchMessageBox(int32_t, uint32_t, const char*, const char* const*, int32_t, int32_t) { return 0; }
@@ -44,8 +57,9 @@ void InstallBenchHost()
 
 // Text of the shape source files and logs have: lines of 0 to 140 bytes
 // (a fifth of them longer than 80, so they wrap), a tab in about every
-// third line, LF line ends. Fixed seed.
-void CreateTextFile(const std::string& path, size_t size)
+// third line, LF line ends. Fixed seed. Regular text has lines of 45
+// letters and spaces, no tabs.
+void CreateTextFile(const std::string& path, size_t size, bool regular)
 {
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     std::string line;
@@ -57,9 +71,9 @@ void CreateTextFile(const std::string& path, size_t size)
     size_t written = 0;
     while (written < size) {
         line.clear();
-        if (next(3) == 0)
+        if (!regular && next(3) == 0)
             line += '\t';
-        const uint32_t length = next(5) == 0 ? 81 + next(60) : next(80);
+        const uint32_t length = regular ? 45 : next(5) == 0 ? 81 + next(60) : next(80);
         for (uint32_t i = 0; i < length; ++i)
             line += next(7) == 0 ? ' ' : static_cast<char>('a' + next(26));
         line += '\n';
@@ -113,6 +127,33 @@ double PrintFile(const std::string& path, Mode mode)
     return Seconds(start);
 }
 
+// The stream alone: the text from memory through WriteBuffer, 8192 bytes
+// at a time, into one document whose hand-overs are dropped.
+double PrintFromMemory(const std::string& text)
+{
+    ResetToPausedPrinter(BenchPrinter);
+    TPrinterData data;
+    data.Options.CharsPerLine = 80;
+    data.Options.FormFeed = 0;
+    Check(OpenPrinterA(BenchPrinter, &data.Printer, nullptr), "OpenPrinterA");
+    const auto start = std::chrono::steady_clock::now();
+    {
+        PrintDocument document(data, "bench.txt");
+        Check(document.Started(), "StartDocument");
+        g_dropWrites = true;
+        for (size_t at = 0; at < text.size(); at += 8192) {
+            const uint32_t count = static_cast<uint32_t>(std::min<size_t>(8192, text.size() - at));
+            Check(WriteBuffer(data, text.data() + at, count), "WriteBuffer");
+            Check(FlushOutput(data), "FlushOutput");
+        }
+        g_dropWrites = false;
+        Check(document.End(), "EndDocument");
+    }
+    const double seconds = Seconds(start);
+    ClosePrinter(data.Printer);
+    return seconds;
+}
+
 double RunShell(const std::string& command)
 {
     const auto start = std::chrono::steady_clock::now();
@@ -122,13 +163,31 @@ double RunShell(const std::string& command)
 
 } // namespace
 
+// The stream's WritePrinter: dropped while the in-memory row runs, else the
+// platform's.
+extern "C" BOOL WINAPI WritePrinter(HANDLE printer, LPVOID buffer, DWORD count, LPDWORD written)
+{
+    using Function = BOOL(WINAPI*)(HANDLE, LPVOID, DWORD, LPDWORD);
+    static const Function platform = reinterpret_cast<Function>(dlsym(RTLD_NEXT, "WritePrinter"));
+    if (!g_dropWrites)
+        return platform(printer, buffer, count, written);
+    *written = count;
+    return TRUE;
+}
+
 int main(int argc, char** argv)
 {
     size_t megabytes = 100;
     bool convert = false;
+    bool regular = false;
+    bool streamOnly = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--convert") == 0)
             convert = true;
+        else if (std::strcmp(argv[i], "--regular") == 0)
+            regular = true;
+        else if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc && std::strcmp(argv[i + 1], "stream") == 0)
+            streamOnly = (++i, true);
         else
             megabytes = std::strtoul(argv[i], nullptr, 10);
     }
@@ -142,9 +201,22 @@ int main(int argc, char** argv)
 
     const std::string text = (root / "text.txt").string();
     const std::string out = (root / "out.txt").string();
-    CreateTextFile(text, megabytes << 20);
+    CreateTextFile(text, megabytes << 20, regular);
 
+    std::string inMemory;
+    {
+        std::ifstream file(text, std::ios::binary);
+        inMemory.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }
     const int runs = 3;
+    double stream = 1e9;
+    if (streamOnly) {
+        for (int run = 0; run < 2 * runs; ++run)
+            stream = std::min(stream, PrintFromMemory(inMemory));
+        std::printf("stream alone, from memory: %.3f s\n", stream);
+        DestroyPrivateHeap();
+        return 0;
+    }
     double readOnly = 1e9, raw = 1e9, print = 1e9, printConverted = 1e9, cat = 1e9, pipeline = 1e9;
     for (int run = 0; run < runs; ++run) {
         readOnly = std::min(readOnly, PrintFile(text, Mode::ReadOnly));
@@ -152,12 +224,13 @@ int main(int argc, char** argv)
         print = std::min(print, PrintFile(text, Mode::Text));
         if (convert)
             printConverted = std::min(printConverted, PrintFile(text, Mode::Converted));
+        stream = std::min(stream, PrintFromMemory(inMemory));
         cat = std::min(cat, RunShell("cat '" + text + "' > '" + out + "'"));
         pipeline = std::min(pipeline, RunShell("expand -t8 '" + text + "' | fold -b -w80 | sed 's/$/\\r/' > '" +
                                                out + "'"));
     }
 
-    std::printf("text file: %zu MB, best of %d runs\n\n", megabytes, runs);
+    std::printf("%s text file: %zu MB, best of %d runs\n\n", regular ? "regular" : "mixed", megabytes, runs);
     std::printf("| what                                 | seconds | MB/s   |\n");
     std::printf("|--------------------------------------|---------|--------|\n");
     auto row = [megabytes](const char* what, double seconds) {
@@ -168,6 +241,7 @@ int main(int argc, char** argv)
     row("print stream, 80 columns", print);
     if (convert)
         row("print stream, 80 columns, ANSI->OEM", printConverted);
+    row("stream alone, from memory", stream);
     row("cat", cat);
     row("expand | fold | sed", pipeline);
     std::printf("\nprint stream / cat: %.2f   print stream / pipeline: %.2f\n", print / cat, print / pipeline);

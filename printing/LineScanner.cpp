@@ -57,19 +57,23 @@ __attribute__((target("sse2"))) void ClassifyBytesSse2(const char* bytes, uint32
     }
 }
 
+#endif
+
+} // namespace
+
 // ProcessorHasSse2 - asked once: the answer cannot change while we run.
 bool ProcessorHasSse2()
 {
+#if QUILLET_SCAN_SSE2
     static const bool has = [] {
         __builtin_cpu_init();
         return __builtin_cpu_supports("sse2") != 0;
     }();
     return has;
-}
-
+#else
+    return false;
 #endif
-
-} // namespace
+}
 
 // ClassifyBytesPortable - a byte at a time; each word is assembled from
 // its bytes' bits without branches.

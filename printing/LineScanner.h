@@ -27,6 +27,10 @@ using ScanClassifier = void (*)(const char* bytes, uint32_t count, ScanBits& bit
 // The portable classifier, a byte at a time.
 void ClassifyBytesPortable(const char* bytes, uint32_t count, ScanBits& bits);
 
+// Whether this processor runs SSE2 code (false where the target is not
+// x86).
+bool ProcessorHasSse2();
+
 // The SSE2 classifier, 16 bytes at a time; null where the processor has no
 // SSE2 (or the target is not x86).
 ScanClassifier Sse2Classifier();

@@ -58,6 +58,19 @@ public:
     // Whether a hand-over of this document failed.
     bool Failed() const { return m_failed; }
 
+    // Writing in place, for the stream's hot path: up to Room() bytes may
+    // be written at Cursor(), and Advance(count) takes count of them. Room()
+    // is 0 outside a document and once the document failed, so a writer
+    // that finds too little room goes through Append, which answers for
+    // both; one look at the room per line then replaces one per piece.
+    uint32_t Room() const { return m_room; }
+    char* Cursor() { return m_buffer.Get() + m_filled; }
+    void Advance(uint32_t count)
+    {
+        m_filled += count;
+        m_room -= count;
+    }
+
 private:
     bool AppendBeyondRoom(const char* bytes, uint32_t count);
     bool HandOver(const char* bytes, uint32_t count);

@@ -12,12 +12,14 @@
 
 #include "PrintStream.h"
 
+#include "BufferWriters.h"
+
 #include <algorithm>
 #include <cstring>
 
 #include "CodeTables.h"
-#include "LineScanner.h"
 #include "CopyRun.h"
+#include "LineScanner.h"
 
 namespace {
 
@@ -330,8 +332,16 @@ bool WriteText(TPrinterData& data, const char* bytes, uint32_t count, bool conti
     });
 }
 
-// WriteBuffer - splits a buffer into lines and writes each.
+// WriteBuffer - the direct way where it applies, else line by line.
 bool WriteBuffer(TPrinterData& data, const char* bytes, uint32_t count)
+{
+    if (DirectWriteApplies(data))
+        return WriteBufferDirect(data, bytes, count);
+    return WriteBufferByLines(data, bytes, count);
+}
+
+// WriteBufferByLines - splits a buffer into lines and writes each.
+bool WriteBufferByLines(TPrinterData& data, const char* bytes, uint32_t count)
 {
     LineScanner scanner(bytes, count);
     uint32_t position = 0;   // start of the next line

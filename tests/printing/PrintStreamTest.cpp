@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "BufferWriters.h"
 #include "CodeTables.h"
 #include "LineScanner.h"
 #include "PrintTestSupport.h"
@@ -118,9 +119,10 @@ std::string Reference(const std::vector<std::string>& buffers, uint32_t charsPer
     return out;
 }
 
-// Text of the shape files have: lines of 0 to 300 bytes with tabs, NUL
-// bytes and high bytes, ended by CR LF, LF, CR or LF CR; fixed seed.
-std::string SampleText(size_t size)
+// Text of the shape files have: lines of 0 to longest bytes (300 unless
+// given) with tabs, NUL bytes and high bytes, ended by CR LF, LF, CR or
+// LF CR; fixed seed.
+std::string SampleText(size_t size, uint32_t longest = 300)
 {
     std::string text;
     uint32_t seed = 12345;
@@ -130,7 +132,7 @@ std::string SampleText(size_t size)
     };
     static const char* const Ends[] = {"\r\n", "\n", "\r", "\n\r", "\r\n", "\n"};
     while (text.size() < size) {
-        const uint32_t length = next(301);
+        const uint32_t length = next(longest + 1);
         for (uint32_t i = 0; i < length; ++i) {
             const uint32_t pick = next(40);
             text += pick == 0 ? '\t' : pick == 1 ? '\0' : pick == 2 ? '\xE9' : static_cast<char>('a' + pick % 26);
@@ -295,36 +297,57 @@ TEST_F(PrintStreamTest, FileTextInPiecesMatchesTheRules)
         int32_t FormFeed;
         int32_t ConvertData;
         size_t PieceSize;
+        uint32_t Longest;   // of the sample's lines
+        bool Direct;        // WriteBuffer takes the direct way (where SSE2 runs)
     };
     const Shape shapes[] = {
-        {"80 columns, 60 lines", 80, 60, 1, 0, 8192},
-        {"no limits", 0, 0, 1, 0, 8192},
-        {"narrow, paged, no form feed", 7, 5, 0, 0, 8192},
-        {"80 columns through the converter", 80, 60, 1, 1, 8192},
-        {"80 columns, pieces of several windows", 80, 60, 1, 0, 3 * ScanWindow + 1000},
-        {"narrow, pieces of several windows, converted", 7, 5, 0, 1, 3 * ScanWindow + 1000},
+        {"80 columns, 60 lines", 80, 60, 1, 0, 8192, 300, true},
+        {"no limits", 0, 0, 1, 0, 8192, 300, true},
+        {"narrow, paged, no form feed", 7, 5, 0, 0, 8192, 300, false},
+        {"80 columns through the converter", 80, 60, 1, 1, 8192, 300, false},
+        {"80 columns, pieces of several windows", 80, 60, 1, 0, 3 * ScanWindow + 1000, 300, true},
+        {"narrow, pieces of several windows, converted", 7, 5, 0, 1, 3 * ScanWindow + 1000, 300, false},
+        {"the narrowest direct width, a page a line", 16, 1, 1, 0, 8192, 300, true},
+        {"one below the narrowest direct width", 15, 3, 1, 0, 8192, 300, false},
+        {"17 columns, lines cut into small pieces", 17, 3, 1, 0, 37, 300, true},
+        {"132 columns, lines of a few bytes", 132, 66, 1, 0, 8192, 6, true},
+        {"80 columns, short lines in odd pieces", 80, 0, 0, 0, 1001, 12, true},
     };
-    const std::string text = SampleText(300000);
+    // The way by lines is held to the same rules as the way WriteBuffer
+    // chooses, so both stay right whichever a print takes.
+    struct Way
+    {
+        const char* Name;
+        bool (*Write)(TPrinterData&, const char*, uint32_t);
+    };
+    const Way ways[] = {{"WriteBuffer", WriteBuffer}, {"by lines", WriteBufferByLines}};
     for (const Shape& shape : shapes) {
         SCOPED_TRACE(shape.Name);
+        const std::string text = SampleText(300000, shape.Longest);
         const std::vector<std::string> pieces = Pieces(text, shape.PieceSize);
-        TearDown();
-        SetUp();
-        Data.Options.CharsPerLine = shape.CharsPerLine;
-        Data.Options.LinesPerPage = shape.LinesPerPage;
-        Data.Options.FormFeed = shape.FormFeed;
-        // The two tables differ, so every line takes the converting path, and
-        // both map the sample's letters and high bytes to themselves.
-        Data.Options.ConvertData = shape.ConvertData;
-        Data.Options.SourceTable = TableOem;
-        Data.Options.PrinterTable = TableOemAlias;
-        const std::string document = PrintOne([&] {
-            for (const std::string& piece : pieces)
-                ASSERT_TRUE(WriteBuffer(Data, piece.data(), static_cast<uint32_t>(piece.size())));
-        });
         const std::string expected = Reference(pieces, static_cast<uint32_t>(shape.CharsPerLine),
                                                static_cast<uint32_t>(shape.LinesPerPage), shape.FormFeed != 0);
-        ExpectSameBytes(document, expected);
+        for (const Way& way : ways) {
+            SCOPED_TRACE(way.Name);
+            TearDown();
+            SetUp();
+            Data.Options.CharsPerLine = shape.CharsPerLine;
+            Data.Options.LinesPerPage = shape.LinesPerPage;
+            Data.Options.FormFeed = shape.FormFeed;
+            // The two tables differ, so every line takes the converting path, and
+            // both map the sample's letters and high bytes to themselves.
+            Data.Options.ConvertData = shape.ConvertData;
+            Data.Options.SourceTable = TableOem;
+            Data.Options.PrinterTable = TableOemAlias;
+            if (ProcessorHasSse2()) {
+                EXPECT_EQ(DirectWriteApplies(Data), shape.Direct);
+            }
+            const std::string document = PrintOne([&] {
+                for (const std::string& piece : pieces)
+                    ASSERT_TRUE(way.Write(Data, piece.data(), static_cast<uint32_t>(piece.size())));
+            });
+            ExpectSameBytes(document, expected);
+        }
     }
 }
 
