@@ -199,16 +199,6 @@ __attribute__((target("sse2"), noinline)) bool RunSteps(DirectPass& pass, PrintO
 constexpr uint32_t MarkWindow = 4096;
 constexpr uint32_t MarkWord = 32;
 
-// BitCount - the bits set in a word, without the processor's own count,
-// which a 32-bit x86 target may not have.
-inline uint32_t BitCount(uint32_t bits)
-{
-    bits = bits - ((bits >> 1) & 0x55555555u);
-    bits = (bits & 0x33333333u) + ((bits >> 2) & 0x33333333u);
-    bits = (bits + (bits >> 4)) & 0x0F0F0F0Fu;
-    return (bits * 0x01010101u) >> 24;
-}
-
 // ListMarks - the offsets of the line ends and tabs among the count bytes
 // (at most MarkWindow) at bytes, in order; returns how many. Each word of
 // 32 bytes writes four offsets whether it has them or not and counts only
