@@ -123,10 +123,7 @@ bool Session::Run(const Command& command, std::ostream& out, std::string& failur
         else
             panel.SetCurrent(command.Number);
     } else if (name == "goto") {
-        int32_t found = -1;
-        for (int32_t index = 0; index < panel.ItemCount() && found < 0; ++index)
-            if (panel.ItemName(index) == command.Argument)
-                found = index;
+        const int32_t found = panel.IndexOf(command.Argument);
         if (found < 0) {
             failure = "the panel has no item named \"" + command.Argument + "\" (--list shows them)";
             return false;

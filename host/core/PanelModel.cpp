@@ -111,6 +111,14 @@ std::string PanelModel::ItemName(int32_t index) const
     return Item(index).Name;
 }
 
+int32_t PanelModel::IndexOf(const std::string& name) const
+{
+    for (int32_t index = 0; index < ItemCount(); ++index)
+        if (ItemName(index) == name)
+            return index;
+    return -1;
+}
+
 void PanelModel::Select(int32_t index, bool selected)
 {
     PanelItem& item = m_items.at(index);

@@ -70,6 +70,8 @@ public:
     int32_t ItemCount() const { return static_cast<int32_t>(m_items.size()); }
     const PanelItem& Item(int32_t index) const { return m_items.at(index); }
     std::string ItemName(int32_t index) const;
+    // The first item of that name, or -1 when there is none.
+    int32_t IndexOf(const std::string& name) const;
 
     // Marks or unmarks one item; ".." cannot be marked.
     void Select(int32_t index, bool selected = true);

@@ -88,10 +88,7 @@ protected:
     {
         ASSERT_NE(Host().OpenPlugin(0), INVALID_HANDLE_VALUE);
         PanelModel& panel = Host().ActivePanel();
-        int32_t index = -1;
-        for (int32_t i = 0; i < panel.ItemCount(); ++i)
-            if (panel.ItemName(i) == item)
-                index = i;
+        const int32_t index = panel.IndexOf(item);
         ASSERT_GE(index, 0) << "no item " << item;
         panel.SetCurrent(index);
         Host().ClearRecords();

@@ -255,10 +255,7 @@ protected:
         ASSERT_NE(host.OpenPlugin(0), INVALID_HANDLE_VALUE);
         if (!printer.empty()) {
             PanelModel& panel = host.ActivePanel();
-            int32_t index = -1;
-            for (int32_t i = 0; i < panel.ItemCount(); ++i)
-                if (panel.ItemName(i) == printer)
-                    index = i;
+            const int32_t index = panel.IndexOf(printer);
             ASSERT_GE(index, 0) << "no printer " << printer;
             panel.SetCurrent(index);
             ASSERT_EQ(host.PressKey(HostKey::Enter), 1);

@@ -249,13 +249,10 @@ protected:
     bool GoTo(const std::string& name)
     {
         PanelModel& panel = Host().ActivePanel();
-        for (int32_t i = 0; i < panel.ItemCount(); ++i) {
-            if (panel.ItemName(i) == name) {
-                panel.SetCurrent(i);
-                return true;
-            }
-        }
-        return false;
+        const int32_t index = panel.IndexOf(name);
+        if (index >= 0)
+            panel.SetCurrent(index);
+        return index >= 0;
     }
 
     std::vector<std::string> ReportTitles() const
