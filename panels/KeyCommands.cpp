@@ -116,8 +116,10 @@ int32_t PanelProcessKey(PrinterPanel* panel, int32_t key, uint32_t controlState)
             panel->Flags |= InsidePrinter;
             // Where the toggle is not taken the stored choice does not
             // apply either: no list is narrowed without a key to widen it.
-            SetMyJobsOnly(panel, ConditionHolds(ActionCondition(KeyAction::ToggleMyJobs)) &&
-                                     LoadMyJobsOnly(panel->Name));
+            // The host is asked for its gate only when a choice is stored,
+            // so that a plain Enter stays the one key that never asks.
+            SetMyJobsOnly(panel, LoadMyJobsOnly(panel->Name) &&
+                                     ConditionHolds(ActionCondition(KeyAction::ToggleMyJobs)));
             refresh |= RefreshUpdate | RefreshRedrawTop;
             break;
         case KeyAction::Properties:
