@@ -236,6 +236,51 @@ TEST_F(EmbeddedSpooler, APausedJobIsPassedOverAndARestartedOneBeginsAgain)
     EXPECT_EQ(statuses(), (Jobs{{ids[0], JOB_STATUS_PAUSED}}));
 }
 
+// A new document takes the printer's default priority and its place by
+// it: behind the printing job and the waiting jobs of its priority or
+// higher, ahead of the lower ones; and it prints in that order.
+TEST_F(EmbeddedSpooler, ANewJobQueuesByItsPriority)
+{
+    ASSERT_TRUE(PlatformSpoolerSetDrainRate(100));   // 100-byte jobs take a second
+    PRINTER_INFO_2A record = PrinterRecord("Laser");
+    record.DefaultPriority = 5;
+    record.Status = PRINTER_STATUS_PAUSED;
+    ASSERT_TRUE(PlatformSpoolerAddPrinters(&record, 1));
+    std::vector<JOB_INFO_2A> jobs = {JobRecord("Low", "tester"), JobRecord("High", "tester"),
+                                     JobRecord("Same", "tester"), JobRecord("Lower", "tester")};
+    jobs[1].Priority = 9;
+    jobs[2].Priority = 5;
+    std::vector<DWORD> ids(jobs.size());
+    ASSERT_TRUE(PlatformSpoolerAddJobs("Laser", jobs.data(), static_cast<DWORD>(jobs.size()), ids.data()));
+
+    auto queue = [] {
+        std::vector<std::string> order;
+        for (const JobView& job : ListJobs("Laser"))
+            order.push_back(job.Document.value_or("") + " " + std::to_string(job.Priority) + " @" +
+                            std::to_string(job.Position));
+        return order;
+    };
+    using Order = std::vector<std::string>;
+    // Set up as given: the queue is the order of the records.
+    ASSERT_EQ(queue(), (Order{"Low 1 @1", "High 9 @2", "Same 5 @3", "Lower 1 @4"}));
+
+    PrintDocument("Laser", std::string(100, 'n'), "New");
+    EXPECT_EQ(queue(), (Order{"Low 1 @1", "High 9 @2", "Same 5 @3", "New 5 @4", "Lower 1 @5"}));
+
+    // Printing, the first job keeps the device; a new one of priority 5
+    // again goes behind its equals, ahead of the low ones.
+    PrinterHolder printer(OpenWith("Laser", PRINTER_ALL_ACCESS));
+    ASSERT_TRUE(SetPrinterA(printer.Get(), 0, nullptr, PRINTER_CONTROL_RESUME));
+    PrintDocument("Laser", std::string(100, 'm'), "Newer");
+    EXPECT_EQ(queue(), (Order{"Low 1 @1", "High 9 @2", "Same 5 @3", "New 5 @4", "Newer 5 @5", "Lower 1 @6"}));
+
+    // Reloaded, the store keeps that order, and the device drains it.
+    Reload();
+    EXPECT_EQ(queue(), (Order{"Low 1 @1", "High 9 @2", "Same 5 @3", "New 5 @4", "Newer 5 @5", "Lower 1 @6"}));
+    PlatformAdvanceClock(3000);
+    EXPECT_EQ(queue(), (Order{"New 5 @1", "Newer 5 @2", "Lower 1 @3"}));
+}
+
 TEST_F(EmbeddedSpooler, ASubmittedDocumentPrintsOnceItsSpoolingEnds)
 {
     ASSERT_TRUE(PlatformSpoolerSetDrainRate(1000));

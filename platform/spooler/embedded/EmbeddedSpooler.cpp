@@ -536,10 +536,8 @@ public:
             job.Status = JOB_STATUS_SPOOLING;
             job.Priority = printer->DefaultPriority ? printer->DefaultPriority : 1;
             job.Submitted = SystemTimeOf(m_now);
-            job.QueueKey = printer->Jobs.empty() ? 1 : printer->Jobs.back().QueueKey + 1;
             job.Writer = true;
-            m_store.PutJob(printer->Id, job);
-            printer->Jobs.push_back(std::move(job));
+            QueueNewJob(*printer, std::move(job));
             Touch(*printer);
             document = std::make_unique<EmbeddedDocument>(*this, id, jobId, std::move(file));
             m_ownDocuments.insert(jobId);
@@ -1097,6 +1095,32 @@ private:
 
     // The queue index of a job; the queue's size when it is not there. The
     // store gives the job's place in the order, the queue is searched by it.
+    // A new job takes its place by its priority, as a raised job does:
+    // behind the printing jobs and every waiting one of its priority or
+    // higher, ahead of the lower ones after them. Jobs of one priority, the
+    // usual queue, simply grow at the end; otherwise the jobs behind it move
+    // one place on. A job set up without a priority (0) counts as the
+    // lowest, 1.
+    void QueueNewJob(SpoolPrinter& printer, SpoolJob job)
+    {
+        std::vector<SpoolJob>& jobs = printer.Jobs;
+        const auto ahead = [&job](const SpoolJob& queued) {
+            return queued.PrintingSince != 0 || std::max<DWORD>(queued.Priority, 1) >= job.Priority;
+        };
+        if (jobs.empty() || ahead(jobs.back())) {
+            job.QueueKey = jobs.empty() ? 1 : jobs.back().QueueKey + 1;
+            m_store.PutJob(printer.Id, job);
+            jobs.push_back(std::move(job));
+            return;
+        }
+        const auto place = std::find_if(jobs.rbegin(), jobs.rend(), ahead).base();
+        int64_t key = place == jobs.begin() ? 0 : std::prev(place)->QueueKey;
+        for (auto moved = jobs.insert(place, std::move(job)); moved != jobs.end(); ++moved) {
+            moved->QueueKey = ++key;
+            m_store.PutJob(printer.Id, *moved);
+        }
+    }
+
     size_t FindJob(const SpoolPrinter& printer, DWORD jobId)
     {
         const std::vector<SpoolJob>& jobs = printer.Jobs;
