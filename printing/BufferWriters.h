@@ -8,6 +8,13 @@
 
 #include "PrintStream.h"
 
+// Whether text is converted: decided on the tables as they stand before a
+// line, which its detection may rewrite.
+inline bool ConvertsText(const TDefaultOptions& options)
+{
+    return options.ConvertData != 0 && options.SourceTable != options.PrinterTable;
+}
+
 // Splits the buffer into lines with the line scanner and writes each
 // through WriteText's steps (expansion, conversion, wrapping).
 bool WriteBufferByLines(TPrinterData& data, const char* bytes, uint32_t count);

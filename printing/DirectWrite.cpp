@@ -102,6 +102,19 @@ __attribute__((target("sse2"), always_inline)) inline uint32_t MarkBits(__m128i 
     return static_cast<uint32_t>(_mm_movemask_epi8(_mm_or_si128(ends, _mm_cmpeq_epi8(block, _mm_set1_epi8('\t')))));
 }
 
+// PutRun - count bytes of text at source, which block holds from its start:
+// the block stored whole when they stay short of the width, else wrapped.
+__attribute__((target("sse2"), always_inline)) inline char* PutRun(DirectPass& pass, char* out, const char* source,
+                                                                  __m128i block, uint32_t count)
+{
+    if (pass.Width == 0 || pass.Column + count < pass.Width) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), block);
+        pass.Column += count;
+        return out + count;
+    }
+    return WrapRun(pass, out, source, count);
+}
+
 // Step - the block at position, of valid bytes (BlockSize but at the end
 // of the buffer): the text before its first line end or tab, then that
 // byte. Writes at out and returns the end of what it wrote.
@@ -116,24 +129,12 @@ __attribute__((target("sse2"), always_inline)) inline char* Step(DirectPass& pas
     const char* const at = bytes + position;
     const uint32_t marks = MarkBits(block);
     if (__builtin_expect(marks == 0, 1)) {
-        if (pass.Width == 0 || pass.Column + valid < pass.Width) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), block);
-            pass.Column += valid;
-            position += valid;
-            return out + valid;
-        }
         position += valid;
-        return WrapRun(pass, out, at, valid);
+        return PutRun(pass, out, at, block, valid);
     }
 
     const uint32_t run = static_cast<uint32_t>(__builtin_ctz(marks));
-    if (pass.Width == 0 || pass.Column + run < pass.Width) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), block);
-        out += run;
-        pass.Column += run;
-    } else {
-        out = WrapRun(pass, out, at, run);
-    }
+    out = PutRun(pass, out, at, block, run);
     position += run;
 
     const char mark = bytes[position++];
@@ -371,10 +372,9 @@ __attribute__((target("sse2"))) bool WriteDirectSse2(TPrinterData& data, const c
 bool DirectWriteApplies(const TPrinterData& data)
 {
 #if QUILLET_DIRECT_SSE2
-    const TDefaultOptions& options = data.Options;
-    if (options.ConvertData != 0 && options.SourceTable != options.PrinterTable)
+    if (ConvertsText(data.Options))
         return false;
-    const uint32_t width = static_cast<uint32_t>(options.CharsPerLine);
+    const uint32_t width = static_cast<uint32_t>(data.Options.CharsPerLine);
     if (width != 0 && (width < DirectMinWidth || data.Column >= width))
         return false;
     return ProcessorHasSse2();

@@ -111,13 +111,6 @@ inline bool WriteWrapped(TPrinterData& data, const char* bytes, uint32_t count)
     return WritePieces(data, bytes, count);
 }
 
-// Whether the text of a line is converted: decided on the tables as they
-// stand before the line, which its detection may rewrite.
-inline bool ConvertsText(const TDefaultOptions& options)
-{
-    return options.ConvertData != 0 && options.SourceTable != options.PrinterTable;
-}
-
 // The two conversion steps a line needs, settled on its first chunk.
 struct ConversionSteps
 {
