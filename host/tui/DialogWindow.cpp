@@ -383,17 +383,14 @@ bool DialogWindow::TakeHotKey(char letter)
 
 int32_t DialogWindow::Run()
 {
-    TerminalUi::Layer layer(m_ui, [this]() { Draw(); });
+    const std::function<void()> draw = [this]() { Draw(); };
+    TerminalUi::Layer layer(m_ui, draw);
     while (!m_closed) {
-        Draw();
-        m_ui.Screen().Show();
-        const TerminalKey key = m_ui.NextKey();
+        const TerminalKey key = m_ui.DrawAndWaitForKey(draw);
         if (key.What == TerminalKey::Kind::Interrupt) {
             m_result = -1;
             break;
         }
-        if (key.What != TerminalKey::Kind::Key)
-            continue;
         const bool onField = m_focus >= 0 && IsField(m_focus);
         const bool opensList = m_focus >= 0 &&
                                (m_items[m_focus].Kind == DialogComboBox ||

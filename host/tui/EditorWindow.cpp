@@ -229,15 +229,12 @@ void RunEditor(TerminalUi& ui, EditorModel& model, const std::function<void()>& 
     if (model.Lines.empty())
         model.Lines.push_back("");
     Editor editor(ui, model);
-    TerminalUi::Layer layer(ui, [&]() { editor.Draw(); });
+    const std::function<void()> draw = [&]() { editor.Draw(); };
+    TerminalUi::Layer layer(ui, draw);
     for (;;) {
-        editor.Draw();
-        ui.Screen().Show();
-        const TerminalKey key = ui.NextKey();
+        const TerminalKey key = ui.DrawAndWaitForKey(draw);
         if (key.What == TerminalKey::Kind::Interrupt)
             break;
-        if (key.What != TerminalKey::Kind::Key)
-            continue;
         if (key.Is(VirtualKey::Escape) || key.IsFunction(10))
             break;
         if (key.IsFunction(11)) {

@@ -121,13 +121,9 @@ MenuChoice RunMenu(TerminalUi& ui, const MenuRequest& request)
     TerminalUi::Layer layer(ui, draw);
 
     for (;;) {
-        draw();
-        screen.Show();
-        const TerminalKey key = ui.NextKey();
+        const TerminalKey key = ui.DrawAndWaitForKey(draw);
         if (key.What == TerminalKey::Kind::Interrupt)
             return {};
-        if (key.What != TerminalKey::Kind::Key)
-            continue;
         const int32_t code = key.Code | static_cast<int32_t>(key.State << 16);
         for (size_t i = 0; i < request.BreakKeys.size(); ++i)
             if (request.BreakKeys[i] == code)

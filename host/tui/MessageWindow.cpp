@@ -71,13 +71,9 @@ int32_t RunMessageBox(TerminalUi& ui, const MessageRequest& request)
     }
     TerminalUi::Layer layer(ui, draw);
     for (;;) {
-        draw();
-        screen.Show();
-        const TerminalKey key = ui.NextKey();
+        const TerminalKey key = ui.DrawAndWaitForKey(draw);
         if (key.What == TerminalKey::Kind::Interrupt)
             return -1;
-        if (key.What != TerminalKey::Kind::Key)
-            continue;
         if (key.Is(VirtualKey::Escape) || key.IsFunction(10))
             return -1;
         if (key.Is(VirtualKey::Enter) || key.Is(VirtualKey::Space))

@@ -24,6 +24,19 @@ public:
     // The entries of a host-kept history, oldest first.
     virtual std::vector<std::string>& History(const std::string& name) = 0;
 
+    // A window's wait: draws it, shows the screen and waits for a key or an
+    // interrupt; whatever else comes (a resize) only draws it again.
+    TerminalKey DrawAndWaitForKey(const std::function<void()>& draw)
+    {
+        for (;;) {
+            draw();
+            Screen().Show();
+            const TerminalKey key = NextKey();
+            if (key.What == TerminalKey::Kind::Key || key.What == TerminalKey::Kind::Interrupt)
+                return key;
+        }
+    }
+
     // A window's drawing while it is open.
     class Layer
     {

@@ -150,13 +150,9 @@ bool RunViewer(TerminalUi& ui, ViewerModel& model, const std::string& title, con
     };
     TerminalUi::Layer layer(ui, draw);
     for (;;) {
-        draw();
-        screen.Show();
-        const TerminalKey key = ui.NextKey();
+        const TerminalKey key = ui.DrawAndWaitForKey(draw);
         if (key.What == TerminalKey::Kind::Interrupt)
             return true;
-        if (key.What != TerminalKey::Kind::Key)
-            continue;
         const size_t rows = pageRows();
         const size_t total = rowCount();
         const size_t last = total > rows ? total - rows : 0;
