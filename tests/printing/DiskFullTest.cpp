@@ -14,6 +14,7 @@
 #include <fstream>
 #include <string>
 
+#include "CommandOutput.h"
 #include "LeakChecks.h"
 #include "Win32.h"
 
@@ -34,15 +35,7 @@ enum class Limit
 
 std::string RunShell(const std::string& script)
 {
-    FILE* pipe = popen(("sh -c '" + script + "' 2>&1").c_str(), "r");
-    EXPECT_NE(pipe, nullptr);
-    std::string output;
-    char buffer[512];
-    while (pipe != nullptr && std::fgets(buffer, sizeof buffer, pipe) != nullptr)
-        output += buffer;
-    if (pipe != nullptr)
-        pclose(pipe);
-    return output;
+    return CommandOutput("sh -c '" + script + "' 2>&1");
 }
 
 // Whether this process may mount a tmpfs in a mount namespace of its own.

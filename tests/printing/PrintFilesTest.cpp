@@ -1,12 +1,11 @@
 // Printing files: copied onto a printer's job list (PutFiles) and named on
 // the command line ("sel:", "cur:", a file name), each document read back
 // from the spooler byte for byte.
+#include "CommandOutput.h"
 #include "DialogItemNames.h"
 #include "LanguageMessages.h"
 #include "MessageText.h"
 #include "PrintSourceFixture.h"
-
-#include <cstdio>
 
 #include <functional>
 #include <map>
@@ -431,15 +430,7 @@ std::string RunCommandLineHost(const std::string& folder, const std::string& arg
     const std::string command = "cd '" + folder + "' && QUILLET_SPOOLER_DIR='" + folder + "/spooler' " +
                                 "QUILLET_REGISTRY='" + folder + "/registry.txt' QUILLET_TEMP='" + folder + "' " +
                                 QUILLET_HOST_PROGRAM + " " + arguments + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    EXPECT_NE(pipe, nullptr);
-    std::string output;
-    char buffer[512];
-    while (pipe != nullptr && std::fgets(buffer, sizeof buffer, pipe) != nullptr)
-        output += buffer;
-    if (pipe != nullptr)
-        pclose(pipe);
-    return output;
+    return CommandOutput(command);
 }
 
 TEST_F(PrintFilesTest, the_command_line_host_prints_a_file_and_shows_the_document_it_queued)
