@@ -108,21 +108,11 @@ protected:
     };
     static std::optional<PrinterTexts> PrinterTextsOf(const std::string& name)
     {
-        std::string printerName = name;
-        HANDLE printer = nullptr;
-        if (!OpenPrinterA(&printerName[0], &printer, nullptr))
-            return std::nullopt;
-        std::vector<BYTE> buffer(65536);
-        DWORD needed = 0;
-        std::optional<PrinterTexts> texts;
-        if (GetPrinterA(printer, 2, buffer.data(), static_cast<DWORD>(buffer.size()), &needed)) {
-            const auto& record = *reinterpret_cast<const PRINTER_INFO_2A*>(buffer.data());
+        return ReadPrinterRecord(name, [](const PRINTER_INFO_2A& record) {
             auto text = [](const char* value) { return std::string(value ? value : ""); };
-            texts = PrinterTexts{text(record.pComment), text(record.pPortName), text(record.pDriverName),
-                                 text(record.pPrintProcessor)};
-        }
-        ClosePrinter(printer);
-        return texts;
+            return PrinterTexts{text(record.pComment), text(record.pPortName), text(record.pDriverName),
+                                text(record.pPrintProcessor)};
+        });
     }
 
     // The printers and connections of the spooler, by name, local first.

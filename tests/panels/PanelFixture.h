@@ -10,6 +10,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "LanguageMessages.h"
@@ -257,9 +258,12 @@ protected:
         ASSERT_EQ(Host().PressKey(HostKey::Enter), 1);
     }
 
-    // The spooler's record of one printer (status, job count); nullopt when
-    // it has no such printer.
-    static std::optional<PRINTER_INFO_2A> PrinterState(const std::string& name)
+    // ReadPrinterRecord - what read takes from the spooler's level-2 record
+    // of one printer; the texts the record points to last only as long as
+    // read runs. nullopt when the spooler has no such printer.
+    template <typename Read>
+    static auto ReadPrinterRecord(const std::string& name, Read read)
+        -> std::optional<decltype(read(std::declval<const PRINTER_INFO_2A&>()))>
     {
         std::string printerName = name;
         HANDLE printer = nullptr;
@@ -267,11 +271,19 @@ protected:
             return std::nullopt;
         std::vector<BYTE> buffer(65536);
         DWORD needed = 0;
-        std::optional<PRINTER_INFO_2A> info;
+        std::optional<decltype(read(std::declval<const PRINTER_INFO_2A&>()))> value;
         if (GetPrinterA(printer, 2, buffer.data(), static_cast<DWORD>(buffer.size()), &needed))
-            info = *reinterpret_cast<const PRINTER_INFO_2A*>(buffer.data());
+            value = read(*reinterpret_cast<const PRINTER_INFO_2A*>(buffer.data()));
         ClosePrinter(printer);
-        return info;
+        return value;
+    }
+
+    // The spooler's record of one printer, for its numbers (status, job
+    // count): its text pointers are left pointing into a buffer that is
+    // gone. nullopt when it has no such printer.
+    static std::optional<PRINTER_INFO_2A> PrinterState(const std::string& name)
+    {
+        return ReadPrinterRecord(name, [](const PRINTER_INFO_2A& record) { return record; });
     }
 
     // The spooler's queue of one printer: id and status of each job.
