@@ -1,12 +1,16 @@
 // What the benches share: ending on a failed step, timing on the steady
-// clock, and the private folder that keeps a bench's spooler away from the
-// user's own printers.
+// clock, the generated text they print, stored settings, and the private
+// folder that keeps a bench's spooler away from the user's own printers.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include <unistd.h>
@@ -28,6 +32,58 @@ inline void Check(bool ok, const std::string& what)
 inline double Seconds(std::chrono::steady_clock::time_point start)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// A fixed-seed generator, so that every run prints the same bytes.
+struct Random
+{
+    uint32_t Seed;
+    uint32_t Next(uint32_t range)
+    {
+        Seed = Seed * 1103515245u + 12345u;
+        return (Seed >> 16) % range;
+    }
+};
+
+// Writes size bytes of text as source files and logs have it: lines of 0 to
+// 140 bytes (a fifth longer than 80, so they wrap), a tab in about every
+// third line, LF ends; the same bytes in every run. False when the file
+// could not be written whole (each bench ends in its own way).
+inline bool CreateTextFile(const std::string& path, uint64_t size)
+{
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    Random random{2024};
+    std::string block;
+    uint64_t written = 0;
+    while (written < size) {
+        block.clear();
+        while (block.size() < (1u << 20)) {
+            if (random.Next(3) == 0)
+                block += '\t';
+            const uint32_t length = random.Next(5) == 0 ? 81 + random.Next(60) : random.Next(80);
+            for (uint32_t i = 0; i < length; ++i)
+                block += random.Next(7) == 0 ? ' ' : static_cast<char>('a' + random.Next(26));
+            block += '\n';
+        }
+        const uint64_t take = std::min<uint64_t>(block.size(), size - written);
+        file.write(block.data(), static_cast<std::streamsize>(take));
+        written += take;
+    }
+    return file.good();
+}
+
+// Stores the text value name under HKEY_CURRENT_USER\path, making the key
+// as needed; false when the key cannot be made.
+inline bool StoreSetting(const std::string& path, const char* name, const char* value)
+{
+    HKEY key = nullptr;
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) !=
+        ERROR_SUCCESS)
+        return false;
+    RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value),
+                   static_cast<DWORD>(std::strlen(value) + 1));
+    RegCloseKey(key);
+    return true;
 }
 
 // Empties the spooler and adds one paused text printer named name, so that

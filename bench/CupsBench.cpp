@@ -50,41 +50,6 @@ void Require(bool ok, const std::string& what)
 }
 constexpr auto JobTimeout = std::chrono::minutes(5);
 
-struct Random
-{
-    uint32_t Seed;
-    uint32_t Next(uint32_t range)
-    {
-        Seed = Seed * 1103515245u + 12345u;
-        return (Seed >> 16) % range;
-    }
-};
-
-// Text as source files and logs have it: lines of 0 to 140 bytes, a tab in
-// about every third line, LF ends (as quillet-bench-print makes it).
-void CreateTextFile(const std::string& path, uint64_t size)
-{
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    Random random{2024};
-    std::string block;
-    uint64_t written = 0;
-    while (written < size) {
-        block.clear();
-        while (block.size() < (1u << 20)) {
-            if (random.Next(3) == 0)
-                block += '\t';
-            const uint32_t length = random.Next(5) == 0 ? 81 + random.Next(60) : random.Next(80);
-            for (uint32_t i = 0; i < length; ++i)
-                block += random.Next(7) == 0 ? ' ' : static_cast<char>('a' + random.Next(26));
-            block += '\n';
-        }
-        const uint64_t take = std::min<uint64_t>(block.size(), size - written);
-        file.write(block.data(), static_cast<std::streamsize>(take));
-        written += take;
-    }
-    Require(file.good(), "writing " + path);
-}
-
 // Registry and temporary folder in dir; the queue's stored options say 80
 // characters per line, and the print options dialog is off.
 void PrepareSettings(const std::filesystem::path& dir)
@@ -94,13 +59,7 @@ void PrepareSettings(const std::filesystem::path& dir)
     Require(PlatformSetRegistryFile((dir / "registry.txt").c_str()), "PlatformSetRegistryFile");
     const std::string root = HostOptions().RootKey + "\\Quillet\\";
     auto store = [](const std::string& path, const char* name, const char* value) {
-        HKEY key = nullptr;
-        Require(RegCreateKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                              nullptr) == ERROR_SUCCESS,
-              "RegCreateKeyExA " + path);
-        RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value),
-                       static_cast<DWORD>(std::strlen(value) + 1));
-        RegCloseKey(key);
+        Require(StoreSetting(path, name, value), "RegCreateKeyExA " + path);
     };
     store(root + "INTERFACE", "Show dialog", "0");
     store(root + "DEFAULT\\" + BenchQueue, "Chars per line", "80");
@@ -122,7 +81,8 @@ void BenchPrint(PrivateCupsd& cupsd, RawListener& printer, const std::filesystem
 {
     const std::string text = (dir / "text.txt").string();
     const std::string formatted = (dir / "formatted.prn").string();
-    CreateTextFile(text, megabytes << 20);
+    // The text quillet-bench-print prints.
+    Require(CreateTextFile(text, megabytes << 20), "writing " + text);
     PrepareSettings(dir);
 
     ScriptedHost host;

@@ -51,42 +51,6 @@ const char* const BenchPrinter = "Bench Printer";
 // WritePrinter calls since the last reset (see WritePrinter below).
 uint64_t g_writeCalls = 0;
 
-// A fixed-seed generator, so that every run prints the same bytes.
-struct Random
-{
-    uint32_t Seed;
-    uint32_t Next(uint32_t range)
-    {
-        Seed = Seed * 1103515245u + 12345u;
-        return (Seed >> 16) % range;
-    }
-};
-
-// Text as source files and logs have it: lines of 0 to 140 bytes (a fifth
-// longer than 80, so they wrap), a tab in about every third line, LF ends.
-void CreateTextFile(const std::string& path, uint64_t size)
-{
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    Random random{2024};
-    std::string block;
-    uint64_t written = 0;
-    while (written < size) {
-        block.clear();
-        while (block.size() < (1u << 20)) {
-            if (random.Next(3) == 0)
-                block += '\t';
-            const uint32_t length = random.Next(5) == 0 ? 81 + random.Next(60) : random.Next(80);
-            for (uint32_t i = 0; i < length; ++i)
-                block += random.Next(7) == 0 ? ' ' : static_cast<char>('a' + random.Next(26));
-            block += '\n';
-        }
-        const uint64_t take = std::min<uint64_t>(block.size(), size - written);
-        file.write(block.data(), static_cast<std::streamsize>(take));
-        written += take;
-    }
-    Check(file.good(), "writing " + path);
-}
-
 void CreateBinaryFile(const std::string& path, uint64_t size)
 {
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
@@ -123,13 +87,7 @@ void PrepareState(const std::filesystem::path& dir)
 
     const std::string root = HostOptions().RootKey + "\\Quillet\\";
     auto store = [](const std::string& path, const char* name, const char* value) {
-        HKEY key = nullptr;
-        Check(RegCreateKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                              nullptr) == ERROR_SUCCESS,
-              "RegCreateKeyExA " + path);
-        RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value),
-                       static_cast<DWORD>(std::strlen(value) + 1));
-        RegCloseKey(key);
+        Check(StoreSetting(path, name, value), "RegCreateKeyExA " + path);
     };
     store(root + "INTERFACE", "Show dialog", "0");
     store(root + "DEFAULT\\" + BenchPrinter, "Chars per line", "80");
@@ -327,7 +285,7 @@ int main(int argc, char** argv)
                 static_cast<unsigned long long>(megabytes), static_cast<unsigned long long>(megabytes),
                 root.c_str());
     std::fflush(stdout);
-    CreateTextFile(text, megabytes << 20);
+    Check(CreateTextFile(text, megabytes << 20), "writing " + text);
     CreateBinaryFile(binary, megabytes << 20);
 
     if (!only.empty()) {
@@ -420,12 +378,12 @@ int main(int argc, char** argv)
 
     // Peak memory: a small and a large print, each in a process of its own.
     const std::string small = (root / "small.txt").string();
-    CreateTextFile(small, 10u << 20);
+    Check(CreateTextFile(small, 10u << 20), "writing " + small);
     const long smallText = ChildPeak(argv[0], "text", small, root / "child");
     std::filesystem::remove(small);
     std::filesystem::remove(text);
     const std::string large = (root / "large.txt").string();
-    CreateTextFile(large, largeMegabytes << 20);
+    Check(CreateTextFile(large, largeMegabytes << 20), "writing " + large);
     const long largeText = ChildPeak(argv[0], "text", large, root / "child");
     std::filesystem::remove(large);
     const std::string smallBinary = (root / "small.bin").string();
