@@ -753,20 +753,11 @@ public:
     {
         std::lock_guard<std::recursive_mutex> guard(m_mutex);
         CupsPrinter printer;
-        std::vector<CupsJob> jobs;
-        if (DWORD error = ReadQueue(id, printer, jobs))
+        CupsJob job;
+        if (DWORD error = ReadCallersJob(id, jobId, caller, printer, job))
             return error;
-        auto job = std::find_if(jobs.begin(), jobs.end(),
-                                [jobId](const CupsJob& candidate) { return static_cast<DWORD>(candidate.Id) == jobId; });
-        if (job == jobs.end())
-            return ERROR_INVALID_PARAMETER;
-        if (!(caller.Access & PRINTER_ACCESS_ADMINISTER)) {
-            const bool own = job->User && strcasecmp(job->User->c_str(), caller.UserName.c_str()) == 0;
-            if (!(caller.Access & PRINTER_ACCESS_USE) || !own)
-                return ERROR_ACCESS_DENIED;
-        }
         ipp_t* request = NewRequest(IPP_OP_SET_JOB_ATTRIBUTES, PrinterUri(printer.Name, m_server.Port), caller.UserName);
-        ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", job->Id);
+        ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", job.Id);
         ippAddInteger(request, IPP_TAG_JOB, IPP_TAG_INTEGER, "job-priority", static_cast<int>(priority));
         return Simple(request, "/jobs/");
     }
@@ -775,24 +766,13 @@ public:
     {
         std::lock_guard<std::recursive_mutex> guard(m_mutex);
         CupsPrinter printer;
-        std::vector<CupsJob> jobs;
-        if (DWORD error = ReadQueue(id, printer, jobs))
+        CupsJob job;
+        if (DWORD error = ReadCallersJob(id, jobId, caller, printer, job))
             return error;
-        auto job = std::find_if(jobs.begin(), jobs.end(),
-                                [jobId](const CupsJob& candidate) { return static_cast<DWORD>(candidate.Id) == jobId; });
-        if (job == jobs.end())
-            return ERROR_INVALID_PARAMETER;
-        // Administering the printer covers every job, as far as the server
-        // agrees; using it covers the caller's own.
-        if (!(caller.Access & PRINTER_ACCESS_ADMINISTER)) {
-            const bool own = job->User && strcasecmp(job->User->c_str(), caller.UserName.c_str()) == 0;
-            if (!(caller.Access & PRINTER_ACCESS_USE) || !own)
-                return ERROR_ACCESS_DENIED;
-        }
         const std::string uri = PrinterUri(printer.Name, m_server.Port);
         auto jobRequest = [&](ipp_op_t operation) {
             ipp_t* request = NewRequest(operation, uri, caller.UserName);
-            ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", job->Id);
+            ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", job.Id);
             return request;
         };
         const std::string jobsResource = "/jobs/";
@@ -1131,6 +1111,31 @@ private:
         ForEachObject(answer.get(), IPP_TAG_JOB, [&](const std::vector<ipp_attribute_t*>& attributes) {
             jobs.push_back(JobOf(attributes));
         });
+        return ERROR_SUCCESS;
+    }
+
+    // The job jobId in printer id's queue, for a caller who changes it:
+    // ERROR_INVALID_PARAMETER when the queue has no such job,
+    // ERROR_ACCESS_DENIED when the caller may not. Administering the
+    // printer covers every job, as far as the server agrees; using it
+    // covers the caller's own.
+    DWORD ReadCallersJob(SpoolerPrinterId id, DWORD jobId, const SpoolerCaller& caller, CupsPrinter& printer,
+                         CupsJob& job)
+    {
+        std::vector<CupsJob> jobs;
+        if (DWORD error = ReadQueue(id, printer, jobs))
+            return error;
+        auto found = std::find_if(jobs.begin(), jobs.end(), [jobId](const CupsJob& candidate) {
+            return static_cast<DWORD>(candidate.Id) == jobId;
+        });
+        if (found == jobs.end())
+            return ERROR_INVALID_PARAMETER;
+        if (!(caller.Access & PRINTER_ACCESS_ADMINISTER)) {
+            const bool own = found->User && strcasecmp(found->User->c_str(), caller.UserName.c_str()) == 0;
+            if (!(caller.Access & PRINTER_ACCESS_USE) || !own)
+                return ERROR_ACCESS_DENIED;
+        }
+        job = std::move(*found);
         return ERROR_SUCCESS;
     }
 
