@@ -4,7 +4,6 @@
 #include <cerrno>
 
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -12,7 +11,6 @@
 
 namespace {
 
-constexpr int Backlog = 16;
 constexpr size_t RelaySize = 64 * 1024;
 
 sockaddr_in Loopback(int port)
@@ -42,32 +40,18 @@ bool SendAll(int fd, const char* bytes, size_t count)
 
 InterruptingProxy::InterruptingProxy(int targetPort) : m_targetPort(targetPort)
 {
-    if (pipe2(m_wake, O_CLOEXEC) != 0)
-        return;
-    m_socket = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (m_socket < 0)
-        return;
-    sockaddr_in address = Loopback(0);
-    socklen_t length = sizeof address;
-    if (bind(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(m_socket, Backlog) != 0 ||
-        getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-        return;
-    m_port = ntohs(address.sin_port);
-    m_thread = std::thread([this] { Serve(); });
+    if (m_listening.Port() != 0)
+        m_thread = std::thread([this] { Serve(); });
 }
 
 InterruptingProxy::~InterruptingProxy()
 {
     if (m_thread.joinable()) {
-        char stop = 0;
-        (void)!write(m_wake[1], &stop, 1);
+        m_listening.Wake();
         m_thread.join();
     }
     for (std::thread& relay : m_relays)
         relay.join();
-    for (int fd : {m_socket, m_wake[0], m_wake[1]})
-        if (fd >= 0)
-            close(fd);
 }
 
 void InterruptingProxy::CutAnswersAfter(uint64_t bytes, Cut cut)
@@ -106,17 +90,8 @@ size_t InterruptingProxy::Allowance(size_t count, bool& close)
 
 void InterruptingProxy::Serve()
 {
-    while (true) {
-        pollfd entries[2] = {{m_socket, POLLIN, 0}, {m_wake[0], POLLIN, 0}};
-        if (poll(entries, 2, -1) < 0 && errno != EINTR)
-            return;
-        if (entries[1].revents)
-            return;
-        if (!(entries[0].revents & POLLIN))
-            continue;
-        int client = accept4(m_socket, nullptr, nullptr, SOCK_CLOEXEC);
-        if (client < 0)
-            continue;
+    int client = -1;
+    while ((client = m_listening.Accept()) >= 0) {
         std::lock_guard<std::mutex> guard(m_mutex);
         m_relays.emplace_back([this, client] { Relay(client); });
     }
@@ -135,9 +110,10 @@ void InterruptingProxy::Relay(int client)
         return;
     }
     std::vector<char> buffer(RelaySize);
+    const int wake = m_listening.WakeFd();
     bool stalled = false;
     while (true) {
-        pollfd entries[3] = {{client, POLLIN, 0}, {stalled ? -1 : server, POLLIN, 0}, {m_wake[0], POLLIN, 0}};
+        pollfd entries[3] = {{client, POLLIN, 0}, {stalled ? -1 : server, POLLIN, 0}, {wake, POLLIN, 0}};
         if (poll(entries, 3, -1) < 0 && errno != EINTR)
             break;
         if (entries[2].revents)

@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "LoopbackSocket.h"
+
 class InterruptingProxy
 {
 public:
@@ -22,8 +24,8 @@ public:
     InterruptingProxy(const InterruptingProxy&) = delete;
     InterruptingProxy& operator=(const InterruptingProxy&) = delete;
 
-    int Port() const { return m_port; }
-    std::string Server() const { return "127.0.0.1:" + std::to_string(m_port); }
+    int Port() const { return m_listening.Port(); }
+    std::string Server() const { return "127.0.0.1:" + std::to_string(Port()); }
 
     // Passes `bytes` more bytes of answers (on any connection), then cuts.
     void CutAnswersAfter(uint64_t bytes, Cut cut);
@@ -39,9 +41,7 @@ private:
     size_t Allowance(size_t count, bool& close);
 
     int m_targetPort;
-    int m_socket = -1;
-    int m_port = 0;
-    int m_wake[2] = {-1, -1};
+    LoopbackSocket m_listening;
     std::thread m_thread;
     std::mutex m_mutex;
     std::vector<std::thread> m_relays;

@@ -3,65 +3,34 @@
 #include <cerrno>
 #include <cstdio>
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
 #include <poll.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
 
-constexpr int Backlog = 16;
 constexpr size_t ReadSize = 256 * 1024;
 
 } // namespace
 
 RawListener::RawListener(std::string folder) : m_folder(std::move(folder))
 {
-    if (pipe2(m_wake, O_CLOEXEC) != 0)
-        return;
-    m_socket = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (m_socket < 0)
-        return;
-    sockaddr_in address = {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
-    socklen_t length = sizeof address;
-    if (bind(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(m_socket, Backlog) != 0 ||
-        getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-        return;
-    m_port = ntohs(address.sin_port);
-    m_thread = std::thread([this] { Serve(); });
+    if (m_listening.Port() != 0)
+        m_thread = std::thread([this] { Serve(); });
 }
 
 RawListener::~RawListener()
 {
     if (m_thread.joinable()) {
-        char stop = 0;
-        (void)!write(m_wake[1], &stop, 1);
+        m_listening.Wake();
         m_thread.join();
     }
-    for (int fd : {m_socket, m_wake[0], m_wake[1]})
-        if (fd >= 0)
-            close(fd);
 }
 
 // One connection at a time, as a printer takes one job at a time.
 void RawListener::Serve()
 {
-    while (true) {
-        pollfd entries[2] = {{m_socket, POLLIN, 0}, {m_wake[0], POLLIN, 0}};
-        if (poll(entries, 2, -1) < 0 && errno != EINTR)
-            return;
-        if (entries[1].revents)
-            return;
-        if (!(entries[0].revents & POLLIN))
-            continue;
-        int connection = accept4(m_socket, nullptr, nullptr, SOCK_CLOEXEC);
-        if (connection < 0)
-            continue;
+    int connection = -1;
+    while ((connection = m_listening.Accept()) >= 0) {
         Receive(connection);
         close(connection);
     }
@@ -73,7 +42,7 @@ void RawListener::Receive(int connection)
     uint64_t size = 0;
     std::vector<char> buffer(ReadSize);
     while (true) {
-        pollfd entries[2] = {{connection, POLLIN, 0}, {m_wake[0], POLLIN, 0}};
+        pollfd entries[2] = {{connection, POLLIN, 0}, {m_listening.WakeFd(), POLLIN, 0}};
         if (poll(entries, 2, -1) < 0 && errno != EINTR)
             return;
         if (entries[1].revents)

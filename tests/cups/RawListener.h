@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "LoopbackSocket.h"
+
 class RawListener
 {
 public:
@@ -22,8 +24,8 @@ public:
     RawListener(const RawListener&) = delete;
     RawListener& operator=(const RawListener&) = delete;
 
-    int Port() const { return m_port; }
-    std::string DeviceUri() const { return "socket://127.0.0.1:" + std::to_string(m_port); }
+    int Port() const { return m_listening.Port(); }
+    std::string DeviceUri() const { return "socket://127.0.0.1:" + std::to_string(Port()); }
 
     // The jobs received whole so far (their connection closed).
     std::vector<std::string> Jobs() const;
@@ -42,9 +44,7 @@ private:
     void Receive(int connection);
 
     std::string m_folder;
-    int m_socket = -1;
-    int m_port = 0;
-    int m_wake[2] = {-1, -1};   // a byte here ends Serve
+    LoopbackSocket m_listening;
     std::thread m_thread;
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_arrived;
