@@ -27,6 +27,7 @@
 #include "PlatformControl.h"
 #include "PrivateCupsd.h"
 #include "RawListener.h"
+#include "SpoolerTestSupport.h"
 #include "spooler/SpoolerControl.h"
 
 // The user the tests print as.
@@ -123,16 +124,7 @@ public:
     }
 
     // The bytes the printer got for a job.
-    std::optional<std::string> PrintedBytes(const std::string&, DWORD jobId)
-    {
-        DWORD needed = 0;
-        if (!PlatformSpoolerReadDocument(jobId, nullptr, 0, &needed) && GetLastError() != ERROR_INSUFFICIENT_BUFFER)
-            return std::nullopt;
-        std::string bytes(needed, '\0');
-        if (!PlatformSpoolerReadDocument(jobId, reinterpret_cast<LPBYTE>(bytes.data()), needed, &needed))
-            return std::nullopt;
-        return bytes;
-    }
+    std::optional<std::string> PrintedBytes(const std::string&, DWORD jobId) { return StoredDocument(jobId); }
 
 private:
     std::string m_directory;
