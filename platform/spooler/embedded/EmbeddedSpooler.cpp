@@ -96,6 +96,17 @@ bool IsKnownDatatype(const char* datatype)
     return InList(datatype, KnownDatatypes, std::size(KnownDatatypes));
 }
 
+// Whether a caller may command a job (control it, set its priority):
+// administering the printer covers every job; using it covers the
+// caller's own.
+bool MayCommandJob(const SpoolJob& job, const SpoolerCaller& caller)
+{
+    if (caller.Access & PRINTER_ACCESS_ADMINISTER)
+        return true;
+    const bool own = job.UserName && SameName(*job.UserName, caller.UserName);
+    return (caller.Access & PRINTER_ACCESS_USE) && own;
+}
+
 // "\\server\share", both parts present and without further backslashes.
 bool SplitConnectionName(const std::string& name, std::string& server, std::string& share)
 {
@@ -426,13 +437,8 @@ public:
             if (index == printer->Jobs.size())
                 return ERROR_INVALID_PARAMETER;
             SpoolJob& job = printer->Jobs[index];
-            // Administering the printer covers every job; using it covers
-            // the caller's own.
-            if (!(caller.Access & PRINTER_ACCESS_ADMINISTER)) {
-                bool own = job.UserName && SameName(*job.UserName, caller.UserName);
-                if (!(caller.Access & PRINTER_ACCESS_USE) || !own)
-                    return ERROR_ACCESS_DENIED;
-            }
+            if (!MayCommandJob(job, caller))
+                return ERROR_ACCESS_DENIED;
             switch (command) {
             case JOB_CONTROL_PAUSE:
                 job.Status |= JOB_STATUS_PAUSED;
@@ -475,11 +481,8 @@ public:
             if (index == printer->Jobs.size())
                 return ERROR_INVALID_PARAMETER;
             SpoolJob& job = printer->Jobs[index];
-            if (!(caller.Access & PRINTER_ACCESS_ADMINISTER)) {
-                bool own = job.UserName && SameName(*job.UserName, caller.UserName);
-                if (!(caller.Access & PRINTER_ACCESS_USE) || !own)
-                    return ERROR_ACCESS_DENIED;
-            }
+            if (!MayCommandJob(job, caller))
+                return ERROR_ACCESS_DENIED;
             job.Priority = priority;
             std::stable_sort(printer->Jobs.begin(), printer->Jobs.end(), [](const SpoolJob& a, const SpoolJob& b) {
                 const bool aPrints = a.PrintingSince != 0, bPrints = b.PrintingSince != 0;
