@@ -1135,6 +1135,26 @@ LSTATUS WithKeyPath(bool mayWrite, HKEY parent, LPCSTR subKey, Body body)
     }
 }
 
+// WithLiveKey: what the calls that work on the values of an open key
+// share. Within one registry call (mayWrite as RegistryCall takes it)
+// resolves key as ResolveLiveKey does with rights and hands the call and
+// the key to body, whose status it returns. An exception anywhere answers
+// its Win32 error (ERROR_NOT_ENOUGH_MEMORY when memory ran out).
+template <class Body>
+LSTATUS WithLiveKey(bool mayWrite, HKEY key, REGSAM rights, Body body)
+{
+    try {
+        RegistryCall call(mayWrite);
+        OpenKey open;
+        LSTATUS status = ResolveLiveKey(call.Store(), key, rights, open);
+        if (status != ERROR_SUCCESS)
+            return status;
+        return body(call, open);
+    } catch (...) {
+        return static_cast<LSTATUS>(CurrentExceptionError());
+    }
+}
+
 // IsStringType: the types whose data the ANSI calls treat as text.
 bool IsStringType(DWORD type)
 {
@@ -1242,12 +1262,7 @@ WINBASEAPI LSTATUS WINAPI RegSetValueExA(HKEY key, LPCSTR valueName, DWORD reser
 {
     if (const DWORD error = SiteFailure(PLATFORM_SITE_REGISTRY, "RegSetValueExA"))
         return static_cast<LSTATUS>(error);
-    try {
-        RegistryCall call(true);
-        OpenKey open;
-        LSTATUS status = ResolveLiveKey(call.Store(), key, KEY_SET_VALUE, open);
-        if (status != ERROR_SUCCESS)
-            return status;
+    return WithLiveKey(true, key, KEY_SET_VALUE, [&](RegistryCall& call, const OpenKey& open) -> LSTATUS {
         if (!data && size)
             return ErrorNoAccess;
 
@@ -1257,6 +1272,7 @@ WINBASEAPI LSTATUS WINAPI RegSetValueExA(HKEY key, LPCSTR valueName, DWORD reser
             return ERROR_INVALID_PARAMETER;
         const std::string bytes = size ? std::string(reinterpret_cast<const char*>(data), size) : std::string();
         const int index = FindValue(node, name);
+        LSTATUS status;
         if (index >= 0) {
             RegistryValue previous = node.Values[index];
             node.Values[index].Type = type;
@@ -1271,9 +1287,7 @@ WINBASEAPI LSTATUS WINAPI RegSetValueExA(HKEY key, LPCSTR valueName, DWORD reser
                 node.Values.pop_back();
         }
         return status;
-    } catch (...) {
-        return static_cast<LSTATUS>(CurrentExceptionError());
-    }
+    });
 }
 
 // RegQueryValueExA: the type and data of the value valueName (null or
@@ -1297,12 +1311,7 @@ WINBASEAPI LSTATUS WINAPI RegQueryValueExA(HKEY key, LPCSTR valueName, LPDWORD r
         return ERROR_INVALID_PARAMETER;
     if (const DWORD error = SiteFailure(PLATFORM_SITE_REGISTRY, "RegQueryValueExA"))
         return static_cast<LSTATUS>(error);
-    try {
-        RegistryCall call(false);
-        OpenKey open;
-        LSTATUS status = ResolveLiveKey(call.Store(), key, KEY_QUERY_VALUE, open);
-        if (status != ERROR_SUCCESS)
-            return status;
+    return WithLiveKey(false, key, KEY_QUERY_VALUE, [&](RegistryCall&, const OpenKey& open) -> LSTATUS {
         const int index = FindValue(*open.Node, valueName ? valueName : "");
         if (index < 0)
             return ERROR_FILE_NOT_FOUND;
@@ -1323,9 +1332,7 @@ WINBASEAPI LSTATUS WINAPI RegQueryValueExA(HKEY key, LPCSTR valueName, LPDWORD r
         if (size)
             *size = length;
         return ERROR_SUCCESS;
-    } catch (...) {
-        return static_cast<LSTATUS>(CurrentExceptionError());
-    }
+    });
 }
 
 // RegDeleteValueA: removes the value valueName (null or empty: the default
@@ -1337,25 +1344,18 @@ WINBASEAPI LSTATUS WINAPI RegDeleteValueA(HKEY key, LPCSTR valueName)
 {
     if (const DWORD error = SiteFailure(PLATFORM_SITE_REGISTRY, "RegDeleteValueA"))
         return static_cast<LSTATUS>(error);
-    try {
-        RegistryCall call(true);
-        OpenKey open;
-        LSTATUS status = ResolveLiveKey(call.Store(), key, KEY_SET_VALUE, open);
-        if (status != ERROR_SUCCESS)
-            return status;
+    return WithLiveKey(true, key, KEY_SET_VALUE, [&](RegistryCall& call, const OpenKey& open) -> LSTATUS {
         RegistryNode& node = *open.Node;
         const int index = FindValue(node, valueName ? valueName : "");
         if (index < 0)
             return ERROR_FILE_NOT_FOUND;
         RegistryValue removed = std::move(node.Values[index]);
         node.Values.erase(node.Values.begin() + index);
-        status = call.Save();
+        const LSTATUS status = call.Save();
         if (status != ERROR_SUCCESS)
             node.Values.insert(node.Values.begin() + index, std::move(removed));
         return status;
-    } catch (...) {
-        return static_cast<LSTATUS>(CurrentExceptionError());
-    }
+    });
 }
 
 // RegDeleteKeyA: deletes the key subKey below key (empty: key itself) with
