@@ -535,6 +535,18 @@ DWORD FindDocument(const HandleUse& handle, SpoolerDocument*& document)
     return ERROR_SUCCESS;
 }
 
+// The document an end or abort call ends, taken from the handle: the
+// document is over whatever its end answers, so a failed end must not
+// leave the handle unable to start the next one.
+DWORD TakeDocument(const HandleUse& handle, std::unique_ptr<SpoolerDocument>& document)
+{
+    SpoolerDocument* current = nullptr;
+    if (DWORD error = FindDocument(handle, current))
+        return error;
+    document = std::move(handle->Document);
+    return ERROR_SUCCESS;
+}
+
 // WritePrinter: hands the bytes to the document (at most the short-write
 // limit a test set); written gets what was taken, 0 on a failure. The one
 // call made for every piece of a document: it takes no global lock, only
@@ -573,13 +585,9 @@ DWORD PageCall(HANDLE printer, bool start)
 DWORD EndDocPrinterCall(HANDLE printer)
 {
     HandleUse handle(printer);
-    if (!handle)
-        return ERROR_INVALID_HANDLE;
-    if (!handle->Document)
-        return ERROR_SPL_NO_STARTDOC;
-    // The document is over whatever End answers: a failed end must not
-    // leave the handle unable to start the next one.
-    std::unique_ptr<SpoolerDocument> document = std::move(handle->Document);
+    std::unique_ptr<SpoolerDocument> document;
+    if (DWORD error = TakeDocument(handle, document))
+        return error;
     return document->End();
 }
 
@@ -589,11 +597,9 @@ DWORD EndDocPrinterCall(HANDLE printer)
 DWORD AbortPrinterCall(HANDLE printer)
 {
     HandleUse handle(printer);
-    if (!handle)
-        return ERROR_INVALID_HANDLE;
-    if (!handle->Document)
-        return ERROR_SPL_NO_STARTDOC;
-    std::unique_ptr<SpoolerDocument> document = std::move(handle->Document);
+    std::unique_ptr<SpoolerDocument> document;
+    if (DWORD error = TakeDocument(handle, document))
+        return error;
     const DWORD jobId = document->JobId();
     // Whatever the end answers, the job goes.
     document->End();
