@@ -2,13 +2,13 @@
 // scripts, what it refuses, and the command-line front-end.
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "CommandOutput.h"
 #include "LanguageFile.h"
 #include "LeakChecks.h"
 #include "ScriptedHost.h"
@@ -302,16 +302,7 @@ TEST(ScriptedHost, models_an_editor_block_line_by_line)
 // prefix) when given; its output.
 std::string RunCommandLineHost(const std::string& arguments, const std::string& environment = std::string())
 {
-    const std::string command = environment + QUILLET_HOST_PROGRAM + " " + arguments + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    EXPECT_NE(pipe, nullptr);
-    std::string output;
-    std::array<char, 512> buffer;
-    while (pipe && fgets(buffer.data(), buffer.size(), pipe))
-        output += buffer.data();
-    if (pipe)
-        pclose(pipe);
-    return output;
+    return CommandOutput(environment + QUILLET_HOST_PROGRAM + " " + arguments + " 2>&1");
 }
 
 TEST(CommandLineHost, lists_the_panel_and_runs_scripts)
