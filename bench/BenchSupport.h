@@ -13,6 +13,7 @@
 #include <fstream>
 #include <string>
 
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include "PlatformControl.h"
@@ -47,9 +48,10 @@ struct Random
 
 // Writes size bytes of text as source files and logs have it: lines of 0 to
 // 140 bytes (a fifth longer than 80, so they wrap), a tab in about every
-// third line, LF ends; the same bytes in every run. False when the file
-// could not be written whole (each bench ends in its own way).
-inline bool CreateTextFile(const std::string& path, uint64_t size)
+// third line, LF ends; the same bytes in every run. Regular text has lines
+// of 45 letters and spaces and no tabs, to show what the shape costs. False
+// when the file could not be written whole (each bench ends in its own way).
+inline bool CreateTextFile(const std::string& path, uint64_t size, bool regular = false)
 {
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     Random random{2024};
@@ -58,9 +60,9 @@ inline bool CreateTextFile(const std::string& path, uint64_t size)
     while (written < size) {
         block.clear();
         while (block.size() < (1u << 20)) {
-            if (random.Next(3) == 0)
+            if (!regular && random.Next(3) == 0)
                 block += '\t';
-            const uint32_t length = random.Next(5) == 0 ? 81 + random.Next(60) : random.Next(80);
+            const uint32_t length = regular ? 45 : random.Next(5) == 0 ? 81 + random.Next(60) : random.Next(80);
             for (uint32_t i = 0; i < length; ++i)
                 block += random.Next(7) == 0 ? ' ' : static_cast<char>('a' + random.Next(26));
             block += '\n';
@@ -70,6 +72,15 @@ inline bool CreateTextFile(const std::string& path, uint64_t size)
         written += take;
     }
     return file.good();
+}
+
+// The platform's WritePrinter, for a bench that puts its own in front of it
+// (defined in the program, so the code it links binds to that one first).
+inline BOOL PlatformWritePrinter(HANDLE printer, LPVOID buffer, DWORD count, LPDWORD written)
+{
+    using Function = BOOL(WINAPI*)(HANDLE, LPVOID, DWORD, LPDWORD);
+    static const Function platform = reinterpret_cast<Function>(dlsym(RTLD_NEXT, "WritePrinter"));
+    return platform(printer, buffer, count, written);
 }
 
 // Stores the text value name under HKEY_CURRENT_USER\path, making the key

@@ -36,7 +36,6 @@
 #include <string>
 #include <vector>
 
-#include <dlfcn.h>
 #include <unistd.h>
 
 #include "BenchSupport.h"
@@ -249,10 +248,8 @@ double PrintThroughHostProcess(const std::filesystem::path& dir, Source source, 
 extern "C" __attribute__((visibility("default"))) BOOL WINAPI WritePrinter(HANDLE printer, LPVOID buffer, DWORD count,
                                                                      LPDWORD written)
 {
-    using Function = BOOL(WINAPI*)(HANDLE, LPVOID, DWORD, LPDWORD);
-    static const Function platform = reinterpret_cast<Function>(dlsym(RTLD_NEXT, "WritePrinter"));
     ++g_writeCalls;
-    return platform(printer, buffer, count, written);
+    return PlatformWritePrinter(printer, buffer, count, written);
 }
 
 int main(int argc, char** argv)

@@ -25,7 +25,6 @@
 #include <iterator>
 #include <string>
 
-#include <dlfcn.h>
 #include <unistd.h>
 
 #include "BenchSupport.h"
@@ -53,33 +52,6 @@ void InstallBenchHost()
     record.LangString = BenchLangString;
     record.ShowMessageBox = BenchMessageBox;
     TakeHostInfo(&record);
-}
-
-// Text of the shape source files and logs have: lines of 0 to 140 bytes
-// (a fifth of them longer than 80, so they wrap), a tab in about every
-// third line, LF line ends. Fixed seed. Regular text has lines of 45
-// letters and spaces, no tabs.
-void CreateTextFile(const std::string& path, size_t size, bool regular)
-{
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    std::string line;
-    uint32_t seed = 2024;
-    auto next = [&seed](uint32_t range) {
-        seed = seed * 1103515245u + 12345u;
-        return (seed >> 16) % range;
-    };
-    size_t written = 0;
-    while (written < size) {
-        line.clear();
-        if (!regular && next(3) == 0)
-            line += '\t';
-        const uint32_t length = regular ? 45 : next(5) == 0 ? 81 + next(60) : next(80);
-        for (uint32_t i = 0; i < length; ++i)
-            line += next(7) == 0 ? ' ' : static_cast<char>('a' + next(26));
-        line += '\n';
-        file.write(line.data(), static_cast<std::streamsize>(line.size()));
-        written += line.size();
-    }
 }
 
 // How a run treats the text.
@@ -167,10 +139,8 @@ double RunShell(const std::string& command)
 // platform's.
 extern "C" BOOL WINAPI WritePrinter(HANDLE printer, LPVOID buffer, DWORD count, LPDWORD written)
 {
-    using Function = BOOL(WINAPI*)(HANDLE, LPVOID, DWORD, LPDWORD);
-    static const Function platform = reinterpret_cast<Function>(dlsym(RTLD_NEXT, "WritePrinter"));
     if (!g_dropWrites)
-        return platform(printer, buffer, count, written);
+        return PlatformWritePrinter(printer, buffer, count, written);
     *written = count;
     return TRUE;
 }
@@ -201,7 +171,7 @@ int main(int argc, char** argv)
 
     const std::string text = (root / "text.txt").string();
     const std::string out = (root / "out.txt").string();
-    CreateTextFile(text, megabytes << 20, regular);
+    Check(CreateTextFile(text, megabytes << 20, regular), "writing " + text);
 
     std::string inMemory;
     {
