@@ -490,11 +490,7 @@ public:
                     return aPrints;
                 return !aPrints && a.Priority > b.Priority;
             });
-            int64_t key = 0;
-            for (SpoolJob& queued : printer->Jobs) {
-                queued.QueueKey = ++key;
-                m_store.PutJob(printer->Id, queued);
-            }
+            NumberQueue(*printer, 0);
             Touch(*printer);
             return ERROR_SUCCESS;
         });
@@ -737,13 +733,8 @@ public:
                 }
             }
             // A job put before others: the queue is numbered afresh.
-            if (inserted) {
-                int64_t key = 0;
-                for (SpoolJob& job : printer->Jobs) {
-                    job.QueueKey = ++key;
-                    m_store.PutJob(printer->Id, job);
-                }
-            }
+            if (inserted)
+                NumberQueue(*printer, 0);
             m_store.PutSettings(m_state);
             Touch(*printer);
             return ERROR_SUCCESS;
@@ -1117,10 +1108,20 @@ private:
             return;
         }
         const auto place = std::find_if(jobs.rbegin(), jobs.rend(), ahead).base();
-        int64_t key = place == jobs.begin() ? 0 : std::prev(place)->QueueKey;
-        for (auto moved = jobs.insert(place, std::move(job)); moved != jobs.end(); ++moved) {
-            moved->QueueKey = ++key;
-            m_store.PutJob(printer.Id, *moved);
+        const auto inserted = jobs.insert(place, std::move(job));
+        NumberQueue(printer, static_cast<size_t>(inserted - jobs.begin()));
+    }
+
+    // Numbers the queue's jobs from index from on after the one before it
+    // (from 1 at the front) and stores each: the queue order after a job
+    // was put in among the others or the queue was ordered afresh.
+    void NumberQueue(SpoolPrinter& printer, size_t from)
+    {
+        std::vector<SpoolJob>& jobs = printer.Jobs;
+        int64_t key = from == 0 ? 0 : jobs[from - 1].QueueKey;
+        for (size_t index = from; index < jobs.size(); ++index) {
+            jobs[index].QueueKey = ++key;
+            m_store.PutJob(printer.Id, jobs[index]);
         }
     }
 
