@@ -279,11 +279,19 @@ protected:
     }
 
     // The spooler's record of one printer, for its numbers (status, job
-    // count): its text pointers are left pointing into a buffer that is
-    // gone. nullopt when it has no such printer.
+    // count): its texts lived in a buffer that is gone, so their pointers
+    // come back null. nullopt when it has no such printer.
     static std::optional<PRINTER_INFO_2A> PrinterState(const std::string& name)
     {
-        return ReadPrinterRecord(name, [](const PRINTER_INFO_2A& record) { return record; });
+        return ReadPrinterRecord(name, [](const PRINTER_INFO_2A& record) {
+            PRINTER_INFO_2A numbers = record;
+            numbers.pServerName = numbers.pPrinterName = numbers.pShareName = numbers.pPortName = nullptr;
+            numbers.pDriverName = numbers.pComment = numbers.pLocation = numbers.pSepFile = nullptr;
+            numbers.pPrintProcessor = numbers.pDatatype = numbers.pParameters = nullptr;
+            numbers.pDevMode = nullptr;
+            numbers.pSecurityDescriptor = nullptr;
+            return numbers;
+        });
     }
 
     // The spooler's queue of one printer: id and status of each job.
