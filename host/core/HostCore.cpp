@@ -7,6 +7,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
+#ifndef _WIN32
+#include <climits>
+#include <unistd.h>
+#endif
 
 #include "FixedText.h"
 #include "LanguageFile.h"
@@ -36,6 +40,21 @@ std::string BesideProgram(const char* name)
     folder = slash == std::string::npos ? std::string() : folder.substr(0, slash + 1);
     return folder + name;
 }
+#else
+// Installed, the programs sit in bin/ and find the plug-in in lib/quillet/
+// and its language file in share/quillet/ of the same prefix (the layout of
+// packaging/CMakeLists.txt); a program run from the build tree finds
+// neither there and takes the files this build made.
+std::string InstalledOr(const char* relative, const char* buildPath)
+{
+    char program[PATH_MAX];
+    const ssize_t length = readlink("/proc/self/exe", program, sizeof program - 1);
+    if (length <= 0)
+        return buildPath;
+    std::string path(program, static_cast<size_t>(length));
+    path = path.substr(0, path.find_last_of('/') + 1) + relative;
+    return access(path.c_str(), R_OK) == 0 ? path : buildPath;
+}
 #endif
 
 } // namespace
@@ -51,7 +70,7 @@ std::string HostCore::DefaultPluginPath()
 #ifdef _WIN32
     return path != nullptr && *path ? path : BesideProgram("Quillet.dll");
 #else
-    return path != nullptr && *path ? path : QUILLET_PLUGIN_PATH;
+    return path != nullptr && *path ? path : InstalledOr("../lib/quillet/Quillet.so", QUILLET_PLUGIN_PATH);
 #endif
 }
 
@@ -61,7 +80,7 @@ std::string HostCore::DefaultLanguagePath()
 #ifdef _WIN32
     return path != nullptr && *path ? path : BesideProgram("Quillet.en.lng");
 #else
-    return path != nullptr && *path ? path : QUILLET_LANGUAGE_PATH;
+    return path != nullptr && *path ? path : InstalledOr("../share/quillet/Quillet.en.lng", QUILLET_LANGUAGE_PATH);
 #endif
 }
 
