@@ -12,6 +12,8 @@ packages=(
     libcups2-dev:i386 cups-daemon cups cups-client cups-bsd
     libncurses-dev:i386 tmux
     wine wine32:i386
+    # dpkg-shlibdeps, which gives the Debian package its Depends (packaging/)
+    dpkg-dev
 )
 
 sudo_cmd=()
