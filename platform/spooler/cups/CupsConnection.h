@@ -1,0 +1,150 @@
+// The CUPS back-end's way to the server (Linux layer only): holders of
+// the libcups objects, the connection every request but a document's body
+// shares, and the requests and answers that go over it.
+//
+// The shared connection is kept open between calls and opened again when
+// the server or CUPS_SERVER changed or the server closed it. Every
+// connection has the timeouts of PlatformCupsSetTimeouts, and no request
+// ever asks for a password: a server that wants one has refused.
+#pragma once
+
+#include "Win32.h"
+
+#ifndef _WIN32
+
+#include <cups/cups.h>
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Cups {
+
+struct IppDelete
+{
+    void operator()(ipp_t* ipp) const { ippDelete(ipp); }
+};
+using IppHolder = std::unique_ptr<ipp_t, IppDelete>;
+
+struct HttpClose
+{
+    void operator()(http_t* http) const { httpClose(http); }
+};
+using HttpHolder = std::unique_ptr<http_t, HttpClose>;
+
+struct DestsFree
+{
+    void operator()(cups_dest_t* dest) const { cupsFreeDests(1, dest); }
+};
+using DestHolder = std::unique_ptr<cups_dest_t, DestsFree>;
+
+// For timeouts in milliseconds where libcups counts seconds.
+constexpr double MillisecondsPerSecond = 1000.0;
+
+// What one read of an answer takes at most.
+constexpr size_t AnswerPieceSize = 64 * 1024;
+
+// A password asked for is refused at once: the layer runs inside a
+// program that has no place to ask one. Set before every exchange.
+const char* RefusePassword(const char*, http_t*, const char*, const char*, void*);
+
+// The Win32 error of an IPP status the server answered.
+DWORD StatusError(ipp_status_t status);
+
+// The error of an exchange that gave no answer.
+DWORD NoAnswerError();
+
+// The server libcups chooses now: CUPS_SERVER, client.conf, the default.
+struct ServerChoice
+{
+    std::string Host;
+    int Port = 0;
+
+    bool operator==(const ServerChoice& other) const { return Host == other.Host && Port == other.Port; }
+    std::string Key() const { return Host + ":" + std::to_string(Port); }
+};
+
+// A new connection to the server with the timeouts in force; null when the
+// server cannot be reached.
+HttpHolder Connect(const ServerChoice& server);
+
+// The resource and URI of a printer on the server.
+std::string PrinterResource(const std::string& name);
+std::string PrinterUri(const std::string& name, int port);
+
+// A request with the usual operation attributes: the printer it is about
+// (when given) and the user it is made for.
+ipp_t* NewRequest(ipp_op_t operation, const std::string& printerUri, const std::string& user);
+
+// Asks for the attributes named.
+template <size_t N>
+void AskFor(ipp_t* request, const char* const (&names)[N])
+{
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", static_cast<int>(N),
+                  nullptr, names);
+}
+
+// What one attribute of an answer holds, and the attribute of that name
+// among those of one object.
+std::optional<std::string> TextOf(ipp_attribute_t* attribute);
+std::vector<std::string> KeywordsOf(ipp_attribute_t* attribute);
+int IntegerOf(ipp_attribute_t* attribute, int fallback = 0);
+ipp_attribute_t* Named(const std::vector<ipp_attribute_t*>& attributes, const char* name);
+
+// Visits each object of one group in an answer (printers of
+// CUPS-Get-Printers, jobs of Get-Jobs): visit gets the answer and the
+// attributes of one object, first to before end.
+template <class Visit>
+void ForEachObject(ipp_t* answer, ipp_tag_t group, Visit visit)
+{
+    ipp_attribute_t* attribute = ippFirstAttribute(answer);
+    while (attribute) {
+        while (attribute && ippGetGroupTag(attribute) != group)
+            attribute = ippNextAttribute(answer);
+        if (!attribute)
+            break;
+        std::vector<ipp_attribute_t*> attributes;
+        while (attribute && ippGetGroupTag(attribute) == group && ippGetName(attribute)) {
+            attributes.push_back(attribute);
+            attribute = ippNextAttribute(answer);
+        }
+        visit(attributes);
+    }
+}
+
+// The connection that every request but a document's body goes over.
+class CupsConnection
+{
+public:
+    // The shared connection to the server chosen now, opened when needed.
+    http_t* Open(DWORD& error);
+
+    // One request (which it takes) and its answer; error is set from the
+    // answer's status. A connection that failed is dropped, to be opened
+    // again next time.
+    IppHolder Exchange(ipp_t* request, const std::string& resource, DWORD& error);
+
+    // Exchange for a request whose answer says nothing but its status.
+    DWORD Simple(ipp_t* request, const std::string& resource);
+
+    // Closes the connection, to be opened again by the next request.
+    void Drop() { m_http.reset(); }
+
+    // What it is (or was last) connected to.
+    const ServerChoice& Server() const { return m_server; }
+
+private:
+    IppHolder ReadWholeAnswer(http_t* http, ipp_t* request, const std::string& resource);
+
+    HttpHolder m_http;           // the shared connection
+    http_status_t m_lastStatus = HTTP_STATUS_OK;   // of the last ReadWholeAnswer
+    std::string m_body;          // the last answer's bytes
+    std::vector<char> m_piece = std::vector<char>(AnswerPieceSize);
+    ServerChoice m_server;       // what it is (or was last) connected to
+};
+
+} // namespace Cups
+
+#endif // !_WIN32

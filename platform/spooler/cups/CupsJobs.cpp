@@ -1,0 +1,222 @@
+// The CUPS back-end's queues and job commands (CupsSpooler.h): the
+// server's not-completed jobs in queue order, and what a caller may do to
+// them.
+#include "CupsSpooler.h"
+#include "CupsStatus.h"
+
+#include <strings.h>
+
+#include <algorithm>
+#include <ctime>
+#include <utility>
+
+namespace Cups {
+
+namespace {
+
+constexpr int BytesPerKilobyte = 1024;
+// Seconds from 1601 (FILETIME) to 1970 (time_t), and FILETIME ticks a second.
+constexpr uint64_t FileTimeEpochOffset = 11644473600ull;
+constexpr uint64_t FileTimeTicksPerSecond = 10000000ull;
+const char* const NotCompleted = "not-completed";
+const char* const JobAttributes[] = {
+    "job-id",           "job-name",               "job-originating-user-name", "job-originating-host-name",
+    "job-state",        "job-state-reasons",      "job-k-octets",              "job-impressions",
+    "job-impressions-completed", "job-media-sheets-completed", "job-priority", "time-at-creation",
+    "time-at-processing", "job-printer-uri",
+};
+
+CupsJob JobOf(const std::vector<ipp_attribute_t*>& attributes)
+{
+    CupsJob job;
+    job.Id = IntegerOf(Named(attributes, "job-id"));
+    job.Name = TextOf(Named(attributes, "job-name"));
+    job.User = TextOf(Named(attributes, "job-originating-user-name"));
+    if (std::optional<std::string> host = TextOf(Named(attributes, "job-originating-host-name")))
+        job.MachineName = "\\\\" + *host;
+    job.State = IntegerOf(Named(attributes, "job-state"));
+    job.Reasons = KeywordsOf(Named(attributes, "job-state-reasons"));
+    job.KOctets = IntegerOf(Named(attributes, "job-k-octets"));
+    job.Impressions = IntegerOf(Named(attributes, "job-impressions"));
+    job.ImpressionsCompleted = IntegerOf(Named(attributes, "job-impressions-completed"));
+    job.SheetsCompleted = IntegerOf(Named(attributes, "job-media-sheets-completed"));
+    job.Priority = IntegerOf(Named(attributes, "job-priority"), LowestPriority);
+    job.Created = IntegerOf(Named(attributes, "time-at-creation"));
+    job.Processing = IntegerOf(Named(attributes, "time-at-processing"));
+    job.PrinterUri = TextOf(Named(attributes, "job-printer-uri")).value_or("");
+    return job;
+}
+
+SYSTEMTIME SystemTimeOfUnix(time_t seconds)
+{
+    const uint64_t ticks = (static_cast<uint64_t>(seconds) + FileTimeEpochOffset) * FileTimeTicksPerSecond;
+    FILETIME time = {static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+    SYSTEMTIME result = {};
+    FileTimeToSystemTime(&time, &result);
+    return result;
+}
+
+// A job's level-2 record pointing into job and printer; position is 1-based.
+JOB_INFO_2A JobRecordOf(CupsJob& job, CupsPrinter& printer, DWORD position)
+{
+    auto text = [](std::optional<std::string>& value) { return value ? &(*value)[0] : nullptr; };
+    JOB_INFO_2A record = {};
+    record.JobId = static_cast<DWORD>(job.Id);
+    record.pPrinterName = &printer.DisplayName[0];
+    record.pMachineName = text(job.MachineName);
+    record.pUserName = text(job.User);
+    record.pDocument = text(job.Name);
+    record.pNotifyName = text(job.User);
+    record.pDatatype = const_cast<char*>(RawDatatype);
+    record.pDriverName = text(printer.MakeAndModel);
+    record.Status = CupsJobStatus(job.State, job.Reasons);
+    record.Priority = static_cast<DWORD>(std::clamp(job.Priority, LowestPriority, HighestPriority));
+    record.Position = position;
+    record.TotalPages = static_cast<DWORD>(std::max(job.Impressions, 0));
+    record.PagesPrinted = static_cast<DWORD>(std::max({job.ImpressionsCompleted, job.SheetsCompleted, 0}));
+    record.Size = static_cast<DWORD>(std::max(job.KOctets, 0)) * BytesPerKilobyte;
+    if (job.Created > 0)
+        record.Submitted = SystemTimeOfUnix(job.Created);
+    if (job.State == static_cast<int>(CupsJobState::Processing) && job.Processing > 0) {
+        const time_t elapsed = std::time(nullptr) - job.Processing;
+        record.Time = static_cast<DWORD>(std::max<time_t>(elapsed, 0) * static_cast<time_t>(MillisecondsPerSecond));
+    }
+    return record;
+}
+
+} // namespace
+
+DWORD CupsSpooler::ListJobs(SpoolerPrinterId id, DWORD first, DWORD count, const JobRecordSink& sink)
+{
+    std::lock_guard<std::recursive_mutex> guard(m_mutex);
+    CupsPrinter printer;
+    std::vector<CupsJob> jobs;
+    if (DWORD error = ReadQueue(id, printer, jobs))
+        return error;
+    const size_t begin = std::min<size_t>(first, jobs.size());
+    const size_t end = count < jobs.size() - begin ? begin + count : jobs.size();
+    std::vector<JOB_INFO_2A> records;
+    records.reserve(end - begin);
+    for (size_t index = begin; index < end; ++index)
+        records.push_back(JobRecordOf(jobs[index], printer, static_cast<DWORD>(index + 1)));
+    return sink(records.data(), records.size());
+}
+
+DWORD CupsSpooler::GetJob(SpoolerPrinterId id, DWORD jobId, const JobRecordSink& sink)
+{
+    std::lock_guard<std::recursive_mutex> guard(m_mutex);
+    CupsPrinter printer;
+    std::vector<CupsJob> jobs;
+    if (DWORD error = ReadQueue(id, printer, jobs))
+        return error;
+    for (size_t index = 0; index < jobs.size(); ++index)
+        if (static_cast<DWORD>(jobs[index].Id) == jobId) {
+            JOB_INFO_2A record = JobRecordOf(jobs[index], printer, static_cast<DWORD>(index + 1));
+            return sink(&record, 1);
+        }
+    return ERROR_INVALID_PARAMETER;
+}
+
+// job-priority is the server's own: 1 to 100, the higher first.
+DWORD CupsSpooler::SetJobPriority(SpoolerPrinterId id, DWORD jobId, DWORD priority, const SpoolerCaller& caller)
+{
+    std::lock_guard<std::recursive_mutex> guard(m_mutex);
+    CupsPrinter printer;
+    CupsJob job;
+    if (DWORD error = ReadCallersJob(id, jobId, caller, printer, job))
+        return error;
+    ipp_t* request =
+        NewRequest(IPP_OP_SET_JOB_ATTRIBUTES, PrinterUri(printer.Name, m_connection.Server().Port), caller.UserName);
+    ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", job.Id);
+    ippAddInteger(request, IPP_TAG_JOB, IPP_TAG_INTEGER, "job-priority", static_cast<int>(priority));
+    return m_connection.Simple(request, "/jobs/");
+}
+
+DWORD CupsSpooler::ControlJob(SpoolerPrinterId id, DWORD jobId, DWORD command, const SpoolerCaller& caller)
+{
+    std::lock_guard<std::recursive_mutex> guard(m_mutex);
+    CupsPrinter printer;
+    CupsJob job;
+    if (DWORD error = ReadCallersJob(id, jobId, caller, printer, job))
+        return error;
+    const std::string uri = PrinterUri(printer.Name, m_connection.Server().Port);
+    auto jobRequest = [&](ipp_op_t operation) {
+        ipp_t* request = NewRequest(operation, uri, caller.UserName);
+        ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", job.Id);
+        return request;
+    };
+    const std::string jobsResource = "/jobs/";
+    switch (command) {
+    case JOB_CONTROL_PAUSE:
+        return m_connection.Simple(jobRequest(IPP_OP_HOLD_JOB), jobsResource);
+    case JOB_CONTROL_RESUME:
+        return m_connection.Simple(jobRequest(IPP_OP_RELEASE_JOB), jobsResource);
+    case JOB_CONTROL_CANCEL:
+        return m_connection.Simple(jobRequest(IPP_OP_CANCEL_JOB), jobsResource);
+    case JOB_CONTROL_DELETE: {
+        ipp_t* request = jobRequest(IPP_OP_CANCEL_JOB);
+        ippAddBoolean(request, IPP_TAG_OPERATION, "purge-job", 1);
+        return m_connection.Simple(request, jobsResource);
+    }
+    case JOB_CONTROL_RESTART: {
+        // Restart-Job takes only jobs that have stopped; a job still in
+        // the queue starts again from its beginning when held and let go.
+        const DWORD error = m_connection.Simple(jobRequest(IPP_OP_RESTART_JOB), jobsResource);
+        if (error != ERROR_INVALID_PRINTER_STATE)
+            return error;
+        if (DWORD held = m_connection.Simple(jobRequest(IPP_OP_HOLD_JOB), jobsResource))
+            return held;
+        return m_connection.Simple(jobRequest(IPP_OP_RELEASE_JOB), jobsResource);
+    }
+    default:
+        return ERROR_INVALID_PARAMETER;
+    }
+}
+
+// A printer and its not-completed jobs in queue order.
+DWORD CupsSpooler::ReadQueue(SpoolerPrinterId id, CupsPrinter& printer, std::vector<CupsJob>& jobs)
+{
+    if (DWORD error = ReadPrinter(id, printer))
+        return error;
+    ipp_t* request =
+        NewRequest(IPP_OP_GET_JOBS, PrinterUri(printer.Name, m_connection.Server().Port), SpoolerUserName());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "which-jobs", nullptr, NotCompleted);
+    AskFor(request, JobAttributes);
+    DWORD error = ERROR_SUCCESS;
+    IppHolder answer = m_connection.Exchange(request, PrinterResource(printer.Name), error);
+    if (error == ERROR_INVALID_PRINTER_NAME)
+        return ERROR_PRINTER_DELETED;
+    if (error)
+        return error;
+    ForEachObject(answer.get(), IPP_TAG_JOB, [&](const std::vector<ipp_attribute_t*>& attributes) {
+        jobs.push_back(JobOf(attributes));
+    });
+    return ERROR_SUCCESS;
+}
+
+// The job jobId in printer id's queue, for a caller who changes it:
+// ERROR_INVALID_PARAMETER when the queue has no such job,
+// ERROR_ACCESS_DENIED when the caller may not. Administering the
+// printer covers every job, as far as the server agrees; using it
+// covers the caller's own.
+DWORD CupsSpooler::ReadCallersJob(SpoolerPrinterId id, DWORD jobId, const SpoolerCaller& caller,
+                                  CupsPrinter& printer, CupsJob& job)
+{
+    std::vector<CupsJob> jobs;
+    if (DWORD error = ReadQueue(id, printer, jobs))
+        return error;
+    auto found = std::find_if(jobs.begin(), jobs.end(), [jobId](const CupsJob& candidate) {
+        return static_cast<DWORD>(candidate.Id) == jobId;
+    });
+    if (found == jobs.end())
+        return ERROR_INVALID_PARAMETER;
+    if (!(caller.Access & PRINTER_ACCESS_ADMINISTER)) {
+        const bool own = found->User && strcasecmp(found->User->c_str(), caller.UserName.c_str()) == 0;
+        if (!(caller.Access & PRINTER_ACCESS_USE) || !own)
+            return ERROR_ACCESS_DENIED;
+    }
+    job = std::move(*found);
+    return ERROR_SUCCESS;
+}
+
+} // namespace Cups
