@@ -1,5 +1,6 @@
 // The thirteen exports: each hands its work to the routine named after it
 // and keeps the catch-all that stops any failure from reaching the host.
+#include "ConfigurationMenu.h"
 #include "EntryRoutines.h"
 #include "KeyCommands.h"
 #include "Messages.h"
@@ -113,7 +114,7 @@ PLUGIN_EXPORT int32_t WINAPI PutFiles(HANDLE panel, PanelItem* items, int32_t co
 PLUGIN_EXPORT int32_t WINAPI Configure(int32_t itemNumber)
 {
     try {
-        return RunConfigure(itemNumber);
+        return ShowConfigurationMenu(itemNumber);
     } catch (...) {
         return 0;
     }

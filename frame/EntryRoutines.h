@@ -22,10 +22,6 @@ PrinterPanel* RunOpenPlugin(int32_t openFrom, intptr_t data);
 // ClosePlugin: gives the panel its former view mode back and releases it.
 void RunClosePlugin(PrinterPanel* panel);
 
-// Configure: the configuration menu; 1 when the last settings dialog run
-// was accepted.
-int32_t RunConfigure(int32_t itemNumber);
-
 // The open modes OpenPlugin tells apart; any other opens the panel.
 enum OpenMode : int32_t
 {

@@ -7,8 +7,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/setup.sh
+scripts/setup.sh run
 cmake --preset linux32 >/dev/null
+# CMAKE_BUILD_PARALLEL_LEVEL, when set, limits the build's jobs.
 cmake --build --preset linux32 --target quillet-host quillet-tui quillet
 
 demo=${QUILLET_DEMO_DIR:-build/demo}

@@ -73,8 +73,8 @@ const char* AboutLines[AboutLineCount] = {
     "",
 };
 
-// Configure - the menu opens each time on the entry chosen last.
-int32_t Configure(int32_t itemNumber)
+// ShowConfigurationMenu - the menu opens each time on the entry chosen last.
+int32_t ShowConfigurationMenu(int32_t itemNumber)
 {
     (void)itemNumber;
     int32_t result = 0;

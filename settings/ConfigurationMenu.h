@@ -8,7 +8,7 @@
 // Esc. Returns 1 when the last settings dialog run was saved, 0 when it was
 // cancelled or none was run. A failure ends the menu quietly with the value
 // reached so far.
-int32_t Configure(int32_t itemNumber);
+int32_t ShowConfigurationMenu(int32_t itemNumber);
 
 // The interface settings dialog; true when the user saved (the settings
 // are then stored and in force).

@@ -2,11 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <vector>
-
-#include <unistd.h>
 
 #include "PlatformControl.h"
 #include "spooler/SpoolerControl.h"
@@ -57,19 +53,6 @@ void AddLeakCheck(const std::string& name, LeakCheck check)
 void ResetLeakBaseline()
 {
     g_heapBaseline = PlatformAllHeapsLiveBlocks();
-}
-
-std::string TestScratchDirectory()
-{
-    static std::string directory = [] {
-        const char* root = std::getenv("QUILLET_TEST_ROOT");
-        std::filesystem::path path = root ? root : (std::filesystem::temp_directory_path() / "quillet-tests");
-        path /= std::to_string(::getpid());
-        std::filesystem::remove_all(path);
-        std::filesystem::create_directories(path);
-        return path.string();
-    }();
-    return directory;
 }
 
 void InstallLeakListener()

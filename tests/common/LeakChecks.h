@@ -14,6 +14,3 @@ void AddLeakCheck(const std::string& name, LeakCheck check);
 // Takes the current counts as the baseline (for module-level blocks that
 // legitimately live across tests).
 void ResetLeakBaseline();
-
-// Private per-program scratch directory (created fresh at start).
-std::string TestScratchDirectory();

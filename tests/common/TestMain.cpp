@@ -7,6 +7,7 @@
 #include <string>
 
 #include "LeakChecks.h"
+#include "ScratchFolder.h"
 #include "PlatformControl.h"
 
 void InstallLeakListener();

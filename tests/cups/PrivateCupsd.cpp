@@ -116,12 +116,12 @@ std::string Policy(const std::string& name, bool guarded)
 PrivateCupsd::PrivateCupsd()
 {
     const char* temp = std::getenv("TMPDIR");
-    std::string pattern = std::string(temp && temp[0] ? temp : "/tmp") + "/quillet-cupsd-XXXXXX";
-    if (!mkdtemp(&pattern[0])) {
+    m_scratch = ScratchFolder::Unique("cupsd", temp && temp[0] ? temp : "/tmp");
+    if (!m_scratch.Made()) {
         m_failure = "cannot make a temporary folder";
         return;
     }
-    m_folder = pattern;
+    m_folder = m_scratch.Path();
     // The back-ends run as another user, who must reach the spool.
     chmod(m_folder.c_str(), 0755);
     for (int attempt = 0; attempt < StartAttempts; ++attempt) {
@@ -134,10 +134,6 @@ PrivateCupsd::PrivateCupsd()
 PrivateCupsd::~PrivateCupsd()
 {
     m_server.Stop();
-    if (!m_folder.empty()) {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_folder, ignored);
-    }
 }
 
 bool PrivateCupsd::Running()

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "ChildProcess.h"
+#include "ScratchFolder.h"
 
 class PrivateCupsd
 {
@@ -74,6 +75,7 @@ private:
     bool Start();
     bool WaitUntilAnswering();
 
+    ScratchFolder m_scratch;   // removed after the server is stopped
     std::string m_folder;
     int m_port = 0;
     ChildProcess m_server;

@@ -24,6 +24,7 @@
 
 #include "spooler/cups/CupsControl.h"
 #include "LeakChecks.h"
+#include "ScratchFolder.h"
 #include "PlatformControl.h"
 #include "PrivateCupsd.h"
 #include "RawListener.h"

@@ -27,7 +27,7 @@ if (($# < 2)); then
 fi
 shift
 
-info=$(mktemp)
+info=$(mktemp "${TMPDIR:-/tmp}/quillet-test-cupsd-info.XXXXXX")
 "$program" --no-stdin ${options[@]+"${options[@]}"} >"$info" &
 server=$!
 cleanup() {

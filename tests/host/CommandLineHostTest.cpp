@@ -11,7 +11,7 @@
 
 #include "LanguageFile.h"
 #include "LanguageMessages.h"
-#include "LeakChecks.h"
+#include "ScratchFolder.h"
 #include "ProgramRun.h"
 #include "ScriptedHost.h"
 #include "spooler/SpoolerControl.h"

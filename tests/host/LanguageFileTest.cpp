@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "LanguageFile.h"
-#include "LeakChecks.h"
+#include "ScratchFolder.h"
 #include "PluginLibrary.h"
 #include "ScriptedHost.h"
 

@@ -10,7 +10,7 @@
 
 #include "CommandOutput.h"
 #include "LanguageFile.h"
-#include "LeakChecks.h"
+#include "ScratchFolder.h"
 #include "ScriptedHost.h"
 
 namespace {

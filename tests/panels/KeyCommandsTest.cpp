@@ -1,6 +1,10 @@
 // The panel's key table: which keys the plug-in takes at which level, what
 // each does to the spooler, how the panel is refreshed afterwards, and the
 // confirmation before purging or cancelling.
+#include <set>
+#include <tuple>
+
+#include "KeyTable.h"
 #include "LanguageMessages.h"
 #include "MessageText.h"
 #include "PackedValue.h"
@@ -75,6 +79,29 @@ protected:
         return std::nullopt;
     }
 };
+
+// What the table must be for the routing to mean anything: no key in one
+// control state is routed twice at a level (the first row would hide the
+// second), every row does something, and a key behind a gate shows its
+// label behind the same gate.
+TEST(KeyTableRows, RouteEachKeyOnceAtEachLevelAndGateTheirLabelsAlike)
+{
+    std::set<std::tuple<int32_t, uint32_t, bool>> routed;   // key, control state, job level
+    for (const KeyRow& row : KeyTable) {
+        SCOPED_TRACE("key " + std::to_string(row.Key) + ", control state " + std::to_string(row.ControlState));
+        EXPECT_NE(row.Action, KeyAction::None);
+        for (const bool jobLevel : {false, true}) {
+            const bool atLevel = row.Level == KeyLevel::Both || (row.Level == KeyLevel::Job) == jobLevel;
+            if (atLevel) {
+                EXPECT_TRUE(routed.insert({row.Key, row.ControlState, jobLevel}).second)
+                    << "routed twice at the " << (jobLevel ? "job" : "printer") << " level";
+            }
+        }
+        if (row.Label.Shown) {
+            EXPECT_EQ(row.Label.Condition, row.Condition);
+        }
+    }
+}
 
 // Every key of the table at each level, and keys next to them that the
 // table does not hold: what ProcessKey answers and how it refreshes.

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "LanguageMessages.h"
-#include "LeakChecks.h"
+#include "ScratchFolder.h"
 #include "MessageText.h"
 #include "PlatformControl.h"
 #include "PluginFixture.h"

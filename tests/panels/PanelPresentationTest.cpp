@@ -3,7 +3,9 @@
 #include <gmock/gmock.h>
 
 #include <map>
+#include <set>
 
+#include "KeyTable.h"
 #include "LanguageMessages.h"
 #include "MessageText.h"
 #include "PanelFixture.h"
@@ -74,50 +76,71 @@ TEST_F(PanelPresentationTest, DescriptionOfBothLevels)
     }
 }
 
-// Every one of the 84 labels: set, blank (Msg::Blank) or left to the host.
-TEST_F(PanelPresentationTest, KeyBarOfBothLevels)
+// The key bar follows the key table: every label the table has for a level
+// shows at its key there (a modern host on the NT family, where every gate
+// is open), the host's file commands that mean nothing on a printer panel
+// are hidden where no label of ours takes their key, and every other key
+// keeps the host's label. So a row added to the table is checked here
+// without a line of this test changing.
+TEST_F(PanelPresentationTest, KeyBarShowsTheTableLabelsAndHidesTheHostFileKeys)
 {
-    enum Group { Plain = 0, Ctrl = 1, Alt = 2, Shift = 3, CtrlShift = 4, AltShift = 5, CtrlAlt = 6 };
-    using Labels = std::map<std::pair<int, int>, Msg>;   // (group, F-key) -> message
-    const Msg Blank = Msg::Blank;
-    Labels common = {
-        {{Plain, 4}, Blank},    {{Plain, 5}, Msg::ResumeKeyLabel}, {{Plain, 6}, Msg::PauseKeyLabel},
-        {{Alt, 3}, Blank},      {{Alt, 4}, Blank},                 {{Alt, 5}, Blank},
-        {{Alt, 6}, Blank},      {{Shift, 1}, Blank},               {{Shift, 2}, Blank},
-        {{Shift, 3}, Blank},    {{Shift, 4}, Blank},               {{Shift, 5}, Blank},
-        {{Shift, 6}, Blank},    {{AltShift, 7}, Msg::NetworkKeyLabel},
+    // The key bar's groups in the record's order: plain, Ctrl, Alt, Shift,
+    // Ctrl+Shift, Alt+Shift, Ctrl+Alt; -1 for a state the bar has no group for.
+    const auto groupOf = [](uint32_t controlState) {
+        switch (controlState) {
+        case ControlNone: return 0;
+        case ControlCtrl: return 1;
+        case ControlAlt: return 2;
+        case ControlShift: return 3;
+        case ControlAltShift: return 5;
+        default: return -1;
+        }
     };
-    Labels printerLevel = common, jobLevel = common;
-    printerLevel.insert({{{Plain, 7}, Blank},
-                         {{Plain, 8}, Msg::PurgeKeyLabel},
-                         {{Shift, 7}, Msg::AddPrinterKeyLabel},
-                         {{Shift, 8}, Msg::RemovePrintersKeyLabel},
-                         {{AltShift, 2}, Msg::DefaultKeyLabel},
-                         {{AltShift, 3}, Msg::CalibrationKeyLabel}});
-    jobLevel.insert({{{Plain, 7}, Msg::RestartKeyLabel},
-                     {{Plain, 8}, Msg::CancelJobsKeyLabel},
-                     {{Shift, 7}, Blank},
-                     {{Shift, 8}, Blank},
-                     {{AltShift, 5}, Msg::RaisePriorityKeyLabel},
-                     {{AltShift, 6}, Msg::LowerPriorityKeyLabel},
-                     {{AltShift, 4}, Msg::MyJobsKeyLabel}});
+    // Edit, copy, move and make folder (F4 to F7), and the Alt and Shift file
+    // commands (Alt+F3 to Alt+F6, Shift+F1 to Shift+F8).
+    const auto isHostFileKey = [](int group, int key) {
+        return (group == 0 && key >= 4 && key <= 7) || (group == 2 && key >= 3 && key <= 6) ||
+               (group == 3 && key >= 1 && key <= 8);
+    };
 
     OpenPanel();
     for (const bool inside : {false, true}) {
+        SCOPED_TRACE(inside ? "job level" : "printer level");
         if (inside)
             EnterPrinter("Laser");
-        const Labels& expected = inside ? jobLevel : printerLevel;
         ASSERT_TRUE(Panel().Info.HasKeyBar);
+
+        std::map<std::pair<int, int>, Msg> ours;   // (group, F-key) -> label
+        for (const KeyRow& row : KeyTable) {
+            const KeyLabel& label = row.Label;
+            if (!label.Shown || (label.Level == KeyLevel::Job && !inside) || (label.Level == KeyLevel::Printer && inside))
+                continue;
+            const int group = groupOf(row.ControlState);
+            const int key = row.Key - KeyF1 + 1;
+            ASSERT_GE(group, 0) << "a label for a control state the key bar has no group for: " << row.ControlState;
+            ASSERT_TRUE(key >= 1 && key <= 12) << "a label for a key that is no function key: " << row.Key;
+            EXPECT_TRUE(ours.emplace(std::make_pair(group, key), label.Text).second)
+                << "two labels for group " << group << ", F" << key;
+        }
+        ASSERT_FALSE(ours.empty());
+
+        std::set<std::string> shownTexts;
         for (int group = 0; group < 7; ++group) {
             for (int key = 1; key <= 12; ++key) {
-                SCOPED_TRACE(std::string(inside ? "job" : "printer") + " level, group " + std::to_string(group) +
-                             ", F" + std::to_string(key));
-                const auto found = expected.find({group, key});
+                SCOPED_TRACE("group " + std::to_string(group) + ", F" + std::to_string(key));
                 const std::optional<std::string>& label = Panel().Info.KeyBar[group][key - 1];
-                if (found == expected.end())
+                const auto found = ours.find({group, key});
+                if (found != ours.end()) {
+                    ASSERT_TRUE(label.has_value());
+                    EXPECT_EQ(*label, TextOf(Host(), found->second));
+                    EXPECT_NE(*label, "");
+                    // The labels tell the keys apart.
+                    EXPECT_TRUE(shownTexts.insert(*label).second) << "\"" << *label << "\" shows twice";
+                } else if (isHostFileKey(group, key)) {
+                    EXPECT_EQ(label, TextOf(Host(), Msg::Blank));
+                } else {
                     EXPECT_EQ(label, std::nullopt);
-                else
-                    EXPECT_EQ(label, TextOf(Host(), found->second));
+                }
             }
         }
     }

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "Conformance.h"
-#include "LeakChecks.h"
+#include "ScratchFolder.h"
 #include "PlatformControl.h"
 
 namespace {

@@ -26,7 +26,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "LeakChecks.h"
+#include "ScratchFolder.h"
 #include "PlatformControl.h"
 #include "TestTime.h"
 

@@ -20,7 +20,7 @@
 #include <unistd.h>
 
 #include "Conformance.h"
-#include "LeakChecks.h"
+#include "ScratchFolder.h"
 
 namespace {
 
@@ -226,18 +226,9 @@ TEST_F(SpecialFiles, a_fifo_opens_for_writing_only_with_a_reader)
 TEST_F(SpecialFiles, sockets_and_devices_are_refused_for_every_access)
 {
     // A socket's path must fit its address (108 bytes): a short folder of its own.
-    struct ShortFolder
-    {
-        char Path[32] = "/tmp/quillet-socket-XXXXXX";
-        bool Made = ::mkdtemp(Path) != nullptr;
-        ~ShortFolder()
-        {
-            if (Made)
-                std::filesystem::remove_all(Path);
-        }
-    } socketFolder;
-    ASSERT_TRUE(socketFolder.Made);
-    const std::string socketPath = std::string(socketFolder.Path) + "/socket";
+    const ScratchFolder socketFolder = ScratchFolder::Unique("socket");
+    ASSERT_TRUE(socketFolder.Made());
+    const std::string socketPath = socketFolder.Path() + "/socket";
     Descriptor socketFile(::socket(AF_UNIX, SOCK_STREAM, 0));
     ASSERT_GE(socketFile.Get(), 0);
     sockaddr_un address = {};

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "Conformance.h"
-#include "LeakChecks.h"
+#include "ScratchFolder.h"
 #include "PlatformControl.h"
 #include "spooler/SpoolerControl.h"
 #include "TestTime.h"

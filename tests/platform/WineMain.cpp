@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include "LeakChecks.h"
+#include "ScratchFolder.h"
 
 std::string TestScratchDirectory()
 {

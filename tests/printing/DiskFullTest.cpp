@@ -15,7 +15,7 @@
 #include <string>
 
 #include "CommandOutput.h"
-#include "LeakChecks.h"
+#include "ScratchFolder.h"
 #include "Win32.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "DocumentCompare.h"
-#include "LeakChecks.h"
+#include "ScratchFolder.h"
 #include "PlatformControl.h"
 #include "PluginFixture.h"
 #include "spooler/SpoolerControl.h"

@@ -13,7 +13,7 @@
 #include "../support/PrivateHeapEnvironment.h"
 #include "Host.h"
 #include "DocumentCompare.h"
-#include "LeakChecks.h"
+#include "ScratchFolder.h"
 #include "PlatformControl.h"
 #include "PrintStream.h"
 #include "spooler/SpoolerControl.h"

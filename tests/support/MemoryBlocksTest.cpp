@@ -267,15 +267,22 @@ TEST(MemoryBlocks, FailedFreeKeepsTheHolder)
 
 TEST(MemoryBlocks, HolderDestructorsSwallowAFailedFree)
 {
+    // A destructor that let the failure out would end the program; one that
+    // never asked the heap would leave the marker as the last error.
+    const DWORD marker = 0x5EEDu;
     char notABlock[16] = {};
+    SetLastError(marker);
     {
         BlockHolder<char> holder;
         holder.Holder() = notABlock;
     }
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    SetLastError(marker);
     {
         TextHolder text(notABlock + 4);
     }
-    SUCCEED() << "neither destructor threw";
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    EXPECT_TRUE(AllBytesAre(notABlock, 0, sizeof notABlock, 0));
 }
 
 TEST(MemoryBlocks, SizeBeyondTheLastStepFails)

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "LeakChecks.h"
+#include "ScratchFolder.h"
 #include "PlatformControl.h"
 #include "ScriptedHost.h"
 #include "spooler/SpoolerControl.h"
@@ -36,29 +36,6 @@ constexpr int Width = 100, Height = 30;
 // Colours as tmux writes them into a capture.
 const char* const RedBackground = "\x1b[41m";
 const char* const CyanOnBlue = "\x1b[36m\x1b[44m";
-
-// A short folder of its own for the tmux socket, whose path has a limit.
-class SocketFolder
-{
-public:
-    SocketFolder()
-    {
-        char pattern[] = "/tmp/quillet-tui-XXXXXX";
-        if (mkdtemp(pattern) != nullptr)
-            m_path = pattern;
-    }
-    ~SocketFolder()
-    {
-        std::error_code ignored;
-        fs::remove_all(m_path, ignored);
-    }
-    SocketFolder(const SocketFolder&) = delete;
-    SocketFolder& operator=(const SocketFolder&) = delete;
-    const std::string& Path() const { return m_path; }
-
-private:
-    std::string m_path;
-};
 
 // The newest job's document of the printer in the spooler of folder.
 std::string NewestDocument(const std::string& spoolerFolder, const char* printerName)
@@ -199,7 +176,8 @@ protected:
     }
 
     std::string m_folder;
-    SocketFolder m_socket;
+    // A short folder of its own for the tmux socket, whose path has a limit.
+    ScratchFolder m_socket = ScratchFolder::Unique("tui");
     std::unique_ptr<TmuxSession> m_session;
 };
 

@@ -39,7 +39,7 @@ done
 # cupsdisable lives in /usr/sbin, which a CI environment's PATH may lack.
 export PATH=$PATH:/usr/sbin:/sbin
 
-run=$(mktemp -d "${TMPDIR:-/tmp}/qwine.XXXXXX")
+run=$(mktemp -d "${TMPDIR:-/tmp}/quillet-test-wine.XXXXXX")
 # The CUPS back-ends run as another user than the server, and read the
 # spooled jobs below this folder.
 chmod 755 "$run"
@@ -54,7 +54,8 @@ cleanup() {
         kill "$cupsd_runner" 2>/dev/null || true
         wait "$cupsd_runner" 2>/dev/null || true
     fi
-    [[ -n ${QUILLET_WINE_KEEP:-} ]] && echo "kept: $run" >&2 || rm -rf "$run"
+    # QUILLET_KEEP_TEST_DIRS=1 keeps the run folder, as it keeps every test's.
+    [[ ${QUILLET_KEEP_TEST_DIRS:-0} != 0 ]] && echo "kept test folder: $run" >&2 || rm -rf "$run"
     exit "$status"
 }
 trap cleanup EXIT

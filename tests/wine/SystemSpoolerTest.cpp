@@ -27,7 +27,7 @@
 #include <vector>
 
 #include "../platform/Conformance.h"
-#include "LeakChecks.h"
+#include "ScratchFolder.h"
 #include "PluginLibrary.h"
 #include "ScriptedHost.h"
 #include "StoredDocuments.h"
