@@ -126,6 +126,8 @@ stage "tests" --needs "builds and export check" ctest --preset linux32 --no-test
 stage "Wine" --needs "builds and export check" tests/wine/RunUnderWine.sh
 stage "sanitizer tests" --needs "builds and export check" ctest --preset linux32-sanitize --no-tests=error -j "$test_jobs"
 stage "fuzzing" --needs "builds and export check" scripts/fuzz.sh "$fuzz_seconds"
+# The Debian package and the Windows zip, installed and run as a user gets them.
+stage "packages" --needs "builds and export check" scripts/check-packages.sh
 
 echo
 printf '%s\n' "${stage_lines[@]}"
