@@ -46,6 +46,8 @@ const Spec Options[] = {
     {"lang", Argument::File, "FILE", "the language file (default: lang/Quillet.en.lng)"},
     {"record-size", Argument::Text, "N", "startup record size: 324, 332, 336, 364, 372 or more"},
     {"host-version", Argument::Text, "M.N.B", "host version the plug-in sees (default 1.70.1069)"},
+    {"trace", Argument::Text, "FILE",
+     "write the call log to FILE as it happens: a line per\nservice the plug-in calls and per export called"},
 };
 
 const Spec Commands[] = {
@@ -427,7 +429,9 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& line, std:
                 error = "--" + name + " " + why;
                 return false;
             }
-            if (!TakeOption(name, value, line.Options, error))
+            if (name == "trace")
+                line.TracePath = value;
+            else if (!TakeOption(name, value, line.Options, error))
                 return false;
             continue;
         }

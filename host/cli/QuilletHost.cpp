@@ -2,6 +2,7 @@
 // command line, loads the plug-in, runs the commands in order, prints what
 // the plug-in showed in the order it happened, and exits 0 only when every
 // command ran and the plug-in reported no failure (ExitStatus).
+#include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -223,8 +224,19 @@ int main(int argc, char** argv)
         std::cout << VersionText();
         return ExitStatus::Success;
     }
+    // The call log only when asked for: it grows by a line per item read.
+    std::ofstream trace;
+    if (!line.TracePath.empty()) {
+        trace.open(line.TracePath, std::ios::binary | std::ios::trunc);
+        if (!trace) {
+            std::cerr << ProgramName << ": --trace " << line.TracePath << ": cannot be written\n";
+            return ExitStatus::Usage;
+        }
+        // Each line at once, so that the trace ends where the host stopped.
+        line.Options.CallLog = [&trace](const std::string& call) { trace << call << '\n' << std::flush; };
+    }
     try {
-        ScriptedHost host(line.Options);
+        ScriptedHost host(line.Options, CallLog::NotKept);
         Session session(host);
         if (!session.RunAll(line.Commands))
             return ExitStatus::Failure;

@@ -208,4 +208,30 @@ TEST(CommandLineHost, exit_status_output_and_errors_follow_the_command_line_conv
     }
 }
 
+std::string ReadWhole(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// The call log is written only where --trace names, a line per call as it
+// happens; a place that cannot take it stops the run before it starts.
+TEST(CommandLineHost, writes_the_call_log_only_to_the_trace_file_asked_for)
+{
+    const Case demo{"trace", Spooler::Demo, "", 0, {}, {}};
+    const std::string folder = PrepareFolder(demo, 100);
+
+    const ProgramRun traced = RunHost(folder, "--trace trace.txt --open --list");
+    EXPECT_EQ(traced.Status, 0) << traced.Err;
+    const std::string log = ReadWhole(folder + "/trace.txt");
+    ExpectInOrder(log, {"plug-in SetStartupInfo\n", "plug-in OpenPlugin\n", "plug-in GetFindData\n"}, "the trace");
+    EXPECT_EQ(traced.Out, RunHost(folder, "--open --list").Out) << "the trace changes what the run prints";
+
+    const ProgramRun nowhere = RunHost(folder, "--trace " + folder + "/missing/trace.txt --open");
+    EXPECT_EQ(nowhere.Status, 2);
+    EXPECT_EQ(nowhere.Out, "");
+    EXPECT_NE(nowhere.Err.find("--trace " + folder + "/missing/trace.txt: cannot be written"), std::string::npos)
+        << nowhere.Err;
+}
+
 } // namespace

@@ -91,7 +91,7 @@ TEST(LanguageFile, the_host_refuses_to_start_on_a_faulty_file_before_loading_the
         EXPECT_EQ(std::string(error.what()), path + ":3: expected message 2, found 3");
     }
     EXPECT_FALSE(PluginLibrary::IsLoaded(ScriptedHost::DefaultPluginPath()));
-    EXPECT_EQ(ScriptedHost::Current(), nullptr);
+    EXPECT_EQ(HostCore::Current(), nullptr);
 }
 
 // What the shipped English texts must be: every message of the catalogue,
