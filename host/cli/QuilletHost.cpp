@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "CommandLine.h"
+#include "DemoState.h"
 #include "DialogItemNameTable.h"
 #include "EventPrinter.h"
 #include "LanguageFile.h"
@@ -224,6 +225,19 @@ int main(int argc, char** argv)
         std::cout << VersionText();
         return ExitStatus::Success;
     }
+#ifndef _WIN32
+    // The demo replaces the state it runs on: it gets its own, before the
+    // platform first looks for the state.
+    for (const Command& command : line.Commands) {
+        if (command.Name == "demo") {
+            if (!UseDemoFolder(error)) {
+                std::cerr << ProgramName << ": " << command.Origin << ": " << error << "\n";
+                return ExitStatus::Failure;
+            }
+            break;
+        }
+    }
+#endif
     // The call log only when asked for: it grows by a line per item read.
     std::ofstream trace;
     if (!line.TracePath.empty()) {
@@ -243,7 +257,10 @@ int main(int argc, char** argv)
         session.CheckAnswersUsed();
         return session.Failed() ? ExitStatus::Failure : ExitStatus::Success;
     } catch (const LanguageFileError& failure) {
+        // The file --lang (or the default) names is as wrong as a bad value:
+        // nothing ran.
         std::cerr << ProgramName << ": language file " << failure.what() << "\n";
+        return ExitStatus::Usage;
     } catch (const std::exception& failure) {
         std::cerr << ProgramName << ": " << failure.what() << "\n";
     }
