@@ -270,4 +270,28 @@ TEST(CommandLineHost, the_demo_keeps_off_the_default_state)
     EXPECT_NE(store.Out.find("note.txt"), std::string::npos) << "the job of one's own is gone:\n" << store.Out;
 }
 
+// --list heads the plug-in's columns with its own titles; what its status
+// line shows (a printer's driver, a job's owner and place) stands under no
+// title of the host's.
+TEST(CommandLineHost, list_heads_the_panel_columns_with_the_plugin_titles)
+{
+    const Case demo{"list", Spooler::Demo, "", 0, {}, {}};
+    const std::string folder = PrepareFolder(demo, 102);
+    const ProgramRun printers = RunHost(folder, "--open --list");
+    EXPECT_EQ(printers.Status, 0) << printers.Err;
+    ExpectInOrder(printers.Out,
+                  {"\n    #   " + Text(Msg::PrinterColumnTitle) + " ",
+                   " " + Text(Msg::JobsColumnTitle) + "  " + Text(Msg::StatusColumnTitle) + " ", " Status line ", " Attr\n",
+                   "Draft Printer ", " Generic / Text Only "},
+                  "the printers");
+    EXPECT_EQ(printers.Out.find("Owner"), std::string::npos) << printers.Out;
+
+    const ProgramRun jobs = RunHost(folder, "--open --goto 'Draft Printer' --key Enter --list");
+    EXPECT_EQ(jobs.Status, 0) << jobs.Err;
+    ExpectInOrder(jobs.Out,
+                  {"\n    #   " + Text(Msg::DocumentColumnTitle) + " ", " Size  " + Text(Msg::StatusColumnTitle) + " ",
+                   " Status line ", " Attr\n", "Quarterly report.txt ", " root 1 "},
+                  "the jobs");
+}
+
 } // namespace
