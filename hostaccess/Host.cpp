@@ -263,23 +263,10 @@ int32_t HostViewerCommand(int32_t command, void* parameter)
     return service(command, parameter);
 }
 
-// HostHasEditor, HostHasViewer, HostHasDialogHandlers - whether the record
-// holds the editor command, the viewer command, or the three services of
-// dialogs with a handler.
-bool HostHasEditor()
-{
-    return HOST_ENTRY(EditorCommand) != nullptr;
-}
-
+// HostHasViewer - whether the record holds the viewer command.
 bool HostHasViewer()
 {
     return HOST_ENTRY(ViewerCommand) != nullptr;
-}
-
-bool HostHasDialogHandlers()
-{
-    return HOST_ENTRY(RunDialogEx) != nullptr && HOST_ENTRY(DialogSendMessage) != nullptr &&
-           HOST_ENTRY(DialogDefaultHandler) != nullptr;
 }
 
 // ScreenSave - saves the whole screen when the host can and restores it when

@@ -46,9 +46,7 @@ int32_t HostDetectCodeTable(const char* text, int32_t length);
 void HostFlushScreen();
 int32_t HostEditorCommand(int32_t command, void* parameter);
 int32_t HostViewerCommand(int32_t command, void* parameter);
-bool HostHasEditor();
 bool HostHasViewer();
-bool HostHasDialogHandlers();
 
 // The active panel, as panel commands name it.
 inline HANDLE const ActivePanel = reinterpret_cast<HANDLE>(static_cast<intptr_t>(-1));

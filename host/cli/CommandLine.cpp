@@ -46,6 +46,8 @@ const Spec Options[] = {
     {"lang", Argument::File, "FILE", "the language file (default: lang/Quillet.en.lng)"},
     {"record-size", Argument::Text, "N", "startup record size: 324, 332, 336, 364, 372 or more"},
     {"host-version", Argument::Text, "M.N.B", "host version the plug-in sees (default 1.70.1069)"},
+    {"trace", Argument::Text, "FILE",
+     "write the call log to FILE as it happens: a line per\nservice the plug-in calls and per export called"},
 };
 
 const Spec Commands[] = {
@@ -65,12 +67,13 @@ const Spec Commands[] = {
     {"press", Argument::Text, "TEXT",
      "close the next dialog with its button (or check box)\nTEXT (\"Print\"; the hot-key \"&\" does not count)"},
     {"set", Argument::Assignment, "LABEL=VALUE",
-     "in the next dialog closed by --dialog or --press,\nfirst give VALUE to the field after the label LABEL\n"
-     "(or to the check box LABEL: 0 or 1; or to the item\nof that name, \"PrinterDefaults.PrintBeforeData\")"},
+     "in the next dialog closed by --dialog or --press,\nfirst give VALUE to the field nearest the text\n"
+     "LABEL on its row (else the field right after it);\nor to the check box LABEL (0 or 1), or to the item\n"
+     "of that name (\"PrinterDefaults.PrintBeforeData\")"},
     {"configure", Argument::None, "", "call the configuration menu"},
     {"idle", Argument::None, "", "send one idle event"},
     {"demo", Argument::None, "",
-     "replace the spooler's state by the demo printers and\njobs (and the network by the demo network)"},
+     "make the demo printers and jobs (and network) afresh\nand run on them, in the demo folder (below)"},
     {"close", Argument::None, "", "leave the plug-in panel"},
     {"copy", Argument::Names, "A,B,...",
      "copy these files from the other panel onto the\nplug-in's panel (a job list prints them there)"},
@@ -427,7 +430,9 @@ bool ParseCommandLine(int argc, const char* const* argv, CommandLine& line, std:
                 error = "--" + name + " " + why;
                 return false;
             }
-            if (!TakeOption(name, value, line.Options, error))
+            if (name == "trace")
+                line.TracePath = value;
+            else if (!TakeOption(name, value, line.Options, error))
                 return false;
             continue;
         }
@@ -486,8 +491,24 @@ std::string HelpText()
             "  0  every command ran and the plug-in reported no failure\n"
             "  1  a command failed or the plug-in reported one (an error box, a failed\n"
             "     print, an answer the prompt did not offer, an answer left unused);\n"
-            "     the host could not start\n"
-            "  2  a wrong option, command, value or script line; nothing ran\n";
+            "     the plug-in could not be loaded\n"
+            "  2  a wrong option, command, value or script line, or a faulty language\n"
+            "     file (one that lacks a message the plug-in has); nothing ran\n"
+#ifndef _WIN32
+            "\nWhere state lives (each variable names its place; unset, the default):\n"
+            "  settings (registry)      QUILLET_REGISTRY, else\n"
+            "                           $XDG_CONFIG_HOME/quillet/registry.txt (~/.config/...)\n"
+            "  spooler (printers, jobs, QUILLET_SPOOLER_DIR, else\n"
+            "    kept documents)        $XDG_STATE_HOME/quillet/spooler (~/.local/state/...)\n"
+            "  temporary files          QUILLET_TEMP, else $TMPDIR, else /tmp\n"
+            "  code pages               QUILLET_CODEPAGES (default 437/1252)\n"
+            "  print system             QUILLET_SPOOLER: embedded (default) or cups\n"
+            "  plug-in, language file   QUILLET_PLUGIN, QUILLET_LANGUAGE (--plugin, --lang)\n"
+            "  --demo                   QUILLET_DEMO_DIR, else $XDG_STATE_HOME/quillet/demo\n"
+            "                           (~/.local/state/...): its spooler/ and registry.txt,\n"
+            "                           unless QUILLET_SPOOLER_DIR or QUILLET_REGISTRY names one\n"
+#endif
+            ;
     return text;
 }
 

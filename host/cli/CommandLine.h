@@ -42,6 +42,7 @@ struct CommandLine
     };
     Request What = Request::Run;
     HostOptions Options;
+    std::string TracePath;          // --trace: where the call log goes (empty: none is written)
     std::vector<Command> Commands;
 };
 

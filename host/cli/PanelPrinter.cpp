@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -27,6 +28,97 @@ std::string Right(const std::string& text, size_t width)
     return text.size() < width ? std::string(width - text.size(), ' ') + text : text;
 }
 
+// The parts of a comma-separated list ("N,S,Z").
+std::vector<std::string> SplitList(const std::string& text)
+{
+    std::vector<std::string> parts;
+    std::string part;
+    for (char c : text + ",") {
+        if (c == ',') {
+            parts.push_back(part);
+            part.clear();
+        } else {
+            part += c;
+        }
+    }
+    return parts;
+}
+
+// One column of the listing: what it shows of an item, under which title.
+struct Column
+{
+    std::string Type;    // the column type of the view mode ("N", "S", "Z", "O", "LN", ...)
+    std::string Title;
+};
+
+// The host's own title of a column type, for those the plug-in leaves.
+std::string HostTitle(const std::string& type)
+{
+    if (type == "N")
+        return "Name";
+    if (type == "S")
+        return "Size";
+    if (type == "Z")
+        return "Description";
+    if (type == "O")
+        return "Owner";
+    if (type == "LN")
+        return "Links";
+    return type;
+}
+
+// A column's text of an item, padded to the column's width.
+std::string Cell(const std::string& type, const PanelItem& item, bool isUp, const std::string& title)
+{
+    const size_t width = std::max(title.size(), type == "N" ? NameWidth
+                                               : type == "S" ? SizeWidth
+                                               : type == "Z" ? DescriptionWidth
+                                               : type == "O" ? OwnerWidth
+                                                             : size_t(6));
+    if (type == "N")
+        return Left(item.Name, width);
+    if (type == "S")
+        return Right(isUp ? "" : std::to_string(item.SizeLow), width);
+    if (type == "LN")
+        return Right(isUp ? "" : std::to_string(item.NumberOfLinks), width);
+    if (type == "Z")
+        return Left(item.Description ? item.Description : "", width);
+    if (type == "O")
+        return Left(item.Owner ? item.Owner : "", width);
+    return Left("", width);
+}
+
+std::string Heading(const Column& column)
+{
+    const PanelItem none = {};
+    const size_t width = Cell(column.Type, none, true, column.Title).size();
+    return column.Type == "S" || column.Type == "LN" ? Right(column.Title, width) : Left(column.Title, width);
+}
+
+// The columns of the view mode the panel shows, under the titles the
+// plug-in gives them; a file panel (or a mode the plug-in leaves to the
+// host) has the host's own: name, size, description, owner.
+std::vector<Column> ListedColumns(const PanelModel& panel, std::vector<std::string>& statusTypes)
+{
+    std::vector<Column> columns;
+    const std::vector<ColumnLayoutRecord>& modes = panel.Info.PanelModes;
+    const int32_t mode = panel.ViewMode();
+    if (panel.IsPlugin() && mode >= 0 && mode < static_cast<int32_t>(modes.size()) && !modes[mode].Types.empty()) {
+        const ColumnLayoutRecord& layout = modes[mode];
+        const std::vector<std::string> types = SplitList(layout.Types);
+        for (size_t i = 0; i < types.size(); ++i) {
+            const bool titled = i < layout.Titles.size() && layout.Titles[i];
+            columns.push_back({types[i], titled ? *layout.Titles[i] : HostTitle(types[i])});
+        }
+        if (!layout.StatusTypes.empty())
+            statusTypes = SplitList(layout.StatusTypes);
+        return columns;
+    }
+    for (const char* type : {"N", "S", "Z", "O"})
+        columns.push_back({type, HostTitle(type)});
+    return columns;
+}
+
 // The columns of the layout the panel's view mode shows: each type with its
 // width and the title the plug-in gives it (none: the host's own).
 void PrintColumns(const PanelModel& panel, std::ostream& out)
@@ -38,18 +130,7 @@ void PrintColumns(const PanelModel& panel, std::ostream& out)
         return;
     }
     const ColumnLayoutRecord& layout = modes[mode];
-    std::vector<std::string> types, widths;
-    for (auto [text, parts] : {std::pair{layout.Types, &types}, std::pair{layout.Widths, &widths}}) {
-        std::string part;
-        for (char c : text + ",") {
-            if (c == ',') {
-                parts->push_back(part);
-                part.clear();
-            } else {
-                part += c;
-            }
-        }
-    }
+    const std::vector<std::string> types = SplitList(layout.Types), widths = SplitList(layout.Widths);
     out << "columns (view mode " << mode << "):";
     for (size_t i = 0; i < types.size(); ++i) {
         out << (i ? " |" : "") << " " << types[i];
@@ -99,8 +180,18 @@ void PrintPanel(ScriptedHost& host, std::ostream& out)
     // The number column grows with the items, so that the columns after it
     // stay in line however many there are.
     const size_t numberWidth = std::max<size_t>(3, std::to_string(std::max(panel.ItemCount() - 1, 0)).size());
-    out << "    " << Left("#", numberWidth) << " " << Left("Name", NameWidth) << " " << Right("Size", SizeWidth) << "  "
-        << Left("Description", DescriptionWidth) << " " << Left("Owner", OwnerWidth) << " Attr\n";
+    std::vector<std::string> statusTypes;
+    const std::vector<Column> columns = ListedColumns(panel, statusTypes);
+    std::string heading = "    " + Left("#", numberWidth);
+    for (const Column& column : columns)
+        heading += (column.Type == "Z" ? "  " : " ") + Heading(column);
+    // The status line names no fields: what it shows of the item under the
+    // cursor (a printer's driver, a job's owner and place) stands in a
+    // column of its own, under no title of the host's.
+    if (!statusTypes.empty())
+        heading += " " + Left("Status line", OwnerWidth);
+    heading += " Attr";
+    out << heading << "\n";
     for (int32_t i = 0; i < panel.ItemCount(); ++i) {
         const PanelItem& item = panel.Item(i);
         const bool isUp = std::strcmp(item.Name, "..") == 0;
@@ -109,13 +200,21 @@ void PrintPanel(ScriptedHost& host, std::ostream& out)
             attributes += 'R';
         if (item.Attributes & FileAttributeDirectory)
             attributes += 'D';
-        const std::string line = std::string("  ") + (i == panel.Current() ? '>' : ' ') +
-                                 (panel.IsSelected(i) ? '*' : ' ') + Left(std::to_string(i), numberWidth) + " " +
-                                 Left(item.Name, NameWidth) + " " +
-                                 Right(isUp ? "" : std::to_string(item.SizeLow), SizeWidth) + "  " +
-                                 Left(item.Description ? item.Description : "", DescriptionWidth) + " " +
-                                 Left(item.Owner ? item.Owner : "", OwnerWidth) + " " + attributes;
-        out << line << "\n";
+        std::string line = std::string("  ") + (i == panel.Current() ? '>' : ' ') + (panel.IsSelected(i) ? '*' : ' ') +
+                           Left(std::to_string(i), numberWidth);
+        for (const Column& column : columns)
+            line += (column.Type == "Z" ? "  " : " ") + Cell(column.Type, item, isUp, column.Title);
+        if (!statusTypes.empty()) {
+            std::string status;
+            for (const std::string& type : statusTypes) {
+                const std::string text = Cell(type, item, isUp, "");
+                const size_t first = text.find_first_not_of(' ');
+                if (first != std::string::npos)
+                    status += (status.empty() ? "" : " ") + text.substr(first, text.find_last_not_of(' ') - first + 1);
+            }
+            line += " " + Left(status, OwnerWidth);
+        }
+        out << line << " " << attributes << "\n";
     }
     if (panel.ItemCount() == 0)
         out << "    (no items)\n";

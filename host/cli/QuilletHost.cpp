@@ -2,6 +2,7 @@
 // command line, loads the plug-in, runs the commands in order, prints what
 // the plug-in showed in the order it happened, and exits 0 only when every
 // command ran and the plug-in reported no failure (ExitStatus).
+#include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "CommandLine.h"
+#include "DemoState.h"
 #include "DialogItemNameTable.h"
 #include "EventPrinter.h"
 #include "LanguageFile.h"
@@ -223,15 +225,42 @@ int main(int argc, char** argv)
         std::cout << VersionText();
         return ExitStatus::Success;
     }
+#ifndef _WIN32
+    // The demo replaces the state it runs on: it gets its own, before the
+    // platform first looks for the state.
+    for (const Command& command : line.Commands) {
+        if (command.Name == "demo") {
+            if (!UseDemoFolder(error)) {
+                std::cerr << ProgramName << ": " << command.Origin << ": " << error << "\n";
+                return ExitStatus::Failure;
+            }
+            break;
+        }
+    }
+#endif
+    // The call log only when asked for: it grows by a line per item read.
+    std::ofstream trace;
+    if (!line.TracePath.empty()) {
+        trace.open(line.TracePath, std::ios::binary | std::ios::trunc);
+        if (!trace) {
+            std::cerr << ProgramName << ": --trace " << line.TracePath << ": cannot be written\n";
+            return ExitStatus::Usage;
+        }
+        // Each line at once, so that the trace ends where the host stopped.
+        line.Options.CallLog = [&trace](const std::string& call) { trace << call << '\n' << std::flush; };
+    }
     try {
-        ScriptedHost host(line.Options);
+        ScriptedHost host(line.Options, CallLog::NotKept);
         Session session(host);
         if (!session.RunAll(line.Commands))
             return ExitStatus::Failure;
         session.CheckAnswersUsed();
         return session.Failed() ? ExitStatus::Failure : ExitStatus::Success;
     } catch (const LanguageFileError& failure) {
+        // The file --lang (or the default) names is as wrong as a bad value:
+        // nothing ran.
         std::cerr << ProgramName << ": language file " << failure.what() << "\n";
+        return ExitStatus::Usage;
     } catch (const std::exception& failure) {
         std::cerr << ProgramName << ": " << failure.what() << "\n";
     }

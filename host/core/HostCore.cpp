@@ -25,8 +25,6 @@
 
 namespace {
 
-HostCore* g_current = nullptr;
-
 #ifdef _WIN32
 // On Windows the plug-in and its language file lie beside the host's
 // program, as Orvel keeps a plug-in's files together: the build puts them
@@ -61,7 +59,8 @@ std::string InstalledOr(const char* relative, const char* buildPath)
 
 HostCore* HostCore::Current()
 {
-    return g_current;
+    // The core is the only handler of the services there is.
+    return static_cast<HostCore*>(CurrentServiceHandler());
 }
 
 std::string HostCore::DefaultPluginPath()
@@ -116,8 +115,8 @@ const PluginEntries& HostCore::Plugin() const
 // as the current one, as the services do.
 struct HostCore::TrackedEntries
 {
-    static HostCore& Host() { return *g_current; }
-    static const PluginEntries& Raw() { return g_current->m_library->Entries(); }
+    static HostCore& Host() { return *Current(); }
+    static const PluginEntries& Raw() { return Current()->m_library->Entries(); }
 
     static void WINAPI SetStartupInfo(const HostInfoRecord* info)
     {
@@ -195,13 +194,11 @@ struct HostCore::TrackedEntries
 // HostCore - reads the language file first, so that a faulty file stops
 // the host before the plug-in is loaded; then builds the startup record with
 // every service at its offset (entries the record size does not cover are
-// still filled: a call through them is a violation) and loads the plug-in;
-// the front starts it once it can answer.
+// still filled: a call through them is a violation), loads the plug-in and
+// starts it. Whatever was made before a failure its holder releases.
 HostCore::HostCore(HostOptions options, HostFront& front)
-    : m_options(std::move(options)), m_front(front), m_tables(m_options.Tables)
+    : m_options(std::move(options)), m_front(front), m_tables(m_options.Tables), m_current(*this)
 {
-    if (g_current != nullptr)
-        throw std::logic_error("only one host may exist at a time");
 #ifdef SIGXFSZ
     // A file that reaches the process's size limit must be a failed write
     // (EFBIG, which the layer gives as ERROR_DISK_FULL), as a full disk is
@@ -213,7 +210,7 @@ HostCore::HostCore(HostOptions options, HostFront& front)
     if (m_options.LanguagePath.empty())
         m_options.LanguagePath = DefaultLanguagePath();
 
-    m_texts = ReadLanguageFile(m_options.LanguagePath, m_options.RequiredMessages);
+    m_texts = ReadCatalogueLanguageFile(m_options.LanguagePath);
 
     // A record longer than ours carries bytes no plug-in may rely on.
     const size_t size = std::max<size_t>(sizeof(HostInfoRecord), m_options.RecordSize > 0 ? m_options.RecordSize : 0);
@@ -229,39 +226,18 @@ HostCore::HostCore(HostOptions options, HostFront& front)
         if (offset + 4 <= sizeof(HostInfoRecord))
             std::memset(m_record.data() + offset, 0, 4);
 
-    g_current = this;
-    SetServiceHandler(this);
-    if (!m_options.LoadPlugin)
-        return;
-    try {
+    if (m_options.LoadPlugin) {
         m_library = std::make_unique<PluginLibrary>(m_options.PluginPath);
         m_tracked = TrackedEntries::Table();
-    } catch (...) {
-        SetServiceHandler(nullptr);
-        g_current = nullptr;
-        throw;
+        if (m_options.Start)
+            Start();
     }
-}
-
-// ~HostCore - the front is gone by now: panels still open are not closed
-// (that would call the plug-in, which may ask the front), only unloaded.
-HostCore::~HostCore()
-{
-    m_library.reset();
-    SetServiceHandler(nullptr);
-    g_current = nullptr;
-}
-
-void HostCore::StartUp()
-{
-    if (m_library && m_options.Start)
-        Start();
     ResetHeapBaseline();
 }
 
-// Shutdown - the front calls it while it can still answer what the plug-in
-// asks on the way out.
-void HostCore::Shutdown()
+// ~HostCore - the front still answers: what the plug-in asks while its
+// panels close reaches it.
+HostCore::~HostCore()
 {
     if (!m_library)
         return;
@@ -318,7 +294,6 @@ void HostCore::ClearRecords()
     m_codeTableQueries.clear();
     m_editorCommands.clear();
     m_viewerCommands.clear();
-    m_log.clear();
     m_shownTitles.clear();
     m_versionQueries = 0;
     m_editor.Redraws = 0;

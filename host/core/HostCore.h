@@ -6,15 +6,19 @@
 // something in front of the user (menus, boxes, dialogs, the screen, the
 // viewer) it passes to its front (HostFront.h).
 //
-// Only one host exists at a time: the service entries are plain functions
-// and reach it as the current host.
+// A front holds its core and hands itself over when it makes it: the core
+// starts the plug-in in its constructor and closes and unloads it in its
+// destructor, and the plug-in's calls meanwhile reach the front. So a front
+// makes its core last of its members, once it can answer, and loses it
+// first, while it still can.
 //
-// A front derives from HostCore (and implements HostFront), calls StartUp()
-// at the end of its constructor, once it can answer services, and
-// Shutdown() at the start of its destructor, while it still can.
+// Only one host exists at a time: the service entries are plain functions
+// and reach it as the current host, which the core's CurrentHostHolder sets
+// for its life.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -48,7 +52,6 @@ struct HostOptions
 {
     std::string PluginPath;            // empty: the plug-in this build made
     std::string LanguagePath;          // empty: lang/Quillet.en.lng of the source tree
-    size_t RequiredMessages = 148;     // the language file must hold 0..147
     int32_t RecordSize = 372;          // 324, 332, 336, 364, 372 or larger
     uint32_t Version = HostVersionWord(1, 70, 1069);
     VersionReport ReportsVersion = VersionReport::ReturnAndOut;
@@ -60,6 +63,10 @@ struct HostOptions
     // false: serve the services without loading the plug-in, for unit tests
     // that hand StartupRecord() to the frame they link themselves.
     bool LoadPlugin = true;
+    // Where the call log goes: one line per service called and per export
+    // called, in order, as it happens. Empty: no log is written at all, as a
+    // long session would pile it up (a line per panel item read).
+    std::function<void(const std::string&)> CallLog;
 };
 
 // Virtual-key codes and control states of the keys the host passes on.
@@ -72,9 +79,17 @@ constexpr uint32_t Ctrl = 1, Alt = 2, Shift = 4;
 class HostCore : public HostServiceHandler
 {
 public:
+    // Reads the language file (every message of the catalogue must be
+    // there) and loads the plug-in, raising LanguageFileError or
+    // PluginLoadError; then calls SetStartupInfo unless the options say not
+    // to, and takes the heap baseline. The front answers the services the
+    // core passes on, from the plug-in's start on.
+    HostCore(HostOptions options, HostFront& front);
+    // Closes what the plug-in still shows (asking the front what the
+    // plug-in asks on its way out) and unloads it.
+    ~HostCore() override;
     HostCore(const HostCore&) = delete;
     HostCore& operator=(const HostCore&) = delete;
-    ~HostCore() override;
 
     static HostCore* Current();
     static std::string DefaultPluginPath();
@@ -153,14 +168,12 @@ public:
     // command 5 on a plug-in panel makes the host ask GetOpenPluginInfo).
     const std::vector<std::string>& ShownTitles() const { return m_shownTitles; }
     int32_t VersionQueries() const { return m_versionQueries; }
-    // One line per service call and per export called, in order.
-    const std::vector<std::string>& Log() const { return m_log; }
     // Calls the host could not accept.
     const std::vector<std::string>& Violations() const { return m_violations; }
     // When each violation happened, in the order records share (Order).
     const std::vector<uint64_t>& ViolationOrders() const { return m_violationOrders; }
-    // Forgets every record (not the answers, panels or violations).
-    virtual void ClearRecords();
+    // Forgets every record (not the panels or violations).
+    void ClearRecords();
 
     // Blocks on every heap now live, for leak checks: the count taken after
     // the start is the module's own.
@@ -194,19 +207,14 @@ public:
     intptr_t DialogSendMessage(HANDLE dialog, int32_t message, int32_t param1, intptr_t param2) final;
     intptr_t DialogDefaultHandler(HANDLE dialog, int32_t message, int32_t param1, intptr_t param2) final;
 
-protected:
-    // Reads the language file and loads the plug-in (raising
-    // LanguageFileError or PluginLoadError), and makes this the current
-    // host; front answers the services the core passes on.
-    HostCore(HostOptions options, HostFront& front);
+    // ---- What a front shares with the core ----
 
-    // Calls SetStartupInfo unless the options say not to, then takes the
-    // heap baseline.
-    void StartUp();
-    // Closes what the plug-in still shows and unloads it.
-    void Shutdown();
-
-    void LogCall(const std::string& line) { m_log.push_back(line); }
+    // A line of the call log, when the options ask for one.
+    void LogCall(const std::string& line)
+    {
+        if (m_options.CallLog)
+            m_options.CallLog(line);
+    }
     // The next number of the order every record of the host shares (panel
     // commands, violations, and a front's prompts), so that a front can
     // tell in which order things happened across kinds of records.
@@ -242,6 +250,8 @@ private:
     HostFront& m_front;
     std::vector<std::string> m_texts;
     CharacterTables m_tables;
+    // Before the library: the plug-in reaches this host until it is unloaded.
+    CurrentHostHolder m_current;
     std::unique_ptr<PluginLibrary> m_library;
     PluginEntries m_tracked;
     std::vector<unsigned char> m_record;
@@ -256,7 +266,6 @@ private:
     std::vector<CodeTableQueryRecord> m_codeTableQueries;
     std::vector<EditorCommandRecord> m_editorCommands;
     std::vector<ViewerCommandRecord> m_viewerCommands;
-    std::vector<std::string> m_log;
     std::vector<std::string> m_violations;
     std::vector<uint64_t> m_violationOrders;
     uint64_t m_recordOrder = 0;

@@ -4,12 +4,11 @@
 // every other service itself from its models (language texts, panels,
 // editor, viewer, character tables, version) and passes these on.
 //
-// The names are the front's own, so that a front that is also the core
-// (ScriptedHost) implements both without clashing. A front gets the calls
-// exactly as the plug-in made them, after the core
-// checked the record size and the module number; what the core knows of
-// the running export (its name as caller, the call log, violations) it
-// offers the front through HostCore.
+// A front hands itself to the core it holds (HostCore's constructor) and
+// gets the calls exactly as the plug-in made them, after the core checked
+// the record size and the module number; what the core knows of the
+// running export (its name as caller, the call log, violations) the front
+// asks of that core.
 #pragma once
 
 #include <cstdint>

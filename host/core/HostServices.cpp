@@ -1,6 +1,7 @@
 // The stand-in host's service entries.
 #include "HostServices.h"
 
+#include <stdexcept>
 #include <string>
 
 namespace {
@@ -146,9 +147,16 @@ int32_t HOSTAPI ViewerCommandEntry(int32_t command, void* parameter)
 
 } // namespace
 
-void SetServiceHandler(HostServiceHandler* handler)
+CurrentHostHolder::CurrentHostHolder(HostServiceHandler& handler)
 {
-    g_handler = handler;
+    if (g_handler != nullptr)
+        throw std::logic_error("only one host may exist at a time");
+    g_handler = &handler;
+}
+
+CurrentHostHolder::~CurrentHostHolder()
+{
+    g_handler = nullptr;
 }
 
 HostServiceHandler* CurrentServiceHandler()

@@ -44,9 +44,19 @@ public:
     virtual int32_t ViewerCommand(int32_t command, void* parameter) = 0;
 };
 
-// Makes handler the host behind the entries (null: none; every entry then
-// answers its failure value).
-void SetServiceHandler(HostServiceHandler* handler);
+// Makes a handler the one host the entries reach, for as long as the holder
+// lives; only one can be (std::logic_error for a second). Without one every
+// entry answers its failure value.
+class CurrentHostHolder
+{
+public:
+    explicit CurrentHostHolder(HostServiceHandler& handler);
+    ~CurrentHostHolder();
+    CurrentHostHolder(const CurrentHostHolder&) = delete;
+    CurrentHostHolder& operator=(const CurrentHostHolder&) = delete;
+};
+
+// The host a holder made current; null when none is.
 HostServiceHandler* CurrentServiceHandler();
 
 // Puts every service entry into the record, at its offset.

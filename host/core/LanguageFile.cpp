@@ -5,6 +5,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "LanguageMessages.h"
+
 namespace {
 
 std::string Describe(const std::string& path, int line, const std::string& reason)
@@ -160,4 +162,19 @@ std::vector<std::string> ReadLanguageFile(const std::string& path, size_t requir
     std::ostringstream contents;
     contents << file.rdbuf();
     return ParseLanguageText(contents.str(), path, requiredCount);
+}
+
+// ReadCatalogueLanguageFile - the file, then the catalogue's rows in their
+// order: the first whose number the file does not reach is the one named.
+std::vector<std::string> ReadCatalogueLanguageFile(const std::string& path)
+{
+    std::vector<std::string> texts = ReadLanguageFile(path);
+    for (const MessageCatalogueRow& row : MessageCatalogue) {
+        const size_t number = static_cast<size_t>(MessageNumber(row.Message));
+        if (number >= texts.size())
+            throw LanguageFileError(path, 0,
+                                    "message " + std::to_string(number) + " (" + row.Name +
+                                        ") missing: the file ends after message " + std::to_string(texts.size() - 1));
+    }
+    return texts;
 }

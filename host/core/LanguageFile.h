@@ -31,3 +31,10 @@ std::vector<std::string> ReadLanguageFile(const std::string& path, size_t requir
 // errors.
 std::vector<std::string> ParseLanguageText(const std::string& contents, const std::string& path,
                                            size_t requiredCount = 0);
+
+// The file as the host takes it for the plug-in: every message the
+// catalogue names (include/LanguageMessages.h) must be there. A file that
+// lacks one is refused naming the first missing ("path: message 148
+// (DefaultKeyLabel) missing: the file ends after message 147"). Raises
+// LanguageFileError.
+std::vector<std::string> ReadCatalogueLanguageFile(const std::string& path);

@@ -66,8 +66,8 @@ int32_t ScriptedHost::PresentDialog(int32_t x1, int32_t y1, int32_t x2, int32_t 
                                 DialogItem* items, int32_t count, DialogHandler handler)
 {
     DialogRecord record;
-    record.Caller = Caller();
-    record.Order = NextRecordOrder();
+    record.Caller = m_core.Caller();
+    record.Order = m_core.NextRecordOrder();
     record.WithHandler = handler != nullptr;
     record.X1 = x1;
     record.Y1 = y1;
@@ -78,7 +78,7 @@ int32_t ScriptedHost::PresentDialog(int32_t x1, int32_t y1, int32_t x2, int32_t 
     for (int32_t i = 0; items != nullptr && i < count; ++i)
         record.Shown.push_back(DialogItemRecord::From(items[i]));
     const std::string title = record.Shown.empty() ? std::string() : record.Shown.front().Text;
-    LogCall(std::string(handler ? "RunDialogEx " : "RunDialog ") + title);
+    m_core.LogCall(std::string(handler ? "RunDialogEx " : "RunDialog ") + title);
     m_dialogs.push_back(std::move(record));
     const size_t recordIndex = m_dialogs.size() - 1;
 
@@ -137,7 +137,7 @@ void ScriptedHost::ApplyDialogAction(RunningDialog& dialog, const DialogAction& 
     if (action.Item.ByText && index < 0)
         return;
     if (index < 0 || index >= dialog.Count) {
-        Violation("dialog script names item " + std::to_string(index) + " of " + std::to_string(dialog.Count));
+        m_core.Violation("dialog script names item " + std::to_string(index) + " of " + std::to_string(dialog.Count));
         return;
     }
     DialogItem& item = dialog.Items[index];
@@ -151,7 +151,7 @@ void ScriptedHost::ApplyDialogAction(RunningDialog& dialog, const DialogAction& 
     case DialogAction::Kind::SelectEntry: {
         HostList* list = item.Kind == DialogComboBox ? reinterpret_cast<HostList*>(item.State) : nullptr;
         if (list == nullptr || action.Value < 0 || action.Value >= list->ItemsNumber) {
-            Violation("dialog script chooses entry " + std::to_string(action.Value) + " of item " +
+            m_core.Violation("dialog script chooses entry " + std::to_string(action.Value) + " of item " +
                       std::to_string(index));
             break;
         }
@@ -183,7 +183,7 @@ int32_t ScriptedHost::ItemOf(const RunningDialog& dialog, const DialogItemRef& r
 {
     const int32_t index = ref.Find(dialog.Items, dialog.Count);
     if (ref.ByText && index < 0)
-        Violation("dialog script names item " + ref.Describe() + ", which the dialog does not show");
+        m_core.Violation("dialog script names item " + ref.Describe() + ", which the dialog does not show");
     return index;
 }
 
@@ -213,7 +213,7 @@ intptr_t ScriptedHost::SendToHandler(RunningDialog& dialog, int32_t message, int
     const HANDLE handle = dialog.Handle;
     const size_t recordIndex = dialog.Record;
     const DialogHandler handler = dialog.Handler;
-    LogCall("dialog handler " + std::to_string(message) + " " + std::to_string(param1));
+    m_core.LogCall("dialog handler " + std::to_string(message) + " " + std::to_string(param1));
     const intptr_t result = handler(handle, message, param1, param2);
     m_dialogs[recordIndex].Messages.push_back({true, message, param1, param2, result});
     return result;
@@ -222,9 +222,9 @@ intptr_t ScriptedHost::SendToHandler(RunningDialog& dialog, int32_t message, int
 intptr_t ScriptedHost::SendToDialog(HANDLE dialog, int32_t message, int32_t param1, intptr_t param2)
 {
     RunningDialog* running = DialogOf(dialog);
-    LogCall("DialogSendMessage " + std::to_string(message) + " " + std::to_string(param1));
+    m_core.LogCall("DialogSendMessage " + std::to_string(message) + " " + std::to_string(param1));
     if (running == nullptr) {
-        Violation("DialogSendMessage to a dialog that is not running");
+        m_core.Violation("DialogSendMessage to a dialog that is not running");
         return 0;
     }
     intptr_t result = 0;
@@ -234,7 +234,7 @@ intptr_t ScriptedHost::SendToDialog(HANDLE dialog, int32_t message, int32_t para
         result = 1;
     } else if (message == HostDialogMessage::SetItem) {
         if (param1 < 0 || param1 >= running->Count || param2 == 0)
-            Violation("DialogSendMessage set item " + std::to_string(param1) + " without a valid item");
+            m_core.Violation("DialogSendMessage set item " + std::to_string(param1) + " without a valid item");
         else {
             running->Items[param1] = *reinterpret_cast<const DialogItem*>(param2);
             result = 1;
@@ -246,8 +246,8 @@ intptr_t ScriptedHost::SendToDialog(HANDLE dialog, int32_t message, int32_t para
 
 intptr_t ScriptedHost::DialogDefault(HANDLE dialog, int32_t message, int32_t param1, intptr_t param2)
 {
-    LogCall("DialogDefaultHandler " + std::to_string(message) + " " + std::to_string(param1));
+    m_core.LogCall("DialogDefaultHandler " + std::to_string(message) + " " + std::to_string(param1));
     if (DialogOf(dialog) == nullptr)
-        Violation("DialogDefaultHandler for a dialog that is not running");
+        m_core.Violation("DialogDefaultHandler for a dialog that is not running");
     return 0;
 }

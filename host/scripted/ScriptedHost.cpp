@@ -2,19 +2,26 @@
 // records it keeps.
 #include "ScriptedHost.h"
 
-ScriptedHost::ScriptedHost(HostOptions options) : HostCore(std::move(options), *this)
+namespace {
+
+// The options with the call log kept in log as well (and still handed to a
+// CallLog they give) when asked.
+HostOptions KeepingLog(HostOptions options, CallLog callLog, std::vector<std::string>& log)
 {
-    StartUp();
+    if (callLog == CallLog::Kept)
+        options.CallLog = [&log, also = std::move(options.CallLog)](const std::string& line) {
+            log.push_back(line);
+            if (also)
+                also(line);
+        };
+    return options;
 }
 
-ScriptedHost::~ScriptedHost()
-{
-    Shutdown();
-}
+} // namespace
 
-ScriptedHost* ScriptedHost::Current()
+ScriptedHost::ScriptedHost(HostOptions options, CallLog callLog)
+    : m_core(KeepingLog(std::move(options), callLog, m_log), *this)
 {
-    return dynamic_cast<ScriptedHost*>(HostCore::Current());
 }
 
 void ScriptedHost::AnswerMenu(int32_t choice, int32_t breakCode)
@@ -34,7 +41,8 @@ void ScriptedHost::AnswerDialog(DialogScript script)
 
 void ScriptedHost::ClearRecords()
 {
-    HostCore::ClearRecords();
+    m_core.ClearRecords();
+    m_log.clear();
     m_boxes.clear();
     m_menus.clear();
     m_dialogs.clear();

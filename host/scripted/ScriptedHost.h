@@ -1,10 +1,11 @@
 // The scripted front of the stand-in host, which tests and the command-line
-// host drive: over the host core (plug-in, startup record, panels, editor,
-// viewer, tables) it answers menus, boxes and dialogs from queues, counts
-// the screens saved, and records each prompt the plug-in shows.
+// host drive: it holds a host core (plug-in, startup record, panels,
+// editor, viewer, tables), answers menus, boxes and dialogs from queues,
+// counts the screens saved, records each prompt the plug-in shows and,
+// unless told not to, keeps the call log. The core's actions, models and
+// records it offers as its own, so that a test reads as the user's session.
 //
-// Only one host exists at a time: the service entries are plain functions
-// and reach it as the current host.
+// Only one host exists at a time (HostCore.h).
 #pragma once
 
 #include <cstdint>
@@ -25,18 +26,79 @@ constexpr int32_t SetItem = 12;
 constexpr int32_t ButtonClick = 4097;
 } // namespace HostDialogMessage
 
-class ScriptedHost : private HostFront, public HostCore
+// Whether the scripted host keeps the call log (Log()): tests read it; the
+// command-line host writes it to a file only when asked (--trace).
+enum class CallLog
+{
+    Kept,
+    NotKept,
+};
+
+class ScriptedHost : private HostFront
 {
 public:
-    // Reads the language file and loads the plug-in (raising
-    // LanguageFileError or PluginLoadError), then, unless told otherwise,
-    // calls SetStartupInfo.
-    explicit ScriptedHost(HostOptions options = {});
-    // Closes what the plug-in still shows and unloads it.
-    ~ScriptedHost() override;
+    // Makes the core (HostCore: language file, plug-in, SetStartupInfo),
+    // raising what it raises. A CallLog the options give gets the lines too.
+    explicit ScriptedHost(HostOptions options = {}, CallLog callLog = CallLog::Kept);
 
-    // The current host when it is a scripted one.
-    static ScriptedHost* Current();
+    static std::string DefaultPluginPath() { return HostCore::DefaultPluginPath(); }
+    static std::string DefaultLanguagePath() { return HostCore::DefaultLanguagePath(); }
+
+    HostCore& Core() { return m_core; }
+    const HostOptions& Options() const { return m_core.Options(); }
+    void SetVersion(uint32_t version) { m_core.SetVersion(version); }
+    const PluginEntries& Plugin() const { return m_core.Plugin(); }
+    const std::string& Text(int32_t messageNumber) const { return m_core.Text(messageNumber); }
+    const std::string& Text(Msg message) const { return m_core.Text(message); }
+    const std::vector<std::string>& Texts() const { return m_core.Texts(); }
+    CharacterTables& Tables() { return m_core.Tables(); }
+    const HostInfoRecord& StartupRecord() const { return m_core.StartupRecord(); }
+
+    // ---- What the user does (HostCore.h) ----
+
+    void Start() { m_core.Start(); }
+    HostRegistration PluginInfo(const HostRegistration& initial = HostRegistration{})
+    {
+        return m_core.PluginInfo(initial);
+    }
+    HANDLE OpenPlugin(int32_t openFrom, intptr_t data = 0) { return m_core.OpenPlugin(openFrom, data); }
+    HANDLE OpenFromCommandLine(const std::string& text) { return m_core.OpenFromCommandLine(text); }
+    void ClosePluginPanel() { m_core.ClosePluginPanel(); }
+    void CloseAllPanels() { m_core.CloseAllPanels(); }
+    int32_t PressKey(int32_t key, uint32_t controlState = 0) { return m_core.PressKey(key, controlState); }
+    void RefreshPanel() { m_core.RefreshPanel(); }
+    int32_t SendIdle() { return m_core.SendIdle(); }
+    int32_t CopyToPluginPanel(int32_t move = 0) { return m_core.CopyToPluginPanel(move); }
+    int32_t Configure(int32_t itemNumber = 0) { return m_core.Configure(itemNumber); }
+    HANDLE RunCommandLine(const std::string& line) { return m_core.RunCommandLine(line); }
+    HANDLE PickInEditorMenu() { return m_core.PickInEditorMenu(); }
+    HANDLE PickInViewerMenu() { return m_core.PickInViewerMenu(); }
+    int32_t CompareItems(int32_t first, int32_t second, uint32_t sortMode)
+    {
+        return m_core.CompareItems(first, second, sortMode);
+    }
+
+    // ---- Models and the core's records ----
+
+    PanelModel& ActivePanel() { return m_core.ActivePanel(); }
+    PanelModel& PassivePanel() { return m_core.PassivePanel(); }
+    void SwitchPanels() { m_core.SwitchPanels(); }
+    EditorModel& Editor() { return m_core.Editor(); }
+    ViewerModel& Viewer() { return m_core.Viewer(); }
+    const std::vector<PanelCommandRecord>& PanelCommands() const { return m_core.PanelCommands(); }
+    const std::vector<CodeTableQueryRecord>& CodeTableQueries() const { return m_core.CodeTableQueries(); }
+    const std::vector<EditorCommandRecord>& EditorCommands() const { return m_core.EditorCommands(); }
+    const std::vector<ViewerCommandRecord>& ViewerCommands() const { return m_core.ViewerCommands(); }
+    const std::vector<std::string>& ShownTitles() const { return m_core.ShownTitles(); }
+    int32_t VersionQueries() const { return m_core.VersionQueries(); }
+    const std::vector<std::string>& Violations() const { return m_core.Violations(); }
+    const std::vector<uint64_t>& ViolationOrders() const { return m_core.ViolationOrders(); }
+    uint32_t HeapBaseline() const { return m_core.HeapBaseline(); }
+    void ResetHeapBaseline() { m_core.ResetHeapBaseline(); }
+    int32_t ModuleNumber() const { return m_core.ModuleNumber(); }
+    // One line per service call and per export called, in order (empty
+    // when the log is not kept).
+    const std::vector<std::string>& Log() const { return m_log; }
 
     // ---- Answers to prompts ----
 
@@ -81,7 +143,7 @@ public:
     int32_t UnrestoredScreens() const { return static_cast<int32_t>(m_savedScreens.size()); }
     int32_t ScreenFlushes() const { return m_screenFlushes; }
     // Forgets every record (not the answers, panels or violations).
-    void ClearRecords() override;
+    void ClearRecords();
 
 private:
     struct MenuAnswer
@@ -151,4 +213,9 @@ private:
     std::vector<RunningDialog> m_runningDialogs;
     std::map<std::string, std::vector<std::string>> m_histories;
     intptr_t m_nextDialog = 0xD1A000;
+    std::vector<std::string> m_log;
+
+    // Last: it starts the plug-in, whose calls reach this front, once
+    // everything above is made, and closes it before any of it goes.
+    HostCore m_core;
 };

@@ -41,7 +41,7 @@ void ScriptedHost::TypeKeysForBox(const MessageBoxRecord& record)
 #else
         PlatformQueueConsoleInput(events.data(), static_cast<DWORD>(events.size()));
 #endif
-        LogCall("typed " + std::to_string(events.size()) + " keys at \"" + typing->first + "\"");
+        m_core.LogCall("typed " + std::to_string(events.size()) + " keys at \"" + typing->first + "\"");
         m_typeWhenShown.erase(typing);
         return;
     }
@@ -52,8 +52,8 @@ int32_t ScriptedHost::PresentMenu(int32_t x, int32_t y, int32_t maxHeight, uint3
                                int32_t* breakCode, const MenuEntry* items, int32_t count)
 {
     MenuRecord record;
-    record.Caller = Caller();
-    record.Order = NextRecordOrder();
+    record.Caller = m_core.Caller();
+    record.Order = m_core.NextRecordOrder();
     record.X = x;
     record.Y = y;
     record.MaxHeight = maxHeight;
@@ -71,7 +71,7 @@ int32_t ScriptedHost::PresentMenu(int32_t x, int32_t y, int32_t maxHeight, uint3
     for (int32_t i = 0; items != nullptr && i < count; ++i)
         record.Entries.push_back({FieldText(items[i].Text, sizeof(items[i].Text)), items[i].IsSelected != 0,
                                   items[i].IsChecked != 0, items[i].IsSeparator != 0});
-    LogCall("ShowMenu " + record.Title.value_or(""));
+    m_core.LogCall("ShowMenu " + record.Title.value_or(""));
 
     if (m_menuAnswers.empty()) {
         m_unanswered.push_back("menu \"" + record.Title.value_or("") + "\"");
@@ -83,7 +83,7 @@ int32_t ScriptedHost::PresentMenu(int32_t x, int32_t y, int32_t maxHeight, uint3
         record.Answer = answer.Choice;
         record.BreakCode = answer.BreakCode;
         if (answer.Choice >= count)
-            Violation("menu answer " + std::to_string(answer.Choice) + " beyond its " + std::to_string(count) +
+            m_core.Violation("menu answer " + std::to_string(answer.Choice) + " beyond its " + std::to_string(count) +
                       " entries");
     }
     if (breakCode != nullptr)
@@ -97,16 +97,16 @@ int32_t ScriptedHost::PresentMessageBox(uint32_t flags, const char* helpTopic, c
                                      int32_t lineCount, int32_t buttonCount)
 {
     MessageBoxRecord record;
-    record.Caller = Caller();
-    record.Order = NextRecordOrder();
+    record.Caller = m_core.Caller();
+    record.Order = m_core.NextRecordOrder();
     record.Flags = flags;
     record.HelpTopic = OptionalText(helpTopic);
     for (int32_t i = 0; lines != nullptr && i < lineCount; ++i)
         record.Lines.push_back(lines[i] != nullptr ? lines[i] : "");
     record.ButtonCount = buttonCount;
-    LogCall("ShowMessageBox " + record.Title());
+    m_core.LogCall("ShowMessageBox " + record.Title());
     if (buttonCount < 0 || lineCount < buttonCount + 1)
-        Violation("message box with " + std::to_string(lineCount) + " lines and " + std::to_string(buttonCount) +
+        m_core.Violation("message box with " + std::to_string(lineCount) + " lines and " + std::to_string(buttonCount) +
                   " buttons");
 
     int32_t result = -1;
@@ -120,7 +120,7 @@ int32_t ScriptedHost::PresentMessageBox(uint32_t flags, const char* helpTopic, c
             m_boxAnswers.pop_front();
             record.Answered = true;
             if (result >= buttonCount)
-                Violation("message box answer " + std::to_string(result) + " beyond its buttons");
+                m_core.Violation("message box answer " + std::to_string(result) + " beyond its buttons");
         }
     }
     record.Answer = result;

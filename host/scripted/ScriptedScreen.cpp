@@ -7,7 +7,7 @@
 
 HANDLE ScriptedHost::SaveScreenArea(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
 {
-    LogCall("SaveScreenArea " + std::to_string(x1) + " " + std::to_string(y1) + " " + std::to_string(x2) + " " +
+    m_core.LogCall("SaveScreenArea " + std::to_string(x1) + " " + std::to_string(y1) + " " + std::to_string(x2) + " " +
             std::to_string(y2));
     ++m_screenSaves;
     const intptr_t screen = m_nextScreen++;
@@ -17,17 +17,17 @@ HANDLE ScriptedHost::SaveScreenArea(int32_t x1, int32_t y1, int32_t x2, int32_t 
 
 void ScriptedHost::RestoreScreenArea(HANDLE screen)
 {
-    LogCall("RestoreScreenArea");
+    m_core.LogCall("RestoreScreenArea");
     if (m_savedScreens.erase(reinterpret_cast<intptr_t>(screen)) == 0)
-        Violation("RestoreScreenArea of a screen that is not saved");
+        m_core.Violation("RestoreScreenArea of a screen that is not saved");
 }
 
 int32_t ScriptedHost::PresentViewer(const char* fileName, const char* title, int32_t x1, int32_t y1, int32_t x2,
                                  int32_t y2, uint32_t flags)
 {
     ViewerRecord record;
-    record.Caller = Caller();
-    record.Order = NextRecordOrder();
+    record.Caller = m_core.Caller();
+    record.Order = m_core.NextRecordOrder();
     record.FileName = fileName != nullptr ? fileName : "";
     record.Title = title != nullptr ? title : "";
     record.X1 = x1;
@@ -42,7 +42,7 @@ int32_t ScriptedHost::PresentViewer(const char* fileName, const char* title, int
         record.FileExisted = true;
         record.Contents = contents.str();
     }
-    LogCall("OpenViewer " + record.Title);
+    m_core.LogCall("OpenViewer " + record.Title);
     const int32_t result = record.FileExisted ? 1 : 0;
     m_viewers.push_back(std::move(record));
     return result;
@@ -50,7 +50,7 @@ int32_t ScriptedHost::PresentViewer(const char* fileName, const char* title, int
 
 void ScriptedHost::WriteScreenText(int32_t x, int32_t y, int32_t color, const char* text)
 {
-    LogCall(text == nullptr ? std::string("ScreenText flush") : "ScreenText " + std::string(text));
+    m_core.LogCall(text == nullptr ? std::string("ScreenText flush") : "ScreenText " + std::string(text));
     if (text == nullptr)
         ++m_screenFlushes;
 }

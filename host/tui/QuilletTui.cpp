@@ -9,6 +9,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "DemoState.h"
 #include "LanguageFile.h"
 #include "spooler/SpoolerControl.h"
 #include "TerminalHost.h"
@@ -17,7 +18,9 @@ namespace {
 
 const char* const Usage =
     "usage: quillet-tui [--demo] [--dir DIR] [--plugin PATH] [--lang FILE] [--idle MS]\n"
-    "  --demo          replace the embedded spooler's state by the demo printers and jobs\n"
+    "  --demo          run on the demo printers and jobs, made afresh in a folder of their\n"
+    "                  own ($QUILLET_DEMO_DIR, else ~/.local/state/quillet/demo) unless\n"
+    "                  QUILLET_SPOOLER_DIR or QUILLET_REGISTRY names the state\n"
     "  --dir DIR       the directory the file panels show (default: the current one)\n"
     "  --plugin PATH   the plug-in library (default: the one this build made)\n"
     "  --lang FILE     the language file (default: lang/Quillet.en.lng)\n"
@@ -122,6 +125,12 @@ int main(int argc, char** argv)
     options.Directory = Absolute(options.Directory);
     AnchorStateFolders();
     if (demo) {
+        // The demo replaces the state it runs on: it gets its own.
+        std::string error;
+        if (!UseDemoFolder(error)) {
+            std::cerr << "quillet-tui: " << error << "\n";
+            return 1;
+        }
         if (!PlatformSpoolerCreateDemo()) {
             std::cerr << "quillet-tui: the demo spooler could not be made (error " << GetLastError() << ")\n";
             return 1;
@@ -136,7 +145,7 @@ int main(int argc, char** argv)
         host.Run();
     } catch (const LanguageFileError& error) {
         std::cerr << "quillet-tui: language file " << error.what() << "\n";
-        return 1;
+        return 2;
     } catch (const std::exception& error) {
         std::cerr << "quillet-tui: " << error.what() << "\n";
         return 1;

@@ -54,48 +54,15 @@ const char* const HelpLines[] = {
 } // namespace
 
 TerminalHost::TerminalHost(TerminalHostOptions options, TerminalScreen& screen)
-    : HostCore(std::move(options.Host), static_cast<HostFront&>(*this)), m_screen(screen),
-      m_idleMilliseconds(options.IdleMilliseconds)
+    : m_screen(screen), m_ui(screen, [this] { DrawPanels(); }), m_idleMilliseconds(options.IdleMilliseconds),
+      m_core(std::move(options.Host), *this)
 {
-    ActivePanel().SetDirectory(options.Directory);
-    PassivePanel().SetDirectory(options.Directory);
+    m_core.ActivePanel().SetDirectory(options.Directory);
+    m_core.PassivePanel().SetDirectory(options.Directory);
     ReadFilePanels();
-    StartUp();
-}
-
-TerminalHost::~TerminalHost()
-{
-    Shutdown();
 }
 
 // ---- The screen ----
-
-void TerminalHost::RedrawAll()
-{
-    m_screen.Touch();
-    DrawPanels();
-    for (const std::function<void()>& draw : m_layers)
-        draw();
-    m_screen.Show();
-}
-
-TerminalKey TerminalHost::NextKey(int timeoutMilliseconds)
-{
-    for (;;) {
-        const TerminalKey key = ReadTerminalKey(timeoutMilliseconds);
-        if (key.What == TerminalKey::Kind::Resize) {
-            m_screen.Resize();
-            RedrawAll();
-        }
-        if (key.What == TerminalKey::Kind::Latch) {
-            // Only the panels show the latched group; windows wait for the key.
-            if (m_layers.empty())
-                return key;
-            continue;
-        }
-        return key;
-    }
-}
 
 void TerminalHost::DrawPanels()
 {
@@ -122,7 +89,7 @@ void TerminalHost::DrawCommandLine()
     m_screen.Put(0, y, Paint::CommandLine, line);
     if (!latched.empty())
         m_screen.Put(m_screen.Width() - static_cast<int>(latched.size()) - 2, y, Paint::KeyLabel, "[" + latched + "]");
-    if (m_layers.empty())
+    if (!m_ui.HasLayers())
         m_screen.ShowCursor(static_cast<int>(line.size()), y);
 }
 
@@ -139,7 +106,7 @@ void TerminalHost::DrawPanelKeyBar()
     std::string labels[12];
     for (int key = 0; key < 12; ++key)
         labels[key] = state == ControlState::None ? HostLabels[key] : "";
-    PanelModel& panel = ActivePanel();
+    PanelModel& panel = m_core.ActivePanel();
     if (panel.IsPlugin())
         for (int key = 0; key < 12; ++key)
             if (panel.Info.KeyBar[group][key])
@@ -157,16 +124,16 @@ void TerminalHost::DrawPanelKeyBar()
 
 std::string TerminalHost::ActiveDirectory()
 {
-    PanelModel& panel = ActivePanel();
+    PanelModel& panel = m_core.ActivePanel();
     if (!panel.IsPlugin())
         return panel.Directory();
-    PanelModel& other = PassivePanel();
+    PanelModel& other = m_core.PassivePanel();
     return other.IsPlugin() ? std::string() : other.Directory();
 }
 
 void TerminalHost::ReadFilePanels()
 {
-    for (PanelModel* panel : {&ActivePanel(), &PassivePanel()}) {
+    for (PanelModel* panel : {&m_core.ActivePanel(), &m_core.PassivePanel()}) {
         if (panel->IsPlugin())
             continue;
         std::vector<PanelItem> items;
@@ -222,18 +189,18 @@ void TerminalHost::Run()
 {
     for (;;) {
         // A session may last long: the core's records of calls are for tests.
-        ClearRecords();
-        if (m_layers.empty()) {
+        m_core.ClearRecords();
+        if (!m_ui.HasLayers()) {
             DrawPanels();
             m_screen.Show();
         }
-        const TerminalKey key = NextKey(m_idleMilliseconds);
+        const TerminalKey key = m_ui.NextKey(m_idleMilliseconds);
         if (key.What == TerminalKey::Kind::Interrupt)
             return;
         if (key.What == TerminalKey::Kind::Idle) {
             // The idle event drives the plug-in's monitor refresh.
-            if (ActivePanel().IsPlugin())
-                SendIdle();
+            if (m_core.ActivePanel().IsPlugin())
+                m_core.SendIdle();
             ReadFilePanels();
             continue;
         }
@@ -250,7 +217,7 @@ bool TerminalHost::HandleKey(const TerminalKey& key)
     if (key.IsFunction(10))
         return false;
     if (key.Is(VirtualKey::Tab)) {
-        SwitchPanels();
+        m_core.SwitchPanels();
         m_leftActive = !m_leftActive;
         ReadFilePanels();
         return true;
@@ -275,7 +242,7 @@ bool TerminalHost::HandleKey(const TerminalKey& key)
         m_commandLine.pop_back();
         return true;
     }
-    if (ActivePanel().IsPlugin())
+    if (m_core.ActivePanel().IsPlugin())
         HandlePluginPanelKey(key);
     else
         HandleFilePanelKey(key);
@@ -292,10 +259,10 @@ void TerminalHost::HandlePluginPanelKey(const TerminalKey& key)
             m_commandLine += m_screen.FromWide(key.Character);
         return;
     }
-    const int32_t taken = PressKey(key.Code, key.State);
+    const int32_t taken = m_core.PressKey(key.Code, key.State);
     if (taken != 0)
         return;
-    PanelModel& panel = ActivePanel();
+    PanelModel& panel = m_core.ActivePanel();
     const int32_t page = std::max(1, m_screen.Height() - 7);
     if (key.Is(VirtualKey::PageDown))
         panel.SetCurrent(panel.Current() + page);
@@ -309,7 +276,7 @@ void TerminalHost::HandlePluginPanelKey(const TerminalKey& key)
 
 void TerminalHost::HandleFilePanelKey(const TerminalKey& key)
 {
-    PanelModel& panel = ActivePanel();
+    PanelModel& panel = m_core.ActivePanel();
     const bool hasItem = panel.Current() < panel.ItemCount();
     const PanelItem* item = hasItem ? &panel.Item(panel.Current()) : nullptr;
     const std::string path = item != nullptr ? EnterDirectory(panel.Directory(), item->Name) : std::string();
@@ -336,7 +303,7 @@ void TerminalHost::HandleFilePanelKey(const TerminalKey& key)
     } else if (key.Is('R', ControlState::Ctrl)) {
         ReadFilePanels();
     } else {
-        PressKey(key.Code, key.State);
+        m_core.PressKey(key.Code, key.State);
     }
 }
 
@@ -344,7 +311,7 @@ void TerminalHost::RunCommand()
 {
     const std::string line = m_commandLine;
     m_commandLine.clear();
-    const HostRegistration registration = PluginInfo();
+    const HostRegistration registration = m_core.PluginInfo();
     const std::string prefix = registration.CommandPrefix != nullptr ? registration.CommandPrefix : "";
     if (prefix.empty() || line.size() <= prefix.size() || line[prefix.size()] != ':' ||
         strncasecmp(line.c_str(), prefix.c_str(), prefix.size()) != 0) {
@@ -352,12 +319,12 @@ void TerminalHost::RunCommand()
                                        ":sel:, " + prefix + ":cur:, or " + prefix + ": alone for its panel.");
         return;
     }
-    RunCommandLine(line);
+    m_core.RunCommandLine(line);
 }
 
 int32_t TerminalHost::ChoosePluginEntry(const std::string& title, bool configuration)
 {
-    const HostRegistration registration = PluginInfo();
+    const HostRegistration registration = m_core.PluginInfo();
     const char* const* strings = configuration ? registration.PluginConfigStrings : registration.PluginMenuStrings;
     const int32_t count = configuration ? registration.PluginConfigStringsNumber : registration.PluginMenuStringsNumber;
     MenuRequest request;
@@ -372,21 +339,21 @@ int32_t TerminalHost::ChoosePluginEntry(const std::string& title, bool configura
         ShowNotice(title, "The plug-in offers nothing here.");
         return -1;
     }
-    return RunMenu(*this, request).Index;
+    return RunMenu(m_ui, request).Index;
 }
 
 void TerminalHost::ShowPluginsMenu()
 {
     const int32_t entry = ChoosePluginEntry("Plugins", false);
     if (entry >= 0)
-        OpenPlugin(OpenFromPluginsMenu, entry);
+        m_core.OpenPlugin(OpenFromPluginsMenu, entry);
 }
 
 void TerminalHost::ShowConfigurationMenu()
 {
     const int32_t entry = ChoosePluginEntry("Plugins configuration", true);
     if (entry >= 0)
-        Configure(entry);
+        m_core.Configure(entry);
 }
 
 void TerminalHost::PickFromMenu(bool inEditor)
@@ -394,9 +361,9 @@ void TerminalHost::PickFromMenu(bool inEditor)
     if (ChoosePluginEntry("Plugins", false) < 0)
         return;
     if (inEditor)
-        PickInEditorMenu();
+        m_core.PickInEditorMenu();
     else
-        PickInViewerMenu();
+        m_core.PickInViewerMenu();
 }
 
 void TerminalHost::ShowHelp()
@@ -405,7 +372,7 @@ void TerminalHost::ShowHelp()
     request.Title = "Keys";
     request.Text.assign(std::begin(HelpLines), std::end(HelpLines));
     request.Buttons = {"OK"};
-    RunMessageBox(*this, request);
+    RunMessageBox(m_ui, request);
 }
 
 void TerminalHost::ShowNotice(const std::string& title, const std::string& text)
@@ -414,34 +381,34 @@ void TerminalHost::ShowNotice(const std::string& title, const std::string& text)
     request.Title = title;
     request.Text = {text};
     request.Buttons = {"OK"};
-    RunMessageBox(*this, request);
+    RunMessageBox(m_ui, request);
 }
 
 // CopyToOtherPanel - F5 on a file panel: its marked files (or the one under
 // the cursor) go to the plug-in's panel on the other side.
 void TerminalHost::CopyToOtherPanel()
 {
-    if (!PassivePanel().IsPlugin()) {
+    if (!m_core.PassivePanel().IsPlugin()) {
         ShowNotice("Copy", "Open the plug-in's panel on the other side first (F11 or prn: there).");
         return;
     }
-    if (ActivePanel().Selection().empty())
+    if (m_core.ActivePanel().Selection().empty())
         return;
-    CopyToPluginPanel();
+    m_core.CopyToPluginPanel();
     // Both panels show what the copy changed, as after any copy.
-    SwitchPanels();
-    if (ActivePanel().IsPlugin())
-        RefreshPanel();
-    SwitchPanels();
+    m_core.SwitchPanels();
+    if (m_core.ActivePanel().IsPlugin())
+        m_core.RefreshPanel();
+    m_core.SwitchPanels();
 }
 
 void TerminalHost::ViewFile(const std::string& path)
 {
-    ViewerModel& viewer = Viewer();
+    ViewerModel& viewer = m_core.Viewer();
     viewer = ViewerModel();
     viewer.Open = true;
     viewer.FileName = path;
-    if (!RunViewer(*this, viewer, path, [this]() { PickFromMenu(false); }))
+    if (!RunViewer(m_ui, viewer, path, [this]() { PickFromMenu(false); }))
         ShowNotice("View", "The file " + path + " cannot be read.");
     viewer.Open = false;
 }
@@ -454,7 +421,7 @@ void TerminalHost::EditFile(const std::string& path)
         return;
     }
     const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    EditorModel& editor = Editor();
+    EditorModel& editor = m_core.Editor();
     editor = EditorModel();
     editor.Open = true;
     editor.FileName = path;
@@ -462,7 +429,7 @@ void TerminalHost::EditFile(const std::string& path)
     editor.State.EditorId = 1;
     editor.State.TableNum = -1;
     editor.ClearBlock();
-    RunEditor(*this, editor, [this]() { PickFromMenu(true); });
+    RunEditor(m_ui, editor, [this]() { PickFromMenu(true); });
     editor.Open = false;
 }
 
@@ -486,10 +453,10 @@ int32_t TerminalHost::PresentMenu(int32_t x, int32_t y, int32_t maxHeight, uint3
         line.Separator = items[i].IsSeparator != 0;
         request.Lines.push_back(line);
     }
-    const MenuChoice choice = RunMenu(*this, request);
+    const MenuChoice choice = RunMenu(m_ui, request);
     if (breakCode != nullptr)
         *breakCode = choice.BreakIndex;
-    RedrawAll();
+    m_ui.RedrawAll();
     return choice.Index;
 }
 
@@ -510,16 +477,16 @@ int32_t TerminalHost::PresentMessageBox(uint32_t flags, const char* helpTopic, c
         else
             request.Text.push_back(texts[i]);
     }
-    const int32_t result = RunMessageBox(*this, request);
+    const int32_t result = RunMessageBox(m_ui, request);
     if (buttonCount > 0)
-        RedrawAll();
+        m_ui.RedrawAll();
     return result;
 }
 
 int32_t TerminalHost::PresentDialog(int32_t x1, int32_t y1, int32_t x2, int32_t y2, const char* helpTopic,
                                     DialogItem* items, int32_t count, DialogHandler handler)
 {
-    DialogWindow dialog(*this, x1, y1, x2, y2, items, count, handler);
+    DialogWindow dialog(m_ui, x1, y1, x2, y2, items, count, handler);
     m_dialogs.push_back(&dialog);
     struct Finished
     {
@@ -527,17 +494,17 @@ int32_t TerminalHost::PresentDialog(int32_t x1, int32_t y1, int32_t x2, int32_t 
         ~Finished() { Dialogs.pop_back(); }
     } finished{m_dialogs};
     const int32_t result = dialog.Run();
-    RedrawAll();
+    m_ui.RedrawAll();
     return result;
 }
 
 intptr_t TerminalHost::SendToDialog(HANDLE dialog, int32_t message, int32_t param1, intptr_t param2)
 {
-    LogCall("DialogSendMessage " + std::to_string(message) + " " + std::to_string(param1));
+    m_core.LogCall("DialogSendMessage " + std::to_string(message) + " " + std::to_string(param1));
     for (DialogWindow* running : m_dialogs)
         if (running->Handle() == dialog)
             return running->Receive(message, param1, param2);
-    Violation("DialogSendMessage to a dialog that is not running");
+    m_core.Violation("DialogSendMessage to a dialog that is not running");
     return 0;
 }
 
@@ -557,7 +524,7 @@ void TerminalHost::RestoreScreenArea(HANDLE screen)
 {
     const auto found = m_savedAreas.find(reinterpret_cast<intptr_t>(screen));
     if (found == m_savedAreas.end()) {
-        Violation("RestoreScreenArea of a screen that is not saved");
+        m_core.Violation("RestoreScreenArea of a screen that is not saved");
         return;
     }
     m_screen.Restore(*found->second);
@@ -582,7 +549,7 @@ int32_t TerminalHost::PresentViewer(const char* fileName, const char* title, int
     ViewerModel shown;
     shown.Open = true;
     shown.FileName = fileName != nullptr ? fileName : "";
-    const bool viewed = RunViewer(*this, shown, title != nullptr ? title : shown.FileName, nullptr);
-    RedrawAll();
+    const bool viewed = RunViewer(m_ui, shown, title != nullptr ? title : shown.FileName, nullptr);
+    m_ui.RedrawAll();
     return viewed ? 1 : 0;
 }

@@ -1,4 +1,4 @@
-// The full-screen front of the stand-in host: over the host core it draws
+// The full-screen front of the stand-in host: with its host core it draws
 // two panels side by side (a file panel on a real directory, and the
 // plug-in's panel once it is opened), the command line and the key bar,
 // reads the keys a person presses and turns them into the plug-in's calls,
@@ -24,11 +24,13 @@ struct TerminalHostOptions
     int IdleMilliseconds = 1000;    // how long without a key makes an idle event
 };
 
-class TerminalHost : private HostFront, public HostCore, private TerminalUi
+// The front holds its screen, the windows' share of it (TerminalUi) and
+// its core, which it makes last: the plug-in starts once the front can
+// answer, and is closed (ClosePlugin) while it still can.
+class TerminalHost : private HostFront
 {
 public:
     TerminalHost(TerminalHostOptions options, TerminalScreen& screen);
-    ~TerminalHost() override;
 
     // Runs until F10 or an interrupt.
     void Run();
@@ -50,17 +52,9 @@ private:
     int32_t PresentViewer(const char* fileName, const char* title, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
                           uint32_t flags) override;
 
-    // ---- TerminalUi ----
-    TerminalScreen& Screen() override { return m_screen; }
-    TerminalKey NextKey(int timeoutMilliseconds = -1) override;
-    void RedrawAll() override;
-    std::vector<std::string>& History(const std::string& name) override { return m_histories[name]; }
-    void PushLayer(std::function<void()> draw) override { m_layers.push_back(std::move(draw)); }
-    void PopLayer() override { m_layers.pop_back(); }
-
     // ---- The two-panel screen ----
-    PanelModel& LeftPanel() { return m_leftActive ? ActivePanel() : PassivePanel(); }
-    PanelModel& RightPanel() { return m_leftActive ? PassivePanel() : ActivePanel(); }
+    PanelModel& LeftPanel() { return m_leftActive ? m_core.ActivePanel() : m_core.PassivePanel(); }
+    PanelModel& RightPanel() { return m_leftActive ? m_core.PassivePanel() : m_core.ActivePanel(); }
     void DrawPanels();
     void DrawCommandLine();
     void DrawPanelKeyBar();
@@ -90,12 +84,12 @@ private:
     std::string ActiveDirectory();
 
     TerminalScreen& m_screen;
+    TerminalUi m_ui;
     int m_idleMilliseconds;
     bool m_leftActive = true;
     std::string m_commandLine;
-    std::vector<std::function<void()>> m_layers;
-    std::map<std::string, std::vector<std::string>> m_histories;
     std::map<intptr_t, SavedArea> m_savedAreas;
     intptr_t m_nextSavedArea = 1;
     std::vector<DialogWindow*> m_dialogs;
+    HostCore m_core;   // last: see above
 };

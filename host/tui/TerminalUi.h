@@ -1,9 +1,11 @@
 // What the windows of the terminal host (menus, boxes, dialogs, the viewer,
-// the editor) need of it: the screen, the next key, and their place in the
-// stack of layers that a resize redraws, bottom to top.
+// the editor) share: the screen, the next key, the histories of edit lines,
+// and their place in the stack of layers that a resize redraws over the
+// host's panels, bottom to top.
 #pragma once
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -13,36 +15,30 @@
 class TerminalUi
 {
 public:
-    virtual ~TerminalUi() = default;
+    // drawPanels draws what lies under every window (the host's panels).
+    TerminalUi(TerminalScreen& screen, std::function<void()> drawPanels);
 
-    virtual TerminalScreen& Screen() = 0;
+    TerminalScreen& Screen() { return m_screen; }
+    // Whether a window is open.
+    bool HasLayers() const { return !m_layers.empty(); }
     // The next key; a resize is answered by drawing every layer anew before
-    // it is returned.
-    virtual TerminalKey NextKey(int timeoutMilliseconds = -1) = 0;
+    // it is returned, a latch only while no window is open.
+    TerminalKey NextKey(int timeoutMilliseconds = -1);
     // Draws the panels and every layer, and shows them.
-    virtual void RedrawAll() = 0;
+    void RedrawAll();
     // The entries of a host-kept history, oldest first.
-    virtual std::vector<std::string>& History(const std::string& name) = 0;
+    std::vector<std::string>& History(const std::string& name) { return m_histories[name]; }
 
     // A window's wait: draws it, shows the screen and waits for a key or an
     // interrupt; whatever else comes (a resize) only draws it again.
-    TerminalKey DrawAndWaitForKey(const std::function<void()>& draw)
-    {
-        for (;;) {
-            draw();
-            Screen().Show();
-            const TerminalKey key = NextKey();
-            if (key.What == TerminalKey::Kind::Key || key.What == TerminalKey::Kind::Interrupt)
-                return key;
-        }
-    }
+    TerminalKey DrawAndWaitForKey(const std::function<void()>& draw);
 
     // A window's drawing while it is open.
     class Layer
     {
     public:
-        Layer(TerminalUi& ui, std::function<void()> draw) : m_ui(ui) { m_ui.PushLayer(std::move(draw)); }
-        ~Layer() { m_ui.PopLayer(); }
+        Layer(TerminalUi& ui, std::function<void()> draw) : m_ui(ui) { m_ui.m_layers.push_back(std::move(draw)); }
+        ~Layer() { m_ui.m_layers.pop_back(); }
         Layer(const Layer&) = delete;
         Layer& operator=(const Layer&) = delete;
 
@@ -50,7 +46,9 @@ public:
         TerminalUi& m_ui;
     };
 
-protected:
-    virtual void PushLayer(std::function<void()> draw) = 0;
-    virtual void PopLayer() = 0;
+private:
+    TerminalScreen& m_screen;
+    std::function<void()> m_drawPanels;
+    std::vector<std::function<void()>> m_layers;
+    std::map<std::string, std::vector<std::string>> m_histories;
 };

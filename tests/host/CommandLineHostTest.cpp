@@ -60,6 +60,11 @@ std::string PrepareFolder(const Case& test, int number)
     WriteFile(folder + "/good.txt", "# the printers\nopen\nlist\n");
     WriteFile(folder + "/bad.txt", "open\nkey Nowhere\n");
     EXPECT_EQ(::mkfifo((folder + "/pipe").c_str(), 0600), 0);
+    // The English file cut after message 147.
+    std::ifstream english(ScriptedHost::DefaultLanguagePath());
+    std::ofstream cut(folder + "/cut.lng");
+    for (std::string line; std::getline(english, line) && line.rfind("148 ", 0) != 0;)
+        cut << line << "\n";
     if (test.Start != Spooler::None) {
         EXPECT_TRUE(PlatformSpoolerSetDirectory((folder + "/spooler").c_str()));
         EXPECT_TRUE(PlatformSpoolerCreateDemo());
@@ -110,7 +115,7 @@ TEST(CommandLineHost, exit_status_output_and_errors_follow_the_command_line_conv
         {"version", Spooler::None, "--version", 0, {"quillet-host (Quillet) "}, {}},
         {"help lists the keys and the statuses", Spooler::None, "--help", 0,
          {"Usage: quillet-host", "--host-version M.N.B", "--dialog N|NAME", "Keys for --key", "\n  Enter Esc Up",
-          " F12", "Exit status:"},
+          " F12", "Exit status:", "Where state lives", "QUILLET_SPOOLER_DIR", "QUILLET_DEMO_DIR"},
          {}},
         {"host version", Spooler::Demo, "--host-version 1.75.2000 --open --list", 0,
          {"== " + Text(Msg::PluginTitle) + " =="}, {}},
@@ -141,6 +146,8 @@ TEST(CommandLineHost, exit_status_output_and_errors_follow_the_command_line_conv
         {"an unknown item name", Spooler::None, "--dialog Nowhere", 2, {""}, {"no dialog item is named \"Nowhere\""}},
         {"a language file that is a folder", Spooler::None, "--lang somedir", 2, {""},
          {"--lang somedir: is a directory, not a file"}},
+        {"a language file that lacks a message", Spooler::Demo, "--lang cut.lng --open", 2, {""},
+         {"quillet-host: language file cut.lng: message 148 (DefaultKeyLabel) missing: the file ends after message 147\n"}},
 
         // Every command ran: 0.
         {"a script", Spooler::Demo, "--script good.txt", 0, {"== " + Text(Msg::PluginTitle) + " =="}, {}},
@@ -206,6 +213,85 @@ TEST(CommandLineHost, exit_status_output_and_errors_follow_the_command_line_conv
         for (const std::string& part : test.Err)
             EXPECT_NE(run.Err.find(part), std::string::npos) << "standard error lacks \"" << part << "\":\n" << run.Err;
     }
+}
+
+std::string ReadWhole(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// The call log is written only where --trace names, a line per call as it
+// happens; a place that cannot take it stops the run before it starts.
+TEST(CommandLineHost, writes_the_call_log_only_to_the_trace_file_asked_for)
+{
+    const Case demo{"trace", Spooler::Demo, "", 0, {}, {}};
+    const std::string folder = PrepareFolder(demo, 100);
+
+    const ProgramRun traced = RunHost(folder, "--trace trace.txt --open --list");
+    EXPECT_EQ(traced.Status, 0) << traced.Err;
+    const std::string log = ReadWhole(folder + "/trace.txt");
+    ExpectInOrder(log, {"plug-in SetStartupInfo\n", "plug-in OpenPlugin\n", "plug-in GetFindData\n"}, "the trace");
+    EXPECT_EQ(traced.Out, RunHost(folder, "--open --list").Out) << "the trace changes what the run prints";
+
+    const ProgramRun nowhere = RunHost(folder, "--trace " + folder + "/missing/trace.txt --open");
+    EXPECT_EQ(nowhere.Status, 2);
+    EXPECT_EQ(nowhere.Out, "");
+    EXPECT_NE(nowhere.Err.find("--trace " + folder + "/missing/trace.txt: cannot be written"), std::string::npos)
+        << nowhere.Err;
+}
+
+// --demo replaces the state it runs on; with the default places it runs on
+// a folder of its own, so a job of one's own in the default store (made
+// here by a demo run on that store named explicitly) outlives it.
+TEST(CommandLineHost, the_demo_keeps_off_the_default_state)
+{
+    const Case none{"demo", Spooler::None, "", 0, {}, {}};
+    const std::string folder = PrepareFolder(none, 101);
+    const std::string home = folder + "/home";
+    const std::string program = std::string("'") + QUILLET_HOST_PROGRAM + "' ";
+    const std::string defaults = "env -u QUILLET_SPOOLER_DIR -u QUILLET_REGISTRY -u QUILLET_DEMO_DIR -u XDG_STATE_HOME "
+                                 "-u XDG_CONFIG_HOME HOME='" + home + "' QUILLET_TEMP='" + folder + "' ";
+    const std::string named = defaults + "QUILLET_SPOOLER_DIR='" + home + "/.local/state/quillet/spooler' " +
+                              "QUILLET_REGISTRY='" + home + "/.config/quillet/registry.txt' ";
+
+    const ProgramRun own = RunProgram(folder, named + program + "--demo --open " + PrintOnDraft + "--copy note.txt");
+    ASSERT_EQ(own.Status, 0) << own.Out << own.Err;
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE("demo run " + std::to_string(run));
+        const ProgramRun demo = RunProgram(folder, defaults + program + "--demo --open --list");
+        EXPECT_EQ(demo.Status, 0) << demo.Err;
+        EXPECT_NE(demo.Out.find("Draft Printer"), std::string::npos) << demo.Out;
+    }
+    EXPECT_TRUE(std::filesystem::exists(home + "/.local/state/quillet/demo/spooler"));
+
+    const ProgramRun store = RunProgram(folder, defaults + program + "--dump-spooler");
+    EXPECT_EQ(store.Status, 0) << store.Err;
+    EXPECT_NE(store.Out.find("note.txt"), std::string::npos) << "the job of one's own is gone:\n" << store.Out;
+}
+
+// --list heads the plug-in's columns with its own titles; what its status
+// line shows (a printer's driver, a job's owner and place) stands under no
+// title of the host's.
+TEST(CommandLineHost, list_heads_the_panel_columns_with_the_plugin_titles)
+{
+    const Case demo{"list", Spooler::Demo, "", 0, {}, {}};
+    const std::string folder = PrepareFolder(demo, 102);
+    const ProgramRun printers = RunHost(folder, "--open --list");
+    EXPECT_EQ(printers.Status, 0) << printers.Err;
+    ExpectInOrder(printers.Out,
+                  {"\n    #   " + Text(Msg::PrinterColumnTitle) + " ",
+                   " " + Text(Msg::JobsColumnTitle) + "  " + Text(Msg::StatusColumnTitle) + " ", " Status line ", " Attr\n",
+                   "Draft Printer ", " Generic / Text Only "},
+                  "the printers");
+    EXPECT_EQ(printers.Out.find("Owner"), std::string::npos) << printers.Out;
+
+    const ProgramRun jobs = RunHost(folder, "--open --goto 'Draft Printer' --key Enter --list");
+    EXPECT_EQ(jobs.Status, 0) << jobs.Err;
+    ExpectInOrder(jobs.Out,
+                  {"\n    #   " + Text(Msg::DocumentColumnTitle) + " ", " Size  " + Text(Msg::StatusColumnTitle) + " ",
+                   " Status line ", " Attr\n", "Quarterly report.txt ", " root 1 "},
+                  "the jobs");
 }
 
 } // namespace

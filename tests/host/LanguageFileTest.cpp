@@ -91,7 +91,31 @@ TEST(LanguageFile, the_host_refuses_to_start_on_a_faulty_file_before_loading_the
         EXPECT_EQ(std::string(error.what()), path + ":3: expected message 2, found 3");
     }
     EXPECT_FALSE(PluginLibrary::IsLoaded(ScriptedHost::DefaultPluginPath()));
-    EXPECT_EQ(ScriptedHost::Current(), nullptr);
+    EXPECT_EQ(HostCore::Current(), nullptr);
+}
+
+// The host holds a file to the catalogue of messages, not to a count: one
+// that ends a message early is refused at the start, naming that message.
+TEST(LanguageFile, the_host_refuses_a_file_that_lacks_a_message_of_the_catalogue)
+{
+    std::ifstream english(ScriptedHost::DefaultLanguagePath());
+    const std::string path = TestScratchDirectory() + "/cut.lng";
+    {
+        std::ofstream cut(path);
+        for (std::string line; std::getline(english, line) && line.rfind("148 ", 0) != 0;)
+            cut << line << "\n";
+    }
+    HostOptions options;
+    options.LanguagePath = path;
+    try {
+        ScriptedHost host(options);
+        FAIL() << "the host started";
+    } catch (const LanguageFileError& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  path + ": message 148 (DefaultKeyLabel) missing: the file ends after message 147");
+    }
+    EXPECT_FALSE(PluginLibrary::IsLoaded(ScriptedHost::DefaultPluginPath()));
+    EXPECT_EQ(HostCore::Current(), nullptr);
 }
 
 // What the shipped English texts must be: every message of the catalogue,

@@ -152,10 +152,16 @@ TEST(ServiceWrappers, reach_only_the_services_the_record_holds)
         EXPECT_EQ(host.CodeTableQueries().size(), c.CodeTables ? 2u : 0u);
         HostFlushScreen();
         EXPECT_EQ(host.ScreenFlushes(), c.CodeTables ? 1 : 0);
-        EXPECT_EQ(HostHasEditor(), c.Editor);
+        EditorState editor = {};
+        HostEditorCommand(EditorGetInfo, &editor);
+        EXPECT_EQ(host.EditorCommands().size(), c.Editor ? 1u : 0u);
         HostVersion();
         EXPECT_EQ(host.VersionQueries() > 0, c.Version);
-        EXPECT_EQ(HostHasDialogHandlers(), c.DialogEx);
+        DialogItem item = {};
+        if (c.DialogEx)
+            host.AnswerDialog(DialogScript().Close(-1));
+        EXPECT_EQ(HostRunDialogEx(74, 10, nullptr, &item, 1, nullptr), -1);
+        EXPECT_EQ(host.Dialogs().size(), c.DialogEx ? 1u : 0u);
         EXPECT_EQ(HostHasViewer(), c.Viewer);
         EXPECT_EQ(HostViewerCommand(0, nullptr), 0);
         EXPECT_TRUE(host.Violations().empty()) << host.Violations().front();
@@ -189,7 +195,6 @@ TEST(ServiceWrappers, never_call_an_empty_entry_and_answer_its_failure_value)
     HostFlushScreen();
     EXPECT_EQ(HostEditorCommand(EditorGetInfo, nullptr), 0);
     EXPECT_EQ(HostViewerCommand(0, nullptr), 0);
-    EXPECT_FALSE(HostHasEditor());
     EXPECT_FALSE(HostHasViewer());
     EXPECT_EQ(HostVersion(), HostVersionWord(1, 0, 0));
     EXPECT_EQ(HostLevel(), 65536u);
