@@ -22,7 +22,7 @@
 #include "SpoolerDrain.h"
 #include "SpoolerFiles.h"
 #include "SpoolerState.h"
-#include "SpoolerStateText.h"
+#include "SpoolerStateDump.h"
 #include "SpoolerStore.h"
 #include "spooler/SpoolerBackend.h"
 #include "spooler/SpoolerControl.h"

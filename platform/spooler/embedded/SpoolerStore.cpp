@@ -19,7 +19,6 @@
 #include "PlatformControl.h"
 #include "SpoolerFields.h"
 #include "SpoolerFiles.h"
-#include "SpoolerStateText.h"
 #include "spooler/SpoolerControl.h"
 #include "spooler/SpoolerText.h"
 
@@ -34,7 +33,6 @@
 #include <unordered_map>
 
 #include <dirent.h>
-#include <fcntl.h>
 #include <pthread.h>
 #include <unistd.h>
 
@@ -116,6 +114,16 @@ void Report(const std::string& path, const std::string& reason, const std::strin
 {
     std::fprintf(stderr, "Quillet spooler: %s: %s; moved aside as %s, %s\n", path.c_str(), reason.c_str(),
                  aside.c_str(), outcome);
+}
+
+// A state.txt is the text state of a spooler that was never released, and
+// nothing reads one. It is named once, when a new store is started beside
+// it, so that nobody takes the printers it lists for lost.
+void ReportStateFile(const std::string& directory)
+{
+    const std::string path = directory + "/state.txt";
+    if (Exists(path))
+        std::fprintf(stderr, "Quillet spooler: %s: an old state file, no longer read; left as it is\n", path.c_str());
 }
 
 bool IsDamage(int result)
@@ -279,12 +287,54 @@ const char ClearSql[] = "DELETE FROM Jobs; DELETE FROM Connections; DELETE FROM 
                         "DELETE FROM PrintProcessors; DELETE FROM Ports; DELETE FROM NetworkResources; "
                         "DELETE FROM Spooler;";
 
+// A job's submission time as its column holds it, "YYYY-MM-DD hh:mm:ss.mmm".
 std::string SubmittedText(const SYSTEMTIME& time)
 {
     char text[64];
     std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u:%02u.%03u", time.wYear, time.wMonth, time.wDay,
                   time.wHour, time.wMinute, time.wSecond, time.wMilliseconds);
     return text;
+}
+
+// Day of the week (0 Sunday) of a Gregorian date, which the column does not
+// hold.
+WORD DayOfWeek(unsigned year, unsigned month, unsigned day)
+{
+    static const unsigned offsets[] = {0, 3, 2, 5, 0, 3, 5, 1, 4, 6, 2, 4};
+    if (month < 1 || month > 12)
+        return 0;
+    if (month < 3)
+        year -= 1;
+    return static_cast<WORD>((year + year / 4 - year / 100 + year / 400 + offsets[month - 1] + day) % 7);
+}
+
+// Reads what SubmittedText writes; false when value is not that.
+bool ParseSubmitted(std::string_view value, SYSTEMTIME& time)
+{
+    if (value.size() != 23 || value[4] != '-' || value[7] != '-' || value[10] != ' ' || value[13] != ':' ||
+        value[16] != ':' || value[19] != '.')
+        return false;
+    WORD parts[7];
+    const size_t starts[] = {0, 5, 8, 11, 14, 17, 20};
+    const size_t lengths[] = {4, 2, 2, 2, 2, 2, 3};
+    for (int part = 0; part < 7; ++part) {
+        unsigned number = 0;
+        for (char c : value.substr(starts[part], lengths[part])) {
+            if (c < '0' || c > '9')
+                return false;
+            number = number * 10 + static_cast<unsigned>(c - '0');
+        }
+        parts[part] = static_cast<WORD>(number);
+    }
+    time.wYear = parts[0];
+    time.wMonth = parts[1];
+    time.wDay = parts[2];
+    time.wHour = parts[3];
+    time.wMinute = parts[4];
+    time.wSecond = parts[5];
+    time.wMilliseconds = parts[6];
+    time.wDayOfWeek = DayOfWeek(parts[0], parts[1], parts[2]);
+    return true;
 }
 
 template <class Owner>
@@ -400,7 +450,7 @@ bool SpoolerStore::CheckStore(std::string& reason)
     if (application == 0 && version == 0 && tables == 0) {
         if (CreateSchema() != ERROR_SUCCESS)
             return fail(m_database.LastResult() ? m_database.LastResult() : SQLITE_IOERR);
-        TakeStateFile();
+        ReportStateFile(Directory());
     } else if (application != StoreApplicationId) {
         reason = "not a job store of this spooler";
         m_database.Execute("ROLLBACK");
@@ -463,66 +513,6 @@ DWORD SpoolerStore::CreateSchema()
         return error;
     }
     return ERROR_SUCCESS;
-}
-
-// Takes the state file of the earlier spooler into the new store, then
-// renames it: state.txt.migrated once taken, state.txt.damaged (reported)
-// when it is no state or holds what no spooler writes, such as two jobs of
-// one id.
-void SpoolerStore::TakeStateFile()
-{
-    const std::string path = StateFilePath();
-    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!file.Valid())
-        return;
-    std::string contents;
-    std::string reason;
-    SpoolState state;
-    size_t faultLine = 0;
-    if (ReadAll(file.Get(), contents) != ERROR_SUCCESS)
-        reason = "cannot be read";
-    else if (!ParseSpoolState(contents, state, faultLine))
-        reason = "line " + std::to_string(faultLine) + ": not a spooler state";
-    file.Reset();
-
-    if (reason.empty() && m_database.Execute("SAVEPOINT TakeStateFile") == SQLITE_OK) {
-        m_failure = SQLITE_OK;
-        PutSettings(state);
-        PutDrivers(state);
-        PutPrintProcessors(state);
-        PutPorts(state);
-        // Rows are put by id: a second record of an id would replace the
-        // first, so two records of one id are looked for here.
-        std::unordered_map<DWORD, bool> printerIds;
-        for (const SpoolPrinter& printer : state.Printers) {
-            if (!printerIds.emplace(printer.Id, true).second && reason.empty())
-                reason = "two printers of id " + std::to_string(printer.Id);
-            PutPrinter(printer);
-            int64_t key = 0;
-            for (SpoolJob job : printer.Jobs) {
-                if (JobIdInUse(job.Id) && reason.empty())
-                    reason = "two jobs of id " + std::to_string(job.Id);
-                job.QueueKey = ++key;
-                // The earlier spooler never marked a job whose writer died:
-                // a job still spooling has a writer to be looked for.
-                job.Writer = (job.Status & JOB_STATUS_SPOOLING) != 0;
-                PutJob(printer.Id, job);
-            }
-        }
-        if (m_failure != SQLITE_OK && reason.empty())
-            reason = m_failureMessage;
-        if (!reason.empty())
-            m_database.Execute("ROLLBACK TO TakeStateFile");
-        m_database.Execute("RELEASE TakeStateFile");
-        m_failure = SQLITE_OK;
-    }
-    if (reason.empty()) {
-        ::rename(path.c_str(), FreeName(path, ".migrated").c_str());
-        return;
-    }
-    std::string aside = FreeName(path, ".damaged");
-    ::rename(path.c_str(), aside.c_str());
-    Report(path, reason, aside, "the spooler starts empty");
 }
 
 // Moves the damaged store (and its log) aside, unless another process did
@@ -779,7 +769,6 @@ void SpoolerStore::KeepFailure(int result)
 {
     if (result != SQLITE_DONE && result != SQLITE_OK && m_failure == SQLITE_OK) {
         m_failure = result;
-        m_failureMessage = m_database.LastMessage();
         m_failureSystemError = errno;
     }
 }
