@@ -17,8 +17,12 @@ DWORD EmbeddedSpooler::StartDocument(SpoolerPrinterId id, const SpoolerDocumentR
                                      std::unique_ptr<SpoolerDocument>& document)
 {
     return Transact([&]() -> DWORD {
-        SpoolPrinter* printer = FindPrinter(id);
-        if (!printer || (printer->Status & PRINTER_STATUS_PENDING_DELETION))
+        const Located target = Locate(id);
+        if (target.Error)
+            return target.Error;
+        // A printer that goes once its queue is empty takes no new job.
+        SpoolPrinter* printer = target.Printer;
+        if (printer->Status & PRINTER_STATUS_PENDING_DELETION)
             return ERROR_PRINTER_DELETED;
         std::string datatype = request.Datatype && request.Datatype[0] ? request.Datatype
                                : printer->Datatype && !printer->Datatype->empty() ? *printer->Datatype
@@ -65,24 +69,23 @@ DWORD EmbeddedSpooler::StartDocument(SpoolerPrinterId id, const SpoolerDocumentR
 // Records what a document being spooled has stored so far; final ends
 // its spooling (failed: with an error status, the job kept for a look).
 // A job cancelled meanwhile gives ERROR_PRINT_CANCELLED.
-DWORD EmbeddedSpooler::UpdateSpooledJob(SpoolerPrinterId id, DWORD jobId, uint64_t size, DWORD pages, bool final, bool failed)
+DWORD EmbeddedSpooler::UpdateSpooledJob(SpoolerPrinterId id, DWORD jobId, uint64_t size, DWORD pages, bool final,
+                                        bool failed)
 {
     return Transact([&]() -> DWORD {
-        SpoolPrinter* printer = FindPrinter(id);
-        size_t index = printer ? FindJob(*printer, jobId) : 0;
-        if (!printer || index == printer->Jobs.size())
+        auto [error, printer, job, index] = Locate(id, jobId);
+        if (error)
             return ERROR_PRINT_CANCELLED;
-        SpoolJob& job = printer->Jobs[index];
-        job.Size = static_cast<DWORD>(size);
-        job.TotalPages = pages;
+        job->Size = static_cast<DWORD>(size);
+        job->TotalPages = pages;
         if (final) {
-            job.Status &= ~JOB_STATUS_SPOOLING;
+            job->Status &= ~JOB_STATUS_SPOOLING;
             if (failed)
-                job.Status |= JOB_STATUS_ERROR;
-            job.Writer = false;
+                job->Status |= JOB_STATUS_ERROR;
+            job->Writer = false;
             m_writing.erase(jobId);
         }
-        m_store.PutJob(printer->Id, job);
+        m_store.PutJob(printer->Id, *job);
         Touch(*printer);
         return ERROR_SUCCESS;
     });

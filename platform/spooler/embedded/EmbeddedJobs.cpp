@@ -23,16 +23,16 @@ bool IsEmptyTime(const SYSTEMTIME& time)
 DWORD EmbeddedSpooler::ListJobs(SpoolerPrinterId id, DWORD first, DWORD count, const JobRecordSink& sink)
 {
     return Transact([&]() -> DWORD {
-        SpoolPrinter* printer = FindPrinter(id);
-        if (!printer)
-            return ERROR_PRINTER_DELETED;
-        size_t size = printer->Jobs.size();
+        const Located target = Locate(id);
+        if (target.Error)
+            return target.Error;
+        size_t size = target.Printer->Jobs.size();
         size_t begin = first < size ? first : size;
         size_t end = count < size - begin ? begin + count : size;
         std::vector<JOB_INFO_2A> records;
         records.reserve(end - begin);
         for (size_t index = begin; index < end; ++index)
-            records.push_back(JobRecord(*printer, index));
+            records.push_back(JobRecord(*target.Printer, index));
         return sink(records.data(), records.size());
     });
 }
@@ -40,12 +40,9 @@ DWORD EmbeddedSpooler::ListJobs(SpoolerPrinterId id, DWORD first, DWORD count, c
 DWORD EmbeddedSpooler::GetJob(SpoolerPrinterId id, DWORD jobId, const JobRecordSink& sink)
 {
     return Transact([&]() -> DWORD {
-        SpoolPrinter* printer = FindPrinter(id);
-        if (!printer)
-            return ERROR_PRINTER_DELETED;
-        size_t index = FindJob(*printer, jobId);
-        if (index == printer->Jobs.size())
-            return ERROR_INVALID_PARAMETER;
+        auto [error, printer, job, index] = Locate(id, jobId);
+        if (error)
+            return error;
         JOB_INFO_2A record = JobRecord(*printer, index);
         return sink(&record, 1);
     });
@@ -54,39 +51,33 @@ DWORD EmbeddedSpooler::GetJob(SpoolerPrinterId id, DWORD jobId, const JobRecordS
 DWORD EmbeddedSpooler::ControlJob(SpoolerPrinterId id, DWORD jobId, DWORD command, const SpoolerCaller& caller)
 {
     return Transact([&]() -> DWORD {
-        SpoolPrinter* printer = FindPrinter(id);
-        if (!printer)
-            return ERROR_PRINTER_DELETED;
-        size_t index = FindJob(*printer, jobId);
-        if (index == printer->Jobs.size())
-            return ERROR_INVALID_PARAMETER;
-        SpoolJob& job = printer->Jobs[index];
-        if (!MayCommandJob(job, caller))
-            return ERROR_ACCESS_DENIED;
+        auto [error, printer, job, index] = Locate(id, jobId, &caller);
+        if (error)
+            return error;
         switch (command) {
         case JOB_CONTROL_PAUSE:
-            job.Status |= JOB_STATUS_PAUSED;
+            job->Status |= JOB_STATUS_PAUSED;
             break;
         case JOB_CONTROL_RESUME:
-            job.Status &= ~JOB_STATUS_PAUSED;
+            job->Status &= ~JOB_STATUS_PAUSED;
             break;
         case JOB_CONTROL_CANCEL:
         case JOB_CONTROL_DELETE:
-            DiscardDocument(job.Id);
-            m_store.RemoveJob(job.Id);
+            DiscardDocument(job->Id);
+            m_store.RemoveJob(job->Id);
             printer->Jobs.erase(printer->Jobs.begin() + static_cast<std::ptrdiff_t>(index));
             Touch(*printer);
             return ERROR_SUCCESS;
         case JOB_CONTROL_RESTART:
-            job.ElapsedMs = 0;
-            job.PagesPrinted = 0;
-            if (job.PrintingSince != 0)
-                job.PrintingSince = m_now;
+            job->ElapsedMs = 0;
+            job->PagesPrinted = 0;
+            if (job->PrintingSince != 0)
+                job->PrintingSince = m_now;
             break;
         default:
             return ERROR_INVALID_PARAMETER;
         }
-        m_store.PutJob(printer->Id, job);
+        m_store.PutJob(printer->Id, *job);
         Touch(*printer);
         return ERROR_SUCCESS;
     });
@@ -98,16 +89,10 @@ DWORD EmbeddedSpooler::ControlJob(SpoolerPrinterId id, DWORD jobId, DWORD comman
 DWORD EmbeddedSpooler::SetJobPriority(SpoolerPrinterId id, DWORD jobId, DWORD priority, const SpoolerCaller& caller)
 {
     return Transact([&]() -> DWORD {
-        SpoolPrinter* printer = FindPrinter(id);
-        if (!printer)
-            return ERROR_PRINTER_DELETED;
-        size_t index = FindJob(*printer, jobId);
-        if (index == printer->Jobs.size())
-            return ERROR_INVALID_PARAMETER;
-        SpoolJob& job = printer->Jobs[index];
-        if (!MayCommandJob(job, caller))
-            return ERROR_ACCESS_DENIED;
-        job.Priority = priority;
+        auto [error, printer, job, index] = Locate(id, jobId, &caller);
+        if (error)
+            return error;
+        job->Priority = priority;
         std::stable_sort(printer->Jobs.begin(), printer->Jobs.end(), [](const SpoolJob& a, const SpoolJob& b) {
             const bool aPrints = a.PrintingSince != 0, bPrints = b.PrintingSince != 0;
             if (aPrints != bPrints)
@@ -120,8 +105,6 @@ DWORD EmbeddedSpooler::SetJobPriority(SpoolerPrinterId id, DWORD jobId, DWORD pr
     });
 }
 
-// The queue index of a job; the queue's size when it is not there. The
-// store gives the job's place in the order, the queue is searched by it.
 // A new job takes its place by its priority, as a raised job does:
 // behind the printing jobs and every waiting one of its priority or
 // higher, ahead of the lower ones after them. Jobs of one priority, the
@@ -158,6 +141,8 @@ void EmbeddedSpooler::NumberQueue(SpoolPrinter& printer, size_t from)
     }
 }
 
+// The queue index of a job; the queue's size when it is not there. The
+// store gives the job's place in the order, the queue is searched by it.
 size_t EmbeddedSpooler::FindJob(const SpoolPrinter& printer, DWORD jobId)
 {
     const std::vector<SpoolJob>& jobs = printer.Jobs;

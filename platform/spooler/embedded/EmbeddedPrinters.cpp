@@ -36,10 +36,10 @@ DWORD EmbeddedSpooler::ListPrinters(DWORD flags, const PrinterRecordSink& sink)
 DWORD EmbeddedSpooler::GetPrinter(SpoolerPrinterId id, const PrinterRecordSink& sink)
 {
     return Transact([&]() -> DWORD {
-        SpoolPrinter* printer = FindPrinter(id);
-        if (!printer)
-            return ERROR_PRINTER_DELETED;
-        PRINTER_INFO_2A record = PrinterRecord(*printer);
+        const Located target = Locate(id);
+        if (target.Error)
+            return target.Error;
+        PRINTER_INFO_2A record = PrinterRecord(*target.Printer);
         return sink(&record, 1);
     });
 }
@@ -47,29 +47,30 @@ DWORD EmbeddedSpooler::GetPrinter(SpoolerPrinterId id, const PrinterRecordSink& 
 DWORD EmbeddedSpooler::ControlPrinter(SpoolerPrinterId id, DWORD command, DWORD status)
 {
     return Transact([&]() -> DWORD {
-        SpoolPrinter* printer = FindPrinter(id);
-        if (!printer)
-            return ERROR_PRINTER_DELETED;
+        const Located target = Locate(id);
+        if (target.Error)
+            return target.Error;
+        SpoolPrinter& printer = *target.Printer;
         switch (command) {
         case PRINTER_CONTROL_PAUSE:
-            printer->Status |= PRINTER_STATUS_PAUSED;
+            printer.Status |= PRINTER_STATUS_PAUSED;
             break;
         case PRINTER_CONTROL_RESUME:
-            printer->Status &= ~PRINTER_STATUS_PAUSED;
+            printer.Status &= ~PRINTER_STATUS_PAUSED;
             break;
         case PRINTER_CONTROL_PURGE:
-            for (const SpoolJob& job : printer->Jobs)
+            for (const SpoolJob& job : printer.Jobs)
                 DiscardDocument(job.Id);
-            printer->Jobs.clear();
-            m_store.RemoveJobsOf(printer->Id);
+            printer.Jobs.clear();
+            m_store.RemoveJobsOf(printer.Id);
             break;
         case PRINTER_CONTROL_SET_STATUS:
-            printer->Status = status | (printer->Status & PRINTER_STATUS_PENDING_DELETION);
+            printer.Status = status | (printer.Status & PRINTER_STATUS_PENDING_DELETION);
             break;
         default:
             return ERROR_INVALID_PRINTER_COMMAND;
         }
-        Touch(*printer);
+        Touch(printer);
         return ERROR_SUCCESS;
     });
 }
@@ -106,13 +107,13 @@ DWORD EmbeddedSpooler::AddPrinter(const PRINTER_INFO_2A& info, SpoolerPrinterId&
 DWORD EmbeddedSpooler::DeletePrinter(SpoolerPrinterId id)
 {
     return Transact([&]() -> DWORD {
-        SpoolPrinter* printer = FindPrinter(id);
-        if (!printer)
-            return ERROR_PRINTER_DELETED;
+        const Located target = Locate(id);
+        if (target.Error)
+            return target.Error;
         // A printer with jobs goes when its queue is empty, as the jobs
         // already given to it are still printed.
-        printer->Status |= PRINTER_STATUS_PENDING_DELETION;
-        Touch(*printer);
+        target.Printer->Status |= PRINTER_STATUS_PENDING_DELETION;
+        Touch(*target.Printer);
         return ERROR_SUCCESS;
     });
 }

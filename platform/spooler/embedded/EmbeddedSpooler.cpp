@@ -148,9 +148,8 @@ void EmbeddedSpooler::MarkAbandonedJobs()
             ++entry;
             continue;
         }
-        SpoolPrinter* printer = FindPrinter(printerId);
-        size_t index = printer ? FindJob(*printer, jobId) : 0;
-        if (!printer || index == printer->Jobs.size()) {
+        const Located target = Locate(printerId, jobId);
+        if (target.Error) {
             entry = m_writing.erase(entry);
             continue;
         }
@@ -159,12 +158,12 @@ void EmbeddedSpooler::MarkAbandonedJobs()
             ++entry;
             continue;
         }
-        SpoolJob& job = printer->Jobs[index];
+        SpoolJob& job = *target.Job;
         job.Status = (job.Status & ~JOB_STATUS_SPOOLING) | JOB_STATUS_ERROR;
         job.Writer = false;
         job.Size = static_cast<DWORD>(std::min<uint64_t>(size, DocumentSizeLimit));
-        m_store.PutJob(printer->Id, job);
-        Touch(*printer);
+        m_store.PutJob(target.Printer->Id, job);
+        Touch(*target.Printer);
         entry = m_writing.erase(entry);
     }
 }

@@ -60,9 +60,6 @@ SYSTEMTIME SystemTimeOf(uint64_t ticks);
 // Whether a data type is one the spooler knows (case does not matter).
 bool IsKnownDatatype(const char* datatype);
 
-// Whether a caller may command a job (control it, set its priority).
-bool MayCommandJob(const SpoolJob& job, const SpoolerCaller& caller);
-
 class EmbeddedSpooler;
 
 // Pieces up to this size are copied inline by CopyPiece.
@@ -188,12 +185,7 @@ public:
 
     // --- Documents (EmbeddedDocuments.cpp) ---
 
-    // Records what a document being spooled has stored so far; final ends
-    // its spooling (failed: with an error status, the job kept for a look).
-    // A job cancelled meanwhile gives ERROR_PRINT_CANCELLED.
     DWORD UpdateSpooledJob(SpoolerPrinterId id, DWORD jobId, uint64_t size, DWORD pages, bool final, bool failed);
-    // A document object goes (ended or not): its file, and the lock on it,
-    // went with it.
     void ForgetDocument(DWORD jobId);
     DWORD ReadDocument(DWORD jobId, LPBYTE buffer, DWORD size, LPDWORD needed);
 
@@ -205,12 +197,10 @@ public:
     // --- Controls of SpoolerControl.h ---
 
     DWORD SetDirectory(const char* directory);
-    // The store as text, for people and tests.
     DWORD FormatState(std::string& text);
     DWORD Reset();
     DWORD CreateDemo();
     DWORD AddPrinters(const PRINTER_INFO_2A* records, DWORD count);
-    // documents: null, or one {bytes, size} per job.
     DWORD AddJobs(const char* printerName, const JOB_INFO_2A* records, DWORD count,
                   const std::pair<const void*, DWORD>* documents, LPDWORD ids);
     DWORD SetDefault(const char* name);
@@ -226,6 +216,15 @@ public:
 
 private:
     enum class Start { FromFile, Empty };
+
+    // What a call on a printer handle works on, or why there is none.
+    struct Located
+    {
+        DWORD Error = ERROR_SUCCESS;
+        SpoolPrinter* Printer = nullptr;
+        SpoolJob* Job = nullptr;   // when a job was asked for
+        size_t Index = 0;          // the job's place in its printer's queue
+    };
 
     template <class Body>
     DWORD Transact(Body&& body)
@@ -264,6 +263,11 @@ private:
     void AdvancePrinter(SpoolPrinter& printer, bool mayRun = false);
     void AdvanceDue();
     void SetEvent(SpoolerPrinterId id, uint64_t time);
+
+    // --- Rights (EmbeddedRights.cpp) ---
+
+    Located Locate(SpoolerPrinterId id, std::optional<DWORD> jobId = std::nullopt,
+                   const SpoolerCaller* commander = nullptr);
 
     // --- Printers (EmbeddedPrinters.cpp) ---
 
