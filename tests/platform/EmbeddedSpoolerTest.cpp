@@ -2,7 +2,7 @@
 // by the platform clock, its state survives reloads and is shared by
 // processes without loss, documents keep their exact bytes, a crash before
 // a request is committed loses nothing, a job whose writer is gone is
-// marked, a damaged store or state file is reported and set aside, and its
+// marked, a damaged store is reported and set aside, and its
 // state directory is found as documented. Each test runs a private spooler
 // in its own directory.
 #include <gtest/gtest.h>
@@ -807,84 +807,27 @@ TEST_F(EmbeddedSpooler, AStoreOfAnEarlierSchemaIsBroughtForward)
     EXPECT_NE(after.find("DelayMs=2000\n"), std::string::npos) << after;
 }
 
-TEST_F(EmbeddedSpooler, TheEarlierStateFileIsTakenInOnceThenRenamed)
+TEST_F(EmbeddedSpooler, AnOldStateFileIsLeftAsItIsAndNamedOnce)
 {
-    PRINTER_INFO_2A printers[2] = {PrinterRecord("Laser"), PrinterRecord("\\\\SERVER\\Shared")};
-    printers[0].pComment = Writable("line\nbreak %");
-    ASSERT_TRUE(PlatformSpoolerAddPrinters(printers, 2));
-    AddJobs("Laser", {"tester", "guest"}, JOB_STATUS_PAUSED);
-    ASSERT_TRUE(PlatformSpoolerSetDefaultPrinter("\\\\SERVER\\Shared"));
-    const LPCSTR drivers[] = {"Only Driver"};
-    ASSERT_TRUE(PlatformSpoolerSetDrivers(drivers, 1));
+    AddPrinters({"Laser"});
+    AddJobs("Laser", {"tester"});
     const std::string text = StateText();
 
-    ASSERT_TRUE(PlatformSpoolerReset());
-    ClosedStore();
-    std::filesystem::remove(m_directory + "/spooler.db");
-    WriteFile("state.txt", text);
-    EXPECT_EQ(FirstRequestReports(), "");
-    EXPECT_EQ(StateText(), text);
-    EXPECT_FALSE(Exists("state.txt"));
-    EXPECT_EQ(ReadFile("state.txt.migrated"), text);
-
-    // Only a new store takes a state file in.
-    WriteFile("state.txt", "[Spooler]\nVersion=1\n[End]\n");
-    Reload();
-    EXPECT_EQ(StateText(), text);
-    EXPECT_TRUE(Exists("state.txt"));
-}
-
-TEST_F(EmbeddedSpooler, ADamagedStateFileIsReportedAndSetAsideNeverTakenAsTrue)
-{
-    const std::string head = "[Spooler]\nVersion=1\nNextJobId=9\nNextPrinterId=3\n";
-    const std::string printer1 = "[Printer]\nId=1\nName=One\nStatus=1\n";   // paused: its job stays
-    const std::string printer2 = "[Printer]\nId=2\nName=Two\n";
-    const std::string job5 = "[Job]\nId=5\nSubmitted=2024-01-01 00:00:00.000\n";
-    const std::string good = head + printer1 + job5 + printer2 + "[End]\n";
-    std::string crlf;
-    for (char c : good)
-        crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
-    struct Case
-    {
-        const char* Name;
-        std::string Contents;
-        const char* Reason;
-    };
-    const Case cases[] = {
-        {"garbage", "this is not a spooler state\n", "line 1: not a spooler state"},
-        {"cut short", good.substr(0, good.size() / 2), "not a spooler state"},
-        {"no end mark", head + printer1, "not a spooler state"},
-        {"empty", "", "not a spooler state"},
-        {"version 2", "[Spooler]\nVersion=2\n[End]\n", "line 2: not a spooler state"},
-        {"a bad escape", head + "[Printer]\nId=1\nName=A%G1\n[End]\n", "line 7: not a spooler state"},
-        {"a number too large", head + "[Printer]\nId=4294967296\nName=A\n[End]\n", "line 6"},
-        {"line ends of a Windows editor", crlf, "not a spooler state"},
-        {"a job without a printer", head + job5 + "[End]\n", "not a spooler state"},
-        {"two jobs of one id", head + printer1 + job5 + printer2 + job5 + "[End]\n", "two jobs of id 5"},
-        {"two printers of one id", head + printer1 + printer1 + "[End]\n", "two printers of id 1"},
-        {"two printers of one name", head + printer1 + "[Printer]\nId=2\nName=ONE\n[End]\n",
-         "UNIQUE constraint failed: Printers.FoldedName"},
-        {"a printer without a name", head + "[Printer]\nId=1\n[End]\n", "not a spooler state"},
-    };
+    // A state folder holding a sound old state file and no store.
     const std::string root = m_directory;
-    for (const Case& test : cases) {
-        m_directory = root + "/" + test.Name;
-        std::filesystem::create_directories(m_directory);
-        WriteFile("state.txt", test.Contents);
-        std::string report = FirstRequestReports();
-        EXPECT_NE(report.find(m_directory + "/state.txt: "), std::string::npos) << test.Name << ": " << report;
-        EXPECT_NE(report.find(test.Reason), std::string::npos) << test.Name << ": " << report;
-        EXPECT_EQ(ReadFile("state.txt.damaged"), test.Contents) << test.Name;
-        EXPECT_FALSE(Exists("state.txt")) << test.Name;
-        EXPECT_TRUE(PrinterNames(PRINTER_ENUM_LOCAL).empty()) << test.Name;
-    }
-    // The sound file beside them is taken in.
-    m_directory = root + "/sound";
+    m_directory = root + "/old";
     std::filesystem::create_directories(m_directory);
-    WriteFile("state.txt", good);
+    WriteFile("state.txt", text);
+    const std::string report = FirstRequestReports();
+    EXPECT_EQ(report, "Quillet spooler: " + m_directory + "/state.txt: an old state file, no longer read; left as it is\n");
+    EXPECT_TRUE(PrinterNames(PRINTER_ENUM_LOCAL).empty());
+    EXPECT_EQ(ReadFile("state.txt"), text);
+    EXPECT_FALSE(Exists("state.txt.migrated"));
+    EXPECT_FALSE(Exists("state.txt.damaged"));
+
+    // The store it was named beside does not name it again.
     EXPECT_EQ(FirstRequestReports(), "");
-    EXPECT_EQ(PrinterNames(PRINTER_ENUM_LOCAL), (std::vector<std::string>{"One", "Two"}));
-    EXPECT_EQ(JobIds("One"), std::vector<DWORD>{5});
+    EXPECT_EQ(ReadFile("state.txt"), text);
     m_directory = root;
     Reload();
 }

@@ -1,7 +1,8 @@
 // The fields of a printer and of a job that have a key in the stored state
 // and (most of them) a place in the level-2 Win32 record: each field is
 // named once, here, for the record copies (SpoolerState.cpp), the store's
-// columns (SpoolerStore.cpp) and the text form (SpoolerStateText.cpp).
+// columns (SpoolerStoreSql.cpp, SpoolerStoreRows.cpp) and the text dump
+// (SpoolerStateDump.cpp).
 // (Linux layer only.)
 #pragma once
 

@@ -1,7 +1,7 @@
 // The embedded spooler's state: printers with their queues, the default
 // printer, the installed drivers and print processors; and how a printer
 // or job goes to and from its level-2 Win32 record. How the state is
-// stored is not its concern (SpoolerStore.h, SpoolerStateText.h).
+// stored is not its concern (SpoolerStore.h).
 // (Linux layer only.)
 #pragma once
 

@@ -16,7 +16,8 @@
 // - A file that is not a job store of this spooler, or a damaged one, is
 //   reported on stderr once (file and reason), moved aside, and a new store
 //   is started in its place; nothing is overwritten silently. A state.txt
-//   of the earlier spooler is taken into a new store once, then renamed.
+//   found when a new store is started is named on stderr and left alone:
+//   no spooler reads one.
 // (Linux layer only.)
 #pragma once
 
@@ -83,13 +84,11 @@ private:
     DWORD Open();
     bool CheckStore(std::string& reason);
     DWORD CreateSchema();
-    void TakeStateFile();
     void SetAside(const std::string& reason);
     void KeepFailure(int result);
     DWORD LoadRows(SpoolState& state, std::string& fault);
 
     std::string DatabasePath() { return Directory() + "/spooler.db"; }
-    std::string StateFilePath() { return Directory() + "/state.txt"; }
 
     std::string m_directory;   // as set; empty: from the environment
     std::string m_resolved;
@@ -100,7 +99,6 @@ private:
     bool m_known = false;        // the state in memory is the store's as of m_dataVersion
     bool m_inRequest = false;
     int m_failure = 0;           // the first failed change of the request (SQLite result)
-    std::string m_failureMessage;
     int m_failureSystemError = 0;
     bool m_crashDuringNextCommit = false;
 };

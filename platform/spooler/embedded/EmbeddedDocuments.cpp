@@ -1,0 +1,214 @@
+// The embedded spooler's documents: a job's document spooled through a
+// buffer into jobs/<id>.prn under its writer's lock, the job's record kept
+// up with it, and a stored document read back.
+
+#include "EmbeddedSpooler.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+
+void CopyLarge(BYTE* target, const BYTE* bytes, DWORD count)
+{
+    std::memcpy(target, bytes, count);
+}
+
+DWORD EmbeddedSpooler::StartDocument(SpoolerPrinterId id, const SpoolerDocumentRequest& request,
+                                     std::unique_ptr<SpoolerDocument>& document)
+{
+    return Transact([&]() -> DWORD {
+        const Located target = Locate(id);
+        if (target.Error)
+            return target.Error;
+        // A printer that goes once its queue is empty takes no new job.
+        SpoolPrinter* printer = target.Printer;
+        if (printer->Status & PRINTER_STATUS_PENDING_DELETION)
+            return ERROR_PRINTER_DELETED;
+        std::string datatype = request.Datatype && request.Datatype[0] ? request.Datatype
+                               : printer->Datatype && !printer->Datatype->empty() ? *printer->Datatype
+                                                                                   : "RAW";
+        if (!IsKnownDatatype(datatype.c_str()))
+            return ERROR_INVALID_DATATYPE;
+
+        DWORD jobId = NextFreeJobId();
+        FileDescriptor file(::open(m_store.JobDocumentPath(jobId).c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+        if (!file.Valid())
+            return FileError(errno);
+        // Held while the document is written, by this process and any
+        // it forks: the others can tell that its writer is alive.
+        if (::flock(file.Get(), LOCK_EX | LOCK_NB) != 0)
+            return ERROR_SHARING_VIOLATION;
+        m_state.NextJobId = jobId + 1;
+        m_store.PutSettings(m_state);
+
+        SpoolJob job;
+        job.Id = jobId;
+        job.MachineName = request.MachineName;
+        job.UserName = request.UserName;
+        if (request.DocumentName)
+            job.Document = request.DocumentName;
+        job.NotifyName = request.UserName;
+        job.Datatype = datatype;
+        job.PrintProcessor = printer->PrintProcessor;
+        job.Parameters = printer->Parameters;
+        job.DriverName = printer->DriverName;
+        job.Status = JOB_STATUS_SPOOLING;
+        job.Priority = printer->DefaultPriority ? printer->DefaultPriority : 1;
+        job.Submitted = SystemTimeOf(m_now);
+        job.Writer = true;
+        QueueNewJob(*printer, std::move(job));
+        Touch(*printer);
+        document = std::make_unique<EmbeddedDocument>(*this, id, jobId, std::move(file));
+        m_ownDocuments.insert(jobId);
+        m_writing[jobId] = id;
+        return ERROR_SUCCESS;
+    });
+}
+
+// Records what a document being spooled has stored so far; final ends
+// its spooling (failed: with an error status, the job kept for a look).
+// A job cancelled meanwhile gives ERROR_PRINT_CANCELLED.
+DWORD EmbeddedSpooler::UpdateSpooledJob(SpoolerPrinterId id, DWORD jobId, uint64_t size, DWORD pages, bool final,
+                                        bool failed)
+{
+    return Transact([&]() -> DWORD {
+        auto [error, printer, job, index] = Locate(id, jobId);
+        if (error)
+            return ERROR_PRINT_CANCELLED;
+        job->Size = static_cast<DWORD>(size);
+        job->TotalPages = pages;
+        if (final) {
+            job->Status &= ~JOB_STATUS_SPOOLING;
+            if (failed)
+                job->Status |= JOB_STATUS_ERROR;
+            job->Writer = false;
+            m_writing.erase(jobId);
+        }
+        m_store.PutJob(printer->Id, *job);
+        Touch(*printer);
+        return ERROR_SUCCESS;
+    });
+}
+
+// A document object goes (ended or not): its file, and the lock on it,
+// went with it.
+void EmbeddedSpooler::ForgetDocument(DWORD jobId)
+{
+    std::lock_guard<std::mutex> guard(m_mutex);
+    m_ownDocuments.erase(jobId);
+}
+
+DWORD EmbeddedSpooler::ReadDocument(DWORD jobId, LPBYTE buffer, DWORD size, LPDWORD needed)
+{
+    if (needed == nullptr)
+        return RPC_X_NULL_REF_POINTER;
+    *needed = 0;
+    std::lock_guard<std::mutex> guard(m_mutex);
+    FileDescriptor file(::open(m_store.JobDocumentPath(jobId).c_str(), O_RDONLY | O_CLOEXEC));
+    if (!file.Valid())
+        file.Reset(::open(m_store.PrintedDocumentPath(jobId).c_str(), O_RDONLY | O_CLOEXEC));
+    if (!file.Valid())
+        return ERROR_FILE_NOT_FOUND;
+    std::string contents;
+    if (DWORD error = ReadAll(file.Get(), contents))
+        return error;
+    *needed = static_cast<DWORD>(contents.size());
+    if (contents.size() > size || (buffer == nullptr && !contents.empty()))
+        return ERROR_INSUFFICIENT_BUFFER;
+    if (!contents.empty())
+        std::memcpy(buffer, contents.data(), contents.size());
+    return ERROR_SUCCESS;
+}
+
+// --- The document being written --------------------------------------------------
+
+// A piece the buffer has no room for: the buffer goes to the file first,
+// and a piece as large as the buffer goes straight after it. Also where a
+// failed document answers its error, and the size limit is met.
+DWORD EmbeddedDocument::WriteBeyondRoom(const BYTE* bytes, DWORD count)
+{
+    if (m_error)
+        return m_error;
+    if (m_stored + m_used + count > DocumentSizeLimit)
+        return Fail(ERROR_DISK_FULL);
+    if (count > DocumentBufferSize - m_used)
+        if (DWORD error = Flush())
+            return error;
+    if (count >= DocumentBufferSize) {
+        size_t done = 0;
+        DWORD error = WriteAll(m_file.Get(), bytes, count, &done);
+        m_stored += done;
+        if (error)
+            return Fail(error);
+    } else {
+        std::memcpy(m_buffer.get() + m_used, bytes, count);
+        m_used += count;
+    }
+    UpdateRoom();
+    return ERROR_SUCCESS;
+}
+
+DWORD EmbeddedDocument::Flush()
+{
+    if (m_used == 0)
+        return ERROR_SUCCESS;
+    // What a failing write did store still counts: the job's size is
+    // always its file's.
+    size_t done = 0;
+    DWORD error = WriteAll(m_file.Get(), m_buffer.get(), m_used, &done);
+    m_stored += done;
+    m_used = 0;
+    if (error)
+        return Fail(error);
+    UpdateRoom();
+    return ERROR_SUCCESS;
+}
+
+DWORD EmbeddedDocument::EndPage()
+{
+    if (m_error)
+        return m_error;
+    if (DWORD error = Flush())
+        return error;
+    ++m_pages;
+    if (DWORD error = m_spooler.UpdateSpooledJob(m_printer, m_jobId, m_stored, m_pages, false, false))
+        return Fail(error);
+    return ERROR_SUCCESS;
+}
+
+DWORD EmbeddedDocument::End()
+{
+    // A job cancelled while it was spooled is simply over.
+    if (m_error == ERROR_PRINT_CANCELLED)
+        return ERROR_SUCCESS;
+    DWORD error = m_error ? m_error : Flush();
+    // The document is not fsync'ed, as a spooler's spool files are not: its
+    // bytes are in the kernel (write(2) took them) before the record that
+    // ends its spooling is saved, so the crash of any process, this one
+    // included, loses nothing a caller was told is stored, and the job
+    // store stays crash-safe through its own log. Only
+    // a power cut within the kernel's few seconds of write-back can leave
+    // a job whose file is short. Waiting for the disk instead would make
+    // every EndDocPrinter of a large document wait several times as long
+    // as writing it took. close() is still checked: some file systems
+    // report late write errors there.
+    //
+    // The job's spooling ends in the store before the file (and with it
+    // the writer's lock) is closed, so no other process takes a finished
+    // document for an abandoned one.
+    DWORD finish = m_spooler.UpdateSpooledJob(m_printer, m_jobId, m_stored, m_pages, true, error != ERROR_SUCCESS);
+    if (finish == ERROR_PRINT_CANCELLED)
+        finish = ERROR_SUCCESS;
+    if (::close(m_file.Release()) != 0 && error == ERROR_SUCCESS && finish == ERROR_SUCCESS) {
+        error = Fail(FileError(errno));
+        m_spooler.UpdateSpooledJob(m_printer, m_jobId, m_stored, m_pages, true, true);
+    }
+    return error ? error : finish;
+}
+
+EmbeddedDocument::~EmbeddedDocument()
+{
+    m_file.Reset();
+    m_spooler.ForgetDocument(m_jobId);
+}

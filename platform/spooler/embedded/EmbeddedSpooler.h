@@ -1,0 +1,317 @@
+// The embedded spooler: the default print system behind the winspool calls
+// on Linux, a spooler of its own rather than a stand-in answering canned
+// values.
+//
+// Its state lives in a job store (SpoolerStore.h) that every process using
+// the spooler shares; each request is one transaction of it: take the
+// store's write lock, read the state if another process changed it, mark
+// the jobs whose writer is gone, bring every printer's device up to the
+// platform clock (SpoolerDrain.h), do the request, and commit the rows it
+// changed. Documents are files of the exact bytes written, kept after
+// printing; a process writing one holds an flock on it, so the others can
+// tell a document still being written from one abandoned.
+//
+// Costs: a request that changes nothing reads nothing unless another
+// process wrote in between, and a change writes only its own rows; jobs
+// and printers are found through indexes, and only printers whose running
+// job is due are looked at, so neither listing N printers with N opens nor
+// adding the Nth job costs more than linearly. Writes of a document go
+// through a 256 KB buffer and reach the store only at page and document
+// ends.
+//
+// This header is private to the folder: the class is spread over one file
+// per concept (README.md names them), and SpoolerBackend.h, SpoolerControl.h
+// and SpoolerNetwork.h are its only faces. (Linux layer only.)
+#pragma once
+
+#include "SpoolerFiles.h"
+#include "SpoolerState.h"
+#include "SpoolerStore.h"
+#include "spooler/SpoolerBackend.h"
+#include "spooler/SpoolerControl.h"
+#include "spooler/SpoolerNetwork.h"
+
+#ifndef _WIN32
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+// Bytes a document collects before they go to its file: large enough that
+// a document of small writes costs a write(2) per 256 KB, small enough to
+// stay in the processor's cache between the copy in and the copy out.
+constexpr size_t DocumentBufferSize = 256 * 1024;
+
+// The most a document can hold: a job's size is a DWORD.
+constexpr uint64_t DocumentSizeLimit = 0xFFFFFFFFu;
+
+// The time of a platform clock reading (FILETIME ticks).
+SYSTEMTIME SystemTimeOf(uint64_t ticks);
+
+// Whether a data type is one the spooler knows (case does not matter).
+bool IsKnownDatatype(const char* datatype);
+
+class EmbeddedSpooler;
+
+// Pieces up to this size are copied inline by CopyPiece.
+constexpr DWORD SmallPiece = 256;
+
+// CopyLarge - memcpy, out of line, so that the path of small pieces needs
+// no call through the procedure linkage table (and no set-up for one): the
+// call binds inside the library, which the hidden visibility tells the
+// compiler.
+__attribute__((noinline, visibility("hidden"))) void CopyLarge(BYTE* target, const BYTE* bytes, DWORD count);
+
+// CopyPiece - copies one written piece into the document buffer. Most
+// pieces are a line end or a line of text, for which the library's memcpy,
+// with its dispatch on size and alignment, costs more than the copy: up to
+// SmallPiece bytes go in 8-byte moves, the last 8 (or 4) moved once more,
+// overlapping, so that nothing beyond the piece is read. The empty asm
+// keeps the compiler from turning the loop back into a call of memcpy.
+inline void CopyPiece(BYTE* target, const BYTE* bytes, DWORD count)
+{
+    if (count < 4) {
+        if (count > 0) {
+            target[0] = bytes[0];
+            target[count / 2] = bytes[count / 2];
+            target[count - 1] = bytes[count - 1];
+        }
+    } else if (count <= 8) {
+        std::memcpy(target, bytes, 4);
+        std::memcpy(target + count - 4, bytes + count - 4, 4);
+    } else if (count <= SmallPiece) {
+        const BYTE* const lastBytes = bytes + count - 8;
+        BYTE* const lastTarget = target + count - 8;
+        for (; bytes < lastBytes; bytes += 8, target += 8) {
+            __asm__("" : "+r"(target));
+            std::memcpy(target, bytes, 8);
+        }
+        std::memcpy(lastTarget, lastBytes, 8);
+    } else {
+        CopyLarge(target, bytes, count);
+    }
+}
+
+// A document being spooled into jobs/<id>.prn.
+class EmbeddedDocument final : public SpoolerDocument
+{
+public:
+    EmbeddedDocument(EmbeddedSpooler& spooler, SpoolerPrinterId printer, DWORD jobId, FileDescriptor file)
+        : m_spooler(spooler), m_printer(printer), m_jobId(jobId), m_file(std::move(file)),
+          m_buffer(new BYTE[DocumentBufferSize])
+    {
+    }
+    ~EmbeddedDocument() override;
+
+    DWORD JobId() const override { return m_jobId; }
+    DWORD StartPage() override { return m_error; }
+
+    // The path of every piece: a copy into the buffer while it has room
+    // (m_room is 0 once the document failed, so a failure sticks).
+    DWORD Write(const BYTE* bytes, DWORD count) override
+    {
+        if (__builtin_expect(count < m_room, 1)) {
+            BYTE* target = m_buffer.get() + m_used;
+            m_used += count;
+            m_room -= count;
+            CopyPiece(target, bytes, count);
+            return ERROR_SUCCESS;
+        }
+        return WriteBeyondRoom(bytes, count);
+    }
+
+    DWORD EndPage() override;
+    DWORD End() override;
+
+private:
+    DWORD WriteBeyondRoom(const BYTE* bytes, DWORD count);
+    DWORD Flush();
+    void UpdateRoom()
+    {
+        const uint64_t left = DocumentSizeLimit - m_stored - m_used;
+        m_room = m_error ? 0 : static_cast<size_t>(std::min<uint64_t>(DocumentBufferSize - m_used, left));
+    }
+    DWORD Fail(DWORD error)
+    {
+        m_error = error;
+        m_room = 0;
+        return error;
+    }
+
+    EmbeddedSpooler& m_spooler;
+    SpoolerPrinterId m_printer;
+    DWORD m_jobId;
+    FileDescriptor m_file;
+    std::unique_ptr<BYTE[]> m_buffer;   // DocumentBufferSize bytes
+    size_t m_used = 0;                  // bytes in the buffer
+    size_t m_room = DocumentBufferSize; // bytes the buffer takes before a flush or the size limit
+    uint64_t m_stored = 0;              // bytes in the file
+    DWORD m_pages = 0;
+    DWORD m_error = ERROR_SUCCESS;      // once a write failed, the document stays failed
+};
+
+class EmbeddedSpooler final : public SpoolerBackend
+{
+public:
+    // --- SpoolerBackend ---
+
+    DWORD ListPrinters(DWORD flags, const PrinterRecordSink& sink) override;
+    DWORD OpenPrinter(const char* name, ACCESS_MASK access, const char* datatype, SpoolerPrinterId& id) override;
+    DWORD GetPrinter(SpoolerPrinterId id, const PrinterRecordSink& sink) override;
+    DWORD ControlPrinter(SpoolerPrinterId id, DWORD command, DWORD status) override;
+    DWORD AddPrinter(const PRINTER_INFO_2A& info, SpoolerPrinterId& id) override;
+    DWORD DeletePrinter(SpoolerPrinterId id) override;
+    DWORD AddConnection(const char* name) override;
+    DWORD DeleteConnection(const char* name) override;
+    DWORD ListJobs(SpoolerPrinterId id, DWORD first, DWORD count, const JobRecordSink& sink) override;
+    DWORD GetJob(SpoolerPrinterId id, DWORD jobId, const JobRecordSink& sink) override;
+    DWORD ControlJob(SpoolerPrinterId id, DWORD jobId, DWORD command, const SpoolerCaller& caller) override;
+    DWORD SetJobPriority(SpoolerPrinterId id, DWORD jobId, DWORD priority, const SpoolerCaller& caller) override;
+    DWORD StartDocument(SpoolerPrinterId id, const SpoolerDocumentRequest& request,
+                        std::unique_ptr<SpoolerDocument>& document) override;
+    DWORD ListDrivers(const NameListSink& sink) override;
+    DWORD ListPrintProcessors(const NameListSink& sink) override;
+    DWORD GetDefaultPrinter(std::string& name, std::string& port) override;
+    DWORD SetDefaultPrinter(const char* name) override { return SetDefault(name); }
+
+    // --- Documents (EmbeddedDocuments.cpp) ---
+
+    DWORD UpdateSpooledJob(SpoolerPrinterId id, DWORD jobId, uint64_t size, DWORD pages, bool final, bool failed);
+    void ForgetDocument(DWORD jobId);
+    DWORD ReadDocument(DWORD jobId, LPBYTE buffer, DWORD size, LPDWORD needed);
+
+    // --- The network (EmbeddedNetwork.cpp) ---
+
+    DWORD ReadNetwork(NetworkModel& network);
+    DWORD WriteNetwork(const NetworkModel& network);
+
+    // --- Controls of SpoolerControl.h ---
+
+    DWORD SetDirectory(const char* directory);
+    DWORD FormatState(std::string& text);
+    DWORD Reset();
+    DWORD CreateDemo();
+    DWORD AddPrinters(const PRINTER_INFO_2A* records, DWORD count);
+    DWORD AddJobs(const char* printerName, const JOB_INFO_2A* records, DWORD count,
+                  const std::pair<const void*, DWORD>* documents, LPDWORD ids);
+    DWORD SetDefault(const char* name);
+    DWORD SetPrinterAccess(const char* name, ACCESS_MASK granted);
+    DWORD SetDrainRate(DWORD rate);
+    DWORD HoldDevices(bool hold);
+
+    // The installed drivers, print processors or ports.
+    enum class NameList { Drivers, PrintProcessors, Ports };
+
+    DWORD SetNames(NameList which, const LPCSTR* names, DWORD count);
+    void CrashDuringNextSave();
+
+private:
+    enum class Start { FromFile, Empty };
+
+    // What a call on a printer handle works on, or why there is none.
+    struct Located
+    {
+        DWORD Error = ERROR_SUCCESS;
+        SpoolPrinter* Printer = nullptr;
+        SpoolJob* Job = nullptr;   // when a job was asked for
+        size_t Index = 0;          // the job's place in its printer's queue
+    };
+
+    template <class Body>
+    DWORD Transact(Body&& body)
+    {
+        return Transact(Start::FromFile, std::forward<Body>(body));
+    }
+
+    // One request: lock, state up to date, devices up to the clock, the
+    // body, devices of what the body touched, state written if changed.
+    template <class Body>
+    DWORD Transact(Start start, Body&& body)
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        if (DWORD error = BeginRequest(start))
+            return error;
+        return EndRequest(body());
+    }
+
+    // --- The request (EmbeddedSpooler.cpp) ---
+
+    DWORD BeginRequest(Start start);
+    DWORD EndRequest(DWORD error);
+    void FindWriters();
+    void MarkAbandonedJobs();
+    bool WriterGone(DWORD jobId, uint64_t& size);
+    DWORD Abandon(DWORD error);
+    void Touch(const SpoolPrinter& printer);
+    void RebuildIndexes();
+    SpoolPrinter* FindPrinter(SpoolerPrinterId id);
+    SpoolPrinter* FindPrinterByName(const char* name);
+    const SpoolPrinter* DefaultPrinter();
+
+    // --- The devices (EmbeddedDevices.cpp) ---
+
+    DWORD Rate() const { return m_state.DrainRate ? m_state.DrainRate : PLATFORM_SPOOLER_DEFAULT_DRAIN_RATE; }
+    void AdvancePrinter(SpoolPrinter& printer, bool mayRun = false);
+    void AdvanceDue();
+    void SetEvent(SpoolerPrinterId id, uint64_t time);
+
+    // --- Rights (EmbeddedRights.cpp) ---
+
+    Located Locate(SpoolerPrinterId id, std::optional<DWORD> jobId = std::nullopt,
+                   const SpoolerCaller* commander = nullptr);
+
+    // --- Printers (EmbeddedPrinters.cpp) ---
+
+    SpoolerPrinterId InsertPrinter(SpoolPrinter printer, bool mayBecomeDefault = true);
+    void RemovePrinter(SpoolerPrinterId id);
+    PRINTER_INFO_2A PrinterRecord(const SpoolPrinter& printer) const;
+
+    // --- Jobs (EmbeddedJobs.cpp) ---
+
+    void QueueNewJob(SpoolPrinter& printer, SpoolJob job);
+    void NumberQueue(SpoolPrinter& printer, size_t from);
+    size_t FindJob(const SpoolPrinter& printer, DWORD jobId);
+    DWORD NextFreeJobId();
+    JOB_INFO_2A JobRecord(const SpoolPrinter& printer, size_t index) const;
+    void DiscardDocument(DWORD jobId) { ::unlink(m_store.JobDocumentPath(jobId).c_str()); }
+
+    // --- What is installed (EmbeddedInstalled.cpp) ---
+
+    std::optional<std::vector<std::string>>& Installed(NameList which);
+    bool IsInstalled(NameList which, const char* name);
+    SpoolerText FirstInstalled(NameList which);
+    DWORD SinkNames(NameList which, const NameListSink& sink);
+    bool KnownPorts(const char* ports);
+
+    // --- The demo (EmbeddedDemo.cpp) ---
+
+    DWORD AddDemoState();
+
+    std::mutex m_mutex;
+    SpoolerStore m_store;
+    SpoolState m_state;
+    std::unordered_map<std::string, size_t> m_byName;     // folded name -> index in m_state.Printers
+    std::unordered_map<SpoolerPrinterId, size_t> m_byId;
+    std::set<std::pair<uint64_t, SpoolerPrinterId>> m_events;   // when a running job ends
+    std::unordered_map<SpoolerPrinterId, uint64_t> m_eventOf;
+    std::vector<SpoolerPrinterId> m_touched;
+    std::vector<SpoolerPrinterId> m_doomed;   // pending deletion, queue empty
+    std::unordered_map<DWORD, SpoolerPrinterId> m_writing;   // job -> printer: jobs some process writes
+    std::unordered_set<DWORD> m_ownDocuments;                // jobs this process writes
+    bool m_abandoned = false;   // the body failed after changes it must not keep
+    uint64_t m_now = 0;
+};
+
+// The one spooler of the process.
+EmbeddedSpooler& TheEmbeddedSpooler();
+
+#endif // !_WIN32

@@ -1,0 +1,37 @@
+// The SQL of the embedded spooler's job store, shared by its parts: the
+// schema and its versions, and the statements of printer and job rows,
+// built once from the field tables of SpoolerFields.h. Private to the
+// store. (Linux layer only.)
+#pragma once
+
+#include "Win32.h"
+
+#ifndef _WIN32
+
+#include <cstdint>
+#include <string>
+
+// "QSJ1" in the database header: a file without it is not this spooler's.
+constexpr int64_t StoreApplicationId = 0x51534A31;
+
+// Schema versions: the store's is in the header's user version. Version N
+// is made by the steps up to N (MigrationStep(N - 1)); Open applies those a
+// store still lacks, a new store all of them.
+constexpr int64_t SchemaVersion = 3;
+
+// The SQL that brings a store of version step to version step + 1; null
+// for step 0, as version 1 is the tables of Statements::Schema.
+const char* MigrationStep(int64_t step);
+
+struct Statements
+{
+    std::string Schema;         // version 1
+    std::string PutPrinter;     // the columns of printers in BindFields order, then FoldedName
+    std::string PutJob;         // the columns of jobs in BindFields order, then the job extras
+    std::string ReadPrinters;   // as PutPrinter binds them, then whether the printer is a connection
+    std::string ReadJobs;       // as PutJob binds them, in queue order
+};
+
+const Statements& Sql();
+
+#endif // !_WIN32
