@@ -50,10 +50,10 @@ SpoolerBackend& EmbeddedSpoolerBackend()
 // state read again when another process changed it (or emptied for
 // Start::Empty), the devices brought up to the clock and the jobs of gone
 // writers marked. An error ends the request with nothing changed.
-DWORD EmbeddedSpooler::BeginRequest(Start start)
+DWORD EmbeddedSpooler::BeginRequest(Start start, RequestKind kind)
 {
     bool reloaded = false;
-    if (DWORD error = m_store.Begin(reloaded))
+    if (DWORD error = m_store.Begin(reloaded, kind))
         return error;
     m_now = ClockNow();
     m_abandoned = false;
@@ -87,8 +87,9 @@ DWORD EmbeddedSpooler::BeginRequest(Start start)
 // The close of a request whose body answered error: the devices of the
 // printers it touched brought up to the clock, the printers it doomed
 // removed once their queue is empty, and the changes committed, unless
-// the body abandoned them. The body's error wins over the commit's.
-DWORD EmbeddedSpooler::EndRequest(DWORD error)
+// the body abandoned them. The body's error wins over the commit's, and
+// a read answers what it read whatever the commit says.
+DWORD EmbeddedSpooler::EndRequest(DWORD error, RequestKind kind)
 {
     if (m_abandoned) {
         m_store.Rollback();
@@ -104,7 +105,7 @@ DWORD EmbeddedSpooler::EndRequest(DWORD error)
             RemovePrinter(id);
 
     if (DWORD commitError = m_store.Commit())
-        return error ? error : commitError;
+        return error || kind == RequestKind::Read ? error : commitError;
     return error;
 }
 
@@ -172,9 +173,9 @@ void EmbeddedSpooler::MarkAbandonedJobs()
 // bytes it holds.
 bool EmbeddedSpooler::WriterGone(DWORD jobId, uint64_t& size)
 {
-    FileDescriptor file(::open(m_store.JobDocumentPath(jobId).c_str(), O_RDONLY | O_CLOEXEC));
+    FileDescriptor file = m_store.Folder().OpenIn(DocumentPlace::Waiting, SpoolerFolder::DocumentName(jobId), O_RDONLY);
     if (!file.Valid())
-        return errno == ENOENT;
+        return errno == ENOENT || errno == ELOOP;
     if (::flock(file.Get(), LOCK_SH | LOCK_NB) != 0)
         return false;
     struct stat info;
