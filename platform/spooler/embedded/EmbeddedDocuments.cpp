@@ -100,7 +100,7 @@ DWORD EmbeddedSpooler::StartDocument(SpoolerPrinterId id, const SpoolerDocumentR
         document.reset();
         std::lock_guard<std::mutex> guard(m_mutex);
         m_writing.erase(created);
-        DiscardDocument(created);
+        RemoveDocumentFiles(created);
     }
     return error;
 }

@@ -59,6 +59,7 @@ DWORD EmbeddedSpooler::BeginRequest(Start start, RequestKind kind)
     m_abandoned = false;
     m_touched.clear();
     m_doomed.clear();
+    m_discarded.clear();
 
     if (start == Start::Empty) {
         m_store.Clear();
@@ -93,6 +94,7 @@ DWORD EmbeddedSpooler::EndRequest(DWORD error, RequestKind kind)
 {
     if (m_abandoned) {
         m_store.Rollback();
+        m_discarded.clear();
         return error;
     }
 
@@ -104,8 +106,12 @@ DWORD EmbeddedSpooler::EndRequest(DWORD error, RequestKind kind)
             printer && printer->Jobs.empty() && (printer->Status & PRINTER_STATUS_PENDING_DELETION))
             RemovePrinter(id);
 
+    std::vector<DWORD> discarded;
+    discarded.swap(m_discarded);
     if (DWORD commitError = m_store.Commit())
         return error || kind == RequestKind::Read ? error : commitError;
+    for (DWORD jobId : discarded)
+        RemoveDocumentFiles(jobId);
     return error;
 }
 

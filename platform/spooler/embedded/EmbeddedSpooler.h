@@ -308,7 +308,11 @@ private:
     size_t FindJob(const SpoolPrinter& printer, DWORD jobId);
     DWORD NextFreeJobId();
     JOB_INFO_2A JobRecord(const SpoolPrinter& printer, size_t index) const;
-    void DiscardDocument(DWORD jobId)
+    // A job's document and sidecar go once the request that removed the
+    // job is committed: a request that cannot be kept (a full disk, a
+    // read-only folder) loses no document.
+    void DiscardDocument(DWORD jobId) { m_discarded.push_back(jobId); }
+    void RemoveDocumentFiles(DWORD jobId)
     {
         m_store.Folder().Remove(DocumentPlace::Waiting, SpoolerFolder::DocumentName(jobId));
         m_store.Folder().Remove(DocumentPlace::Waiting, SpoolerFolder::SidecarName(jobId));
@@ -338,6 +342,7 @@ private:
     std::unordered_map<SpoolerPrinterId, uint64_t> m_eventOf;
     std::vector<SpoolerPrinterId> m_touched;
     std::vector<SpoolerPrinterId> m_doomed;   // pending deletion, queue empty
+    std::vector<DWORD> m_discarded;           // jobs whose documents go with the commit
     std::unordered_map<DWORD, SpoolerPrinterId> m_writing;   // job -> printer: jobs some process writes
     std::unordered_set<DWORD> m_ownDocuments;                // jobs this process writes
     bool m_abandoned = false;   // the body failed after changes it must not keep

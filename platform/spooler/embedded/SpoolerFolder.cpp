@@ -47,17 +47,21 @@ DWORD IdOf(const char* name)
     return extension == ".prn" || extension == ".job" ? static_cast<DWORD>(id) : 0;
 }
 
-// Makes what a folder holds private: folders 0700, the rest 0600 (a link
-// is left alone: its mode means nothing).
-void MakeEntriesPrivate(int folder)
+// Makes what a folder holds private: folders 0700 (and, depth levels
+// down, what they hold), the rest 0600; a link is left alone, its mode
+// means nothing.
+void MakeEntriesPrivate(int folder, int depth)
 {
-    ForEachEntry(FileDescriptor(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)), [](int at, const char* name) {
+    ForEachEntry(FileDescriptor(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)), [depth](int at, const char* name) {
         struct stat info;
-        if (::fstatat(at, name, &info, AT_SYMLINK_NOFOLLOW) != 0 || S_ISLNK(info.st_mode))
+        if (::fstatat(at, name, &info, AT_SYMLINK_NOFOLLOW) != 0 || S_ISLNK(info.st_mode) || info.st_uid != ::geteuid())
             return;
         const mode_t wanted = S_ISDIR(info.st_mode) ? FolderMode : FileMode;
-        if ((info.st_mode & 07777) != wanted && info.st_uid == ::geteuid())
+        if ((info.st_mode & 07777) != wanted)
             ::fchmodat(at, name, wanted, 0);
+        if (S_ISDIR(info.st_mode) && depth > 0)
+            if (FileDescriptor inner(::openat(at, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)); inner.Valid())
+                MakeEntriesPrivate(inner.Get(), depth - 1);
     });
 }
 
@@ -83,7 +87,7 @@ int MakePrivateFolder(const std::string& path)
     if ((info.st_mode & 07777) != FolderMode && info.st_uid == ::geteuid() && ::chmod(path.c_str(), FolderMode) == 0) {
         FileDescriptor folder(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         if (folder.Valid())
-            MakeEntriesPrivate(folder.Get());
+            MakeEntriesPrivate(folder.Get(), 1);
     }
     return 0;
 }

@@ -31,6 +31,10 @@ const char LastQueueKeySql[] = "SELECT coalesce(max(\"QueueKey\"), 0) FROM Jobs 
 const char HighestIdSql[] =
     "SELECT max(coalesce((SELECT max(\"Id\") FROM Jobs), 0), coalesce((SELECT \"NextJobId\" - 1 FROM Spooler), 0))";
 
+const char WritingJobsSql[] = "SELECT \"Id\" FROM Jobs WHERE \"Writer\" = 1";
+const char EndJobSql[] = "UPDATE Jobs SET \"Status\" = ?, \"Size\" = ?, \"TotalPages\" = ?, \"StatusText\" = ?, "
+                         "\"Writer\" = 0 WHERE \"Id\" = ?";
+
 const char RecoveredText[] = "Recovered";
 
 std::string SizeText(const struct stat& info)
@@ -54,6 +58,37 @@ DWORD SpoolerStore::HighestIdSetAside(const FolderContents& contents)
             highest = std::max(highest, static_cast<DWORD>(value));
     }
     return highest;
+}
+
+// Jobs whose record says their writer is at work while their sidecar says
+// the document ended: the end was lost with the store's log. The job is
+// ended as its sidecar says.
+void SpoolerStore::RecoverEnds()
+{
+    std::vector<DWORD> writing;
+    {
+        StatementUse use(m_database.Statement(WritingJobsSql));
+        while (use.Step() == SQLITE_ROW)
+            writing.push_back(static_cast<DWORD>(use.Integer(0)));
+    }
+    for (DWORD id : writing) {
+        FileDescriptor sidecar = m_folder.OpenIn(DocumentPlace::Waiting, SpoolerFolder::SidecarName(id), O_RDONLY);
+        std::string text, printerName;
+        SpoolJob job;
+        if (!sidecar.Valid() || ReadAll(sidecar.Get(), text) != ERROR_SUCCESS || !ReadSidecar(text, printerName, job) ||
+            job.Id != id || job.Writer)
+            continue;
+        KeepFailure(StatementUse(m_database.Statement(EndJobSql))
+                        .Bind(1, static_cast<int64_t>(job.Status))
+                        .Bind(2, static_cast<int64_t>(job.Size))
+                        .Bind(3, static_cast<int64_t>(job.TotalPages))
+                        .Bind(4, std::string(RecoveredText))
+                        .Bind(5, static_cast<int64_t>(id))
+                        .Run());
+        Report(m_folder.PathOf(DocumentPlace::Waiting, SpoolerFolder::DocumentName(id)) + ": the end of job " +
+               std::to_string(id) + " was lost with the store's log; taken from its sidecar, marked \"" + RecoveredText +
+               "\"");
+    }
 }
 
 // Brings the store in line with the folder, in the transaction that
@@ -81,6 +116,7 @@ void SpoolerStore::RecoverAtOpening(const FolderContents& contents)
 
     if (contents.Waiting.empty())
         return;
+    RecoverEnds();
     std::vector<DWORD> known;
     {
         StatementUse use(m_database.Statement(JobIdsSql));

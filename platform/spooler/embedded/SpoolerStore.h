@@ -137,6 +137,7 @@ private:
     // --- At opening (SpoolerRecovery.cpp) ---
 
     DWORD HighestIdSetAside(const FolderContents& contents);
+    void RecoverEnds();
     void RecoverAtOpening(const FolderContents& contents);
     void RecoverDocument(DWORD jobId);
     void MoveToOrphans(DWORD jobId, const std::string& why);
