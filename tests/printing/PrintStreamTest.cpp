@@ -11,10 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "BufferWriters.h"
 #include "CodeTables.h"
+#include "DirectWrite.h"
 #include "LineScanner.h"
 #include "PrintTestSupport.h"
+#include "ReferenceWriter.h"
 
 using namespace printtest;
 
@@ -298,29 +299,33 @@ TEST_F(PrintStreamTest, FileTextInPiecesMatchesTheRules)
         int32_t ConvertData;
         size_t PieceSize;
         uint32_t Longest;   // of the sample's lines
-        bool Direct;        // WriteBuffer takes the direct way (where SSE2 runs)
     };
     const Shape shapes[] = {
-        {"80 columns, 60 lines", 80, 60, 1, 0, 8192, 300, true},
-        {"no limits", 0, 0, 1, 0, 8192, 300, true},
-        {"narrow, paged, no form feed", 7, 5, 0, 0, 8192, 300, false},
-        {"80 columns through the converter", 80, 60, 1, 1, 8192, 300, false},
-        {"80 columns, pieces of several windows", 80, 60, 1, 0, 3 * ScanWindow + 1000, 300, true},
-        {"narrow, pieces of several windows, converted", 7, 5, 0, 1, 3 * ScanWindow + 1000, 300, false},
-        {"the narrowest direct width, a page a line", 16, 1, 1, 0, 8192, 300, true},
-        {"one below the narrowest direct width", 15, 3, 1, 0, 8192, 300, false},
-        {"17 columns, lines cut into small pieces", 17, 3, 1, 0, 37, 300, true},
-        {"132 columns, lines of a few bytes", 132, 66, 1, 0, 8192, 6, true},
-        {"80 columns, short lines in odd pieces", 80, 0, 0, 0, 1001, 12, true},
+        {"80 columns, 60 lines", 80, 60, 1, 0, 8192, 300},
+        {"no limits", 0, 0, 1, 0, 8192, 300},
+        {"narrow, paged, no form feed", 7, 5, 0, 0, 8192, 300},
+        {"80 columns through the converter", 80, 60, 1, 1, 8192, 300},
+        {"80 columns, pieces of several windows", 80, 60, 1, 0, 3 * ScanWindow + 1000, 300},
+        {"narrow, pieces of several windows, converted", 7, 5, 0, 1, 3 * ScanWindow + 1000, 300},
+        {"16 columns, a page a line", 16, 1, 1, 0, 8192, 300},
+        {"15 columns, less than a block", 15, 3, 1, 0, 8192, 300},
+        {"17 columns, lines cut into small pieces", 17, 3, 1, 0, 37, 300},
+        {"132 columns, lines of a few bytes", 132, 66, 1, 0, 8192, 6},
+        {"80 columns, short lines in odd pieces", 80, 0, 0, 0, 1001, 12},
     };
-    // The way by lines is held to the same rules as the way WriteBuffer
-    // chooses, so both stay right whichever a print takes.
+    // The portable build of the direct writer and the reference writer are
+    // held to the same rules as WriteBuffer, so each stays right wherever
+    // it runs.
     struct Way
     {
         const char* Name;
         bool (*Write)(TPrinterData&, const char*, uint32_t);
     };
-    const Way ways[] = {{"WriteBuffer", WriteBuffer}, {"by lines", WriteBufferByLines}};
+    const Way ways[] = {{"WriteBuffer", WriteBuffer},
+                        {"portable build", [](TPrinterData& data, const char* bytes, uint32_t count) {
+                             return WriteDirect(data, bytes, count, DirectUnit::Buffer, DirectKernelKind::Portable);
+                         }},
+                        {"reference writer", ReferenceWriteBuffer}};
     for (const Shape& shape : shapes) {
         SCOPED_TRACE(shape.Name);
         const std::string text = SampleText(300000, shape.Longest);
@@ -339,9 +344,6 @@ TEST_F(PrintStreamTest, FileTextInPiecesMatchesTheRules)
             Data.Options.ConvertData = shape.ConvertData;
             Data.Options.SourceTable = TableOem;
             Data.Options.PrinterTable = TableOemAlias;
-            if (ProcessorHasSse2()) {
-                EXPECT_EQ(DirectWriteApplies(Data), shape.Direct);
-            }
             const std::string document = PrintOne([&] {
                 for (const std::string& piece : pieces)
                     ASSERT_TRUE(way.Write(Data, piece.data(), static_cast<uint32_t>(piece.size())));
