@@ -105,8 +105,8 @@ public:
     {
         std::memcpy(m_map, map, sizeof m_map);
         std::memset(m_class, 0, sizeof m_class);
-        m_class['\n'] = m_class['\r'] = 1;
-        m_class['\t'] = 2;
+        m_class[static_cast<unsigned char>('\n')] = m_class[static_cast<unsigned char>('\r')] = 1;
+        m_class[static_cast<unsigned char>('\t')] = 2;
     }
 
     void Read(ReferenceOutput& output, const char* bytes, uint32_t count)
@@ -137,7 +137,7 @@ public:
             const unsigned char mark = *in++;
             if (classes[mark] == 2) {
                 for (int space = 0; space < 8; ++space) {
-                    *out++ = static_cast<char>(map[' ']);
+                    *out++ = static_cast<char>(map[static_cast<unsigned char>(' ')]);
                     if (++column == Width)
                         out = EndRow(out, column, lines);
                 }

@@ -10,6 +10,7 @@
 //
 // Input: lines per page, characters per line, the column, the conversion,
 // then per call its kind and its text.
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -48,10 +49,10 @@ int32_t HOSTAPI FuzzCodeTableQuery(int32_t command, void* buffer, int32_t size)
         record.FromOemMap[b] = static_cast<uint8_t>(b);
     }
     if (command == 0) {
-        record.ToOemMap['n'] = '\n';
-        record.ToOemMap['r'] = '\r';
-        record.ToOemMap['t'] = '\t';
-        record.ToOemMap[' '] = '_';
+        record.ToOemMap[static_cast<uint8_t>('n')] = '\n';
+        record.ToOemMap[static_cast<uint8_t>('r')] = '\r';
+        record.ToOemMap[static_cast<uint8_t>('t')] = '\t';
+        record.ToOemMap[static_cast<uint8_t>(' ')] = '_';
         for (int b = 128; b < 256; ++b)
             record.ToOemMap[b] = static_cast<uint8_t>(b ^ 0x40);
     } else {
@@ -65,6 +66,18 @@ int32_t HOSTAPI FuzzCodeTableQuery(int32_t command, void* buffer, int32_t size)
 const TableIndex Tables[] = {TableOem, TableAnsi, TableDetect, 0, 1, 2, TableOemAlias};
 constexpr int TableCount = sizeof Tables / sizeof Tables[0];
 
+// Bytes as C escapes, for the report of a difference.
+std::string Printable(const std::string& bytes)
+{
+    std::string text;
+    for (unsigned char byte : bytes) {
+        char escaped[8];
+        std::snprintf(escaped, sizeof escaped, byte >= 32 && byte < 127 ? "%c" : "\\x%02X", byte);
+        text += escaped;
+    }
+    return text;
+}
+
 bool WriteCall(int writer, TPrinterData& data, const std::string& text, bool buffer, bool continues)
 {
     const uint32_t count = static_cast<uint32_t>(text.size());
@@ -72,17 +85,8 @@ bool WriteCall(int writer, TPrinterData& data, const std::string& text, bool buf
     case 0:
         return buffer ? WriteBuffer(data, text.data(), count) : WriteText(data, text.data(), count, continues);
     case 1:
-        if (buffer)
-            return WriteDirect(data, text.data(), count, DirectUnit::Buffer, DirectKernelKind::Portable);
-        // WriteText's own steps around the portable pass.
-        if (count == 0)
-            return NewLine(data), true;
-        {
-            const bool ok = WriteDirect(data, text.data(), count, DirectUnit::Line, DirectKernelKind::Portable);
-            if (ok && data.Column != 0 && !continues)
-                NewLine(data);
-            return ok;
-        }
+        return buffer ? WriteDirect(data, text.data(), count, DirectUnit::Buffer, DirectKernelKind::Portable)
+                      : WriteTextWith(data, text.data(), count, continues, DirectKernelKind::Portable);
     default:
         return buffer ? ReferenceWriteBuffer(data, text.data(), count)
                       : ReferenceWriteText(data, text.data(), count, continues);
@@ -144,7 +148,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
     }
     for (int writer = 0; writer < Writers; ++writer)
         FUZZ_CHECK(FlushOutput(data[writer]));
-    for (int writer = 1; writer < Writers; ++writer)
-        FUZZ_CHECK(g_handedOver[writer + 1] == g_handedOver[1]);
+    for (int writer = 1; writer < Writers; ++writer) {
+        const std::string& output = g_handedOver[writer + 1];
+        const std::string& best = g_handedOver[1];
+        if (output != best) {
+            size_t at = 0;
+            while (at < output.size() && at < best.size() && output[at] == best[at])
+                ++at;
+            std::fprintf(stderr, "writer %d: %zu bytes, the best build %zu; first difference at %zu\n", writer,
+                         output.size(), best.size(), at);
+            const size_t from = at < 16 ? 0 : at - 16;
+            std::fprintf(stderr, "  its bytes from %zu: %s\n  the best's:        %s\n", from,
+                         Printable(output.substr(from, 48)).c_str(), Printable(best.substr(from, 48)).c_str());
+        }
+        FUZZ_CHECK(output == best);
+    }
     return 0;
 }

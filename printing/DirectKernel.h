@@ -18,7 +18,9 @@
 // at or beyond the width, the end of the buffer, an output short of room) goes to
 // the steps, which take a block at a time and decide by branches.
 //
-// Converted text is mapped a segment at a time into a scratch copy, from
+// Converted text is mapped a segment at a time into a scratch copy (blocks
+// without a byte of 128 or more copied whole when the map keeps the low
+// half), from
 // which the marks' runs are copied; the marks are found in the original
 // bytes, so a table that maps a letter to a line end or a tab changes no
 // line. Line ends and form feeds are not mapped; a tab's spaces are.
@@ -123,6 +125,7 @@ inline void MapBytes(const unsigned char* map, const char* source, char* target,
 //   Ops::Load(p), Ops::Store(p, b)   unaligned load and store of a block
 //   Ops::Marks(a, b, c)              the three bytes a mark is (one may repeat)
 //   Ops::MarkBits(block, marks)      bit i set where byte i is a mark
+//   Ops::HighBits(block)             bit i set where byte i is 128 or more
 template <class Ops>
 class DirectKernel
 {
@@ -141,6 +144,12 @@ public:
         m_pass = DirectPass{static_cast<uint32_t>(data.Options.CharsPerLine),
                             static_cast<uint32_t>(data.Options.LinesPerPage), data.Column, data.LineCount, map,
                             m_markTexts[1]};
+        // Most maps leave the bytes below 128 as they are (the system's
+        // pages and most host tables): blocks of such bytes are then copied
+        // whole rather than mapped.
+        m_keepsLowHalf = map != nullptr;
+        for (int byte = 0; map != nullptr && byte < 128; ++byte)
+            m_keepsLowHalf = m_keepsLowHalf && map[byte] == byte;
     }
 
     bool Run();
@@ -190,6 +199,7 @@ private:
     const uint32_t m_count;
     const MarkSet m_marks;
     DirectPass m_pass;
+    bool m_keepsLowHalf = false;    // the map leaves every byte below 128 as it is
     const char* m_text = m_bytes;   // where TextAt reads
     uint32_t m_textStart = 0;       // the buffer's offset of m_text's first byte
     alignas(16) char m_markTexts[2][BlockSize];   // CR LF for a line end, spaces for a tab
@@ -307,7 +317,19 @@ __attribute__((noinline)) void DirectKernel<Ops>::MapSegment(uint32_t window)
     static_assert(Segment % MarkWindow == 0, "segments hold whole windows");
     const uint32_t from = window < RunCopy ? 0 : window - RunCopy;
     const uint32_t to = m_count - window < Segment + RunCopy ? m_count : window + Segment + RunCopy;
-    MapBytes(m_pass.Map, m_bytes + from, m_segment, to - from);
+    if (!m_keepsLowHalf) {
+        MapBytes(m_pass.Map, m_bytes + from, m_segment, to - from);
+    } else {
+        uint32_t at = from;
+        for (; to - at >= BlockSize; at += BlockSize) {
+            const Block block = Ops::Load(m_bytes + at);
+            if (Ops::HighBits(block) == 0)
+                Ops::Store(m_segment + (at - from), block);
+            else
+                MapBytes(m_pass.Map, m_bytes + at, m_segment + (at - from), BlockSize);
+        }
+        MapBytes(m_pass.Map, m_bytes + at, m_segment + (at - from), to - at);
+    }
     m_text = m_segment;
     m_textStart = from;
 }

@@ -39,6 +39,14 @@ struct PortableOps
         }
         return bits;
     }
+
+    static uint32_t HighBits(const Block& block)
+    {
+        uint32_t bits = 0;
+        for (uint32_t i = 0; i < BlockSize; ++i)
+            bits |= static_cast<uint32_t>(static_cast<unsigned char>(block.Bytes[i]) >> 7) << i;
+        return bits;
+    }
 };
 
 } // namespace

@@ -30,6 +30,8 @@ struct Sse2Ops
                                            _mm_cmpeq_epi8(block, marks.C));
         return static_cast<uint32_t>(_mm_movemask_epi8(found));
     }
+
+    static uint32_t HighBits(Block block) { return static_cast<uint32_t>(_mm_movemask_epi8(block)); }
 };
 
 } // namespace

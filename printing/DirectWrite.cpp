@@ -68,14 +68,25 @@ __attribute__((noinline)) bool ResolveAndMap(TDefaultOptions& options, const cha
     return toOem || fromOem;
 }
 
-// CallMap - the map of this call's conversion in map, or null when its text
-// goes as it is: no conversion, or no nonempty line to resolve the tables
-// on (a buffer of line ends alone).
-const unsigned char* CallMap(TDefaultOptions& options, const char* bytes, uint32_t count, DirectUnit unit,
-                             unsigned char* map)
+// The conversion of one call: the map of its text, and where the map
+// stops applying.
+struct CallConversion
 {
+    const unsigned char* Map = nullptr;   // null: the text goes as it is
+    uint32_t MapEnd = 0;                  // the offset past the last byte the map applies to
+};
+
+// SettleCall - the map of this call's conversion, in table: none when no
+// conversion, or no nonempty line to resolve the tables on (a buffer of
+// line ends alone). Resolution can leave the two tables equal, and then
+// the lines after the first are not converted: the map stops after the
+// first line's end (and its pair).
+CallConversion SettleCall(TDefaultOptions& options, const char* bytes, uint32_t count, DirectUnit unit,
+                          unsigned char* table)
+{
+    CallConversion conversion;
     if (!ConvertsText(options))
-        return nullptr;
+        return conversion;
     uint32_t start = 0;
     uint32_t end = count;
     if (unit == DirectUnit::Buffer) {
@@ -85,9 +96,24 @@ const unsigned char* CallMap(TDefaultOptions& options, const char* bytes, uint32
         while (end < count && !IsLineEnd(bytes[end]))
             ++end;
     }
-    if (start == end)
-        return nullptr;
-    return ResolveAndMap(options, bytes + start, end - start, map) ? map : nullptr;
+    if (start == end || !ResolveAndMap(options, bytes + start, end - start, table))
+        return conversion;
+    conversion.Map = table;
+    conversion.MapEnd = count;
+    if (!ConvertsText(options) && end < count) {
+        const char other = bytes[end] == '\r' ? '\n' : '\r';
+        conversion.MapEnd = end + 1 < count && bytes[end + 1] == other ? end + 2 : end + 1;
+    }
+    return conversion;
+}
+
+// RunKernel - one pass of the chosen build.
+bool RunKernel(TPrinterData& data, const char* bytes, uint32_t count, DirectUnit unit, const unsigned char* map,
+               DirectKernelKind kernel)
+{
+    if (kernel == DirectKernelKind::Sse2 && ProcessorHasSse2())
+        return RunSse2Kernel(data, bytes, count, unit, map);
+    return RunPortableKernel(data, bytes, count, unit, map);
 }
 
 } // namespace
@@ -112,19 +138,36 @@ DirectKernelKind BestDirectKernel()
     return ProcessorHasSse2() ? DirectKernelKind::Sse2 : DirectKernelKind::Portable;
 }
 
-// WriteDirect - the call's map, then the pass.
+// WriteDirect - the call's map, then the pass (two passes when the map
+// stops after the first line: the second starts a line, as a line writer's
+// next line).
 bool WriteDirect(TPrinterData& data, const char* bytes, uint32_t count, DirectUnit unit, DirectKernelKind kernel)
 {
     unsigned char table[256];
-    const unsigned char* const map = CallMap(data.Options, bytes, count, unit, table);
-    if (kernel == DirectKernelKind::Sse2 && ProcessorHasSse2())
-        return RunSse2Kernel(data, bytes, count, unit, map);
-    return RunPortableKernel(data, bytes, count, unit, map);
+    const CallConversion conversion = SettleCall(data.Options, bytes, count, unit, table);
+    if (conversion.Map == nullptr || conversion.MapEnd == count)
+        return RunKernel(data, bytes, count, unit, conversion.Map, kernel);
+    return RunKernel(data, bytes, conversion.MapEnd, unit, conversion.Map, kernel) &&
+           RunKernel(data, bytes + conversion.MapEnd, count - conversion.MapEnd, unit, nullptr, kernel);
+}
+
+// WriteTextWith - WriteText through the given build.
+bool WriteTextWith(TPrinterData& data, const char* bytes, uint32_t count, bool continues, DirectKernelKind kernel)
+{
+    if (count == 0) {
+        NewLine(data);
+        return true;
+    }
+    const bool ok = WriteDirect(data, bytes, count, DirectUnit::Line, kernel);
+    if (ok && data.Column != 0 && !continues)
+        NewLine(data);
+    return ok;
 }
 
 // RowWriter - the conversion settled on the first row.
 RowWriter::RowWriter(TPrinterData& data, const char* firstRow, uint32_t length)
-    : m_data(data), m_map(CallMap(data.Options, firstRow, length, DirectUnit::Line, m_table))
+    : m_data(data), m_map(SettleCall(data.Options, firstRow, length, DirectUnit::Line, m_table).Map),
+      m_restMap(ConvertsText(data.Options) ? m_map : nullptr)
 {
 }
 
@@ -143,8 +186,8 @@ bool RowWriter::CommitAside(uint32_t length)
 {
     char row[MaxRow];
     std::memcpy(row, m_row, length);
-    const bool ok = ProcessorHasSse2() ? RunSse2Kernel(m_data, row, length, DirectUnit::Line, m_map)
-                                       : RunPortableKernel(m_data, row, length, DirectUnit::Line, m_map);
+    const bool ok = RunKernel(m_data, row, length, DirectUnit::Line, m_map, BestDirectKernel());
+    m_map = m_restMap;
     if (ok && m_data.Column != 0)
         NewLine(m_data);
     return ok;

@@ -45,8 +45,13 @@ DirectKernelKind BestDirectKernel();
 // given to detection; each table asked for once per call), wrapped at
 // CharsPerLine, a line end for an empty line and after text that left the
 // column nonzero, a form feed at every LinesPerPage line ends. A last line
-// without an end is left open. False at the first failed hand-over.
+// without an end is left open. When resolving leaves the two tables equal,
+// only the first line is converted, as a line writer converts only it.
+// False at the first failed hand-over.
 bool WriteDirect(TPrinterData& data, const char* bytes, uint32_t count, DirectUnit unit, DirectKernelKind kernel);
+
+// WriteText through the given build of the pass.
+bool WriteTextWith(TPrinterData& data, const char* bytes, uint32_t count, bool continues, DirectKernelKind kernel);
 
 // The builds themselves (DirectKernelSse2.cpp, DirectKernelPortable.cpp),
 // given the map of the call's conversion (null: none).
@@ -87,8 +92,10 @@ public:
         // The row fits what is left of the printer line: itself and a line
         // end, in place (a row that reaches the width exactly gets the one
         // line end of its wrap).
-        if (m_map != nullptr)
+        if (m_map != nullptr) {
             MapRow(length);
+            m_map = m_restMap;
+        }
         char* out = m_row + length;
         std::memcpy(out, LineEndBytes, sizeof LineEndBytes);
         out += sizeof LineEndBytes;
@@ -110,7 +117,8 @@ private:
 
     TPrinterData& m_data;
     unsigned char m_table[256];
-    const unsigned char* m_map;   // the rows' conversion; null: none
+    const unsigned char* m_map;       // the next row's conversion; null: none
+    const unsigned char* m_restMap;   // the rows' after the first (none when resolving made the tables equal)
     char* m_row = nullptr;
     char m_spill[MaxRow];
 };

@@ -38,20 +38,22 @@ constexpr HexTables Tables;
 // BuildHexLine - the dump line of b bytes (1 to 16) at the given offset,
 // at line, which has room for HexLineLength bytes and 3 more (the last
 // byte's four-byte copy). Returns the line's length.
-uint32_t BuildHexLine(char* line, uint64_t offset, const unsigned char* bytes, uint32_t b)
+__attribute__((always_inline)) inline uint32_t BuildHexLine(char* line, uint64_t offset, const unsigned char* bytes,
+                                                        uint32_t b)
 {
     char* out = line;
     const uint32_t low = static_cast<uint32_t>(offset);
     for (int shift = 24; shift >= 0; shift -= 8, out += 2)
         std::memcpy(out, Tables.Hex[(low >> shift) & 255] + 1, 2);
     *out++ = ':';
-    for (uint32_t i = 0; i < b; ++i) {
-        if (i == 8) {
-            *out++ = ' ';
-            *out++ = HexSeparator;
-        }
+    const uint32_t firstHalf = b < 8 ? b : 8;
+    for (uint32_t i = 0; i < firstHalf; ++i, out += 3)
         std::memcpy(out, Tables.Hex[bytes[i]], 4);
-        out += 3;
+    if (b > 8) {
+        *out++ = ' ';
+        *out++ = HexSeparator;
+        for (uint32_t i = 8; i < b; ++i, out += 3)
+            std::memcpy(out, Tables.Hex[bytes[i]], 4);
     }
     const uint32_t fill = 3 * (HexBytesPerLine - b) + (b <= 8 ? 4 : 2);
     std::memset(out, ' ', fill);

@@ -105,14 +105,7 @@ bool EjectPage(TPrinterData& data)
 // WriteText - one line through the direct writer, then its line end.
 bool WriteText(TPrinterData& data, const char* bytes, uint32_t count, bool continues)
 {
-    if (count == 0) {
-        EndLine(data);
-        return true;
-    }
-    const bool ok = WriteDirect(data, bytes, count, DirectUnit::Line, BestDirectKernel());
-    if (ok && data.Column != 0 && !continues)
-        EndLine(data);
-    return ok;
+    return WriteTextWith(data, bytes, count, continues, BestDirectKernel());
 }
 
 // WriteBuffer - the whole buffer through the direct writer.

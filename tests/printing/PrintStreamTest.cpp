@@ -13,6 +13,7 @@
 
 #include "CodeTables.h"
 #include "DirectWrite.h"
+#include "HexDump.h"
 #include "LineScanner.h"
 #include "PrintTestSupport.h"
 #include "ReferenceWriter.h"
@@ -350,6 +351,166 @@ TEST_F(PrintStreamTest, FileTextInPiecesMatchesTheRules)
             });
             ExpectSameBytes(document, expected);
         }
+    }
+}
+
+// Every option through both builds of the direct writer, held to the
+// reference writer byte for byte: converted text of many windows and
+// segments, widths below a block, a column at or beyond the width (options
+// changed in mid-line), detection, and tables that resolving makes equal
+// (only the first line is converted then), in buffers and single lines.
+TEST_F(PrintStreamTest, BothBuildsMatchTheReferenceWriterWithEveryOption)
+{
+    ASSERT_TRUE(PlatformSetCodePages(437, 1252));
+    struct Case
+    {
+        const char* Name;
+        int32_t CharsPerLine;
+        int32_t LinesPerPage;
+        uint32_t Column;   // where the first line starts
+        TableIndex Source;
+        TableIndex Printer;
+        int32_t DetectAnswer;
+        size_t PieceSize;
+    };
+    const Case cases[] = {
+        {"Windows page to the console page, 80 columns", 80, 66, 0, TableAnsi, TableOem, -1, 8192},
+        {"both host table steps, no width, long pieces", 0, 0, 0, TableUpper, TableDigits, -1, 70000},
+        {"console page to the Windows page, one column", 1, 7, 0, TableOem, TableAnsi, -1, 1000},
+        {"9 columns, the column beyond them, not converted", 9, 0, 20, TableOem, TableOem, -1, 333},
+        {"12 columns, the column at them, converted", 12, 5, 12, TableUpper, TableOem, -1, 8192},
+        {"the source detected", 0, 0, 0, TableDetect, TableDigits, TableUpper, 5000},
+        {"the printer detected equal to the source: only the first line", 40, 0, 0, TableDigits, TableDetect,
+         TableDigits, 8192},
+    };
+    using Writer = bool (*)(TPrinterData&, const char*, uint32_t, bool, bool);
+    struct Way
+    {
+        const char* Name;
+        Writer Write;
+    };
+    const Way ways[] = {
+        {"best build",
+         [](TPrinterData& data, const char* bytes, uint32_t count, bool buffer, bool continues) {
+             return buffer ? WriteBuffer(data, bytes, count) : WriteText(data, bytes, count, continues);
+         }},
+        {"portable build",
+         [](TPrinterData& data, const char* bytes, uint32_t count, bool buffer, bool continues) {
+             return buffer ? WriteDirect(data, bytes, count, DirectUnit::Buffer, DirectKernelKind::Portable)
+                           : WriteTextWith(data, bytes, count, continues, DirectKernelKind::Portable);
+         }},
+        {"reference writer",
+         [](TPrinterData& data, const char* bytes, uint32_t count, bool buffer, bool continues) {
+             return buffer ? ReferenceWriteBuffer(data, bytes, count)
+                           : ReferenceWriteText(data, bytes, count, continues);
+         }},
+    };
+    const std::string text = SampleText(150000) + "ABC abc caf\xE9\x82\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::vector<std::string> documents;
+        for (const Way& way : ways) {
+            SCOPED_TRACE(way.Name);
+            TearDown();
+            SetUp();
+            g_host.DetectAnswer = c.DetectAnswer;
+            Data.Options.CharsPerLine = c.CharsPerLine;
+            Data.Options.LinesPerPage = c.LinesPerPage;
+            Data.Options.FormFeed = 1;
+            Data.Options.ConvertData = 1;
+            Data.Options.SourceTable = c.Source;
+            Data.Options.PrinterTable = c.Printer;
+            documents.push_back(PrintOne([&] {
+                Data.Column = c.Column;
+                // A buffer of lines first (resolution happens on its first
+                // line), a line of its own, the text in pieces, then a line
+                // that holds CR and LF as text.
+                EXPECT_TRUE(way.Write(Data, "\nfirst\tline\r\nABC DEF\n", 22, true, false));
+                EXPECT_TRUE(way.Write(Data, "GHI\tline", 8, false, true));
+                for (const std::string& piece : Pieces(text, c.PieceSize))
+                    EXPECT_TRUE(way.Write(Data, piece.data(), static_cast<uint32_t>(piece.size()), true, false));
+                EXPECT_TRUE(way.Write(Data, "a\rb\nc\td", 7, false, false));
+            }));
+            if (documents.size() > 1) {
+                ExpectSameBytes(documents.back(), documents.front());
+            }
+        }
+    }
+}
+
+// The hex dump builds its lines in place (RowWriter): converted, wrapped
+// and counted as the reference writer writes the same lines, the tables
+// asked for once per read, and only the first line converted when resolving
+// makes the tables equal.
+TEST_F(PrintStreamTest, TheHexDumpPrintsItsLinesAsTheReferenceWriterDoes)
+{
+    std::string bytes;
+    for (int i = 0; i < 700; ++i)
+        bytes += static_cast<char>(i * 37 % 256);
+    // The dump's lines, printed plain at no width: each ends in CR LF.
+    Data.Options.FormFeed = 0;
+    std::vector<std::string> lines;
+    {
+        const std::string plain = PrintOne([&] {
+            uint64_t offset = 0;
+            EXPECT_TRUE(WriteHexDump(Data, offset, reinterpret_cast<const unsigned char*>(bytes.data()),
+                                     static_cast<uint32_t>(bytes.size())));
+            EXPECT_EQ(offset, bytes.size());
+        });
+        for (size_t at = 0; at < plain.size();) {
+            const size_t end = plain.find("\r\n", at);
+            ASSERT_NE(end, std::string::npos);
+            lines.push_back(plain.substr(at, end - at));
+            at = end + 2;
+        }
+        ASSERT_EQ(lines.size(), 44u);
+    }
+    struct Case
+    {
+        const char* Name;
+        int32_t CharsPerLine;
+        int32_t LinesPerPage;
+        TableIndex Source;
+        TableIndex Printer;
+        int32_t DetectAnswer;
+        int32_t Queries;   // host tables asked for, over both reads
+    };
+    const Case cases[] = {
+        {"host tables, 80 columns, paged: each asked for once a read", 80, 7, TableUpper, TableDigits, -1, 4},
+        {"wrapped at 40", 40, 0, TableUpper, TableOem, -1, 2},
+        {"the printer detected equal to the source: the second read converts nothing", 0, 0, TableDigits,
+         TableDetect, TableDigits, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::string documents[2];
+        for (int way = 0; way < 2; ++way) {
+            TearDown();
+            SetUp();
+            g_host.DetectAnswer = c.DetectAnswer;
+            Data.Options = TDefaultOptions();
+            Data.Options.CharsPerLine = c.CharsPerLine;
+            Data.Options.LinesPerPage = c.LinesPerPage;
+            Data.Options.ConvertData = 1;
+            Data.Options.SourceTable = c.Source;
+            Data.Options.PrinterTable = c.Printer;
+            documents[way] = PrintOne([&] {
+                if (way == 0) {
+                    // Two reads, as the viewer makes them.
+                    uint64_t offset = 0;
+                    const unsigned char* data = reinterpret_cast<const unsigned char*>(bytes.data());
+                    EXPECT_TRUE(WriteHexDump(Data, offset, data, 400));
+                    EXPECT_TRUE(WriteHexDump(Data, offset, data + 400, 300));
+                } else {
+                    for (const std::string& line : lines)
+                        EXPECT_TRUE(ReferenceWriteText(Data, line.data(), static_cast<uint32_t>(line.size()), false));
+                }
+            });
+            if (way == 0) {
+                EXPECT_EQ(g_host.TableQueries, c.Queries);
+            }
+        }
+        ExpectSameBytes(documents[0], documents[1]);
     }
 }
 
