@@ -15,6 +15,7 @@ cmake --build --preset win32
 
 scripts/check-exports.sh build/win32/Quillet.dll
 scripts/check-exports.sh build/linux32/Quillet.so
+scripts/check-imports.sh build/win32/Quillet.dll
 
 ctest --preset linux32
 # The shared cases again as the Windows build, under Wine.

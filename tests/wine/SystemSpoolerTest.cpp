@@ -23,7 +23,6 @@
 #include <optional>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "../platform/Conformance.h"
@@ -125,7 +124,7 @@ public:
                 last = now;
                 seen = true;
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            Sleep(200);
         }
         return false;
 #else
