@@ -325,6 +325,16 @@ bool WriteText(TPrinterData& data, const char* bytes, uint32_t count, bool conti
     });
 }
 
+// ConvertAsText - the conversion steps of WriteText on a copy of the
+// options, so that what detection settles stays with the copy.
+void ConvertAsText(TDefaultOptions options, char* bytes, uint32_t count)
+{
+    if (count == 0 || !ConvertsText(options))
+        return;
+    ConversionSteps steps;
+    ConvertChunk(options, steps, bytes, count);
+}
+
 // WriteBuffer - the direct way where it applies, else line by line.
 bool WriteBuffer(TPrinterData& data, const char* bytes, uint32_t count)
 {

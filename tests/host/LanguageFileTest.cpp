@@ -99,7 +99,7 @@ TEST(LanguageFile, the_host_refuses_to_start_on_a_faulty_file_before_loading_the
 TEST(EnglishTexts, hold_every_message_with_exactly_the_placeholders_of_its_role)
 {
     const std::vector<std::string> texts = ReadLanguageFile(ScriptedHost::DefaultLanguagePath());
-    ASSERT_EQ(texts.size(), 158u);
+    ASSERT_EQ(texts.size(), 159u);
     EXPECT_EQ(texts[0], "");
 
     const std::map<int, std::string> placeholders = {
