@@ -175,8 +175,9 @@ TYPED_TEST(SpoolerBackends, SetDefaultPrinterChangesTheDefault)
     }
 }
 
-// A level 2 record changes a job's priority; the waiting jobs stand in the
-// order of it, the highest first. A priority outside 1 to 99 is refused.
+// A record of level 1 or 2 changes a job's priority; the waiting jobs
+// stand in the order of it, the highest first. A priority outside 1 to 99
+// is refused.
 TYPED_TEST(SpoolerBackends, JobPriorityOrdersTheWaitingJobs)
 {
     this->m_world.AddPrinter({"Laser"});
@@ -186,30 +187,36 @@ TYPED_TEST(SpoolerBackends, JobPriorityOrdersTheWaitingJobs)
         ids.push_back(PrintDocument("Laser", Pattern(10), name));
     PrinterHolder printer(OpenWith("Laser", PRINTER_ALL_ACCESS));
     ASSERT_TRUE(printer.IsOpen());
-    auto setPriority = [&](DWORD jobId, DWORD priority) {
+    auto setPriority = [&](DWORD level, DWORD jobId, DWORD priority) {
         std::vector<BYTE> buffer(4096);
         DWORD needed = 0;
-        EXPECT_TRUE(GetJobA(printer.Get(), jobId, 2, buffer.data(), static_cast<DWORD>(buffer.size()), &needed));
-        reinterpret_cast<JOB_INFO_2A*>(buffer.data())->Priority = priority;
-        return SetJobA(printer.Get(), jobId, 2, buffer.data(), 0);
+        EXPECT_TRUE(GetJobA(printer.Get(), jobId, level, buffer.data(), static_cast<DWORD>(buffer.size()), &needed));
+        if (level == 1)
+            reinterpret_cast<JOB_INFO_1A*>(buffer.data())->Priority = priority;
+        else
+            reinterpret_cast<JOB_INFO_2A*>(buffer.data())->Priority = priority;
+        return SetJobA(printer.Get(), jobId, level, buffer.data(), 0);
     };
 
     const DWORD before = ListJobs("Laser")[0].Priority;
-    EXPECT_TRUE(setPriority(ids[2], 80));
+    EXPECT_TRUE(setPriority(2, ids[2], 80));
+    EXPECT_TRUE(setPriority(1, ids[1], 70));
     std::vector<JobView> jobs = ListJobs("Laser");
     ASSERT_EQ(jobs.size(), 3u);
     EXPECT_EQ(jobs[0].JobId, ids[2]);
     EXPECT_EQ(jobs[0].Priority, 80u);
-    EXPECT_EQ(jobs[1].JobId, ids[0]);
-    EXPECT_EQ(jobs[2].JobId, ids[1]);
+    EXPECT_EQ(jobs[1].JobId, ids[1]);
+    EXPECT_EQ(jobs[1].Priority, 70u);
+    EXPECT_EQ(jobs[2].JobId, ids[0]);
 
-    for (const DWORD wrong : {0u, 100u}) {
-        SCOPED_TRACE(wrong);
-        ArmLastError();
-        EXPECT_FALSE(setPriority(ids[0], wrong));
-        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
-    }
-    EXPECT_EQ(ListJobs("Laser")[1].Priority, before);
+    for (const DWORD level : {1u, 2u})
+        for (const DWORD wrong : {0u, 100u}) {
+            SCOPED_TRACE(std::to_string(level) + ": " + std::to_string(wrong));
+            ArmLastError();
+            EXPECT_FALSE(setPriority(level, ids[0], wrong));
+            EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+        }
+    EXPECT_EQ(ListJobs("Laser")[2].Priority, before);
 }
 
 TYPED_TEST(SpoolerBackends, PausedPrinterKeepsItsJobsInOrder)
