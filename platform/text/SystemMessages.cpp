@@ -47,6 +47,8 @@ const SystemMessage g_messages[] = {
     {ERROR_INSUFFICIENT_BUFFER, "The data area passed to a system call is too small.\r\n"},
     {ERROR_INVALID_NAME, "The file name, folder name or volume label is not well formed.\r\n"},
     {ERROR_INVALID_LEVEL, "The system call level is not correct.\r\n"},
+    {ERROR_MOD_NOT_FOUND, "The module could not be found or loaded.\r\n"},
+    {ERROR_PROC_NOT_FOUND, "The procedure could not be found in the module.\r\n"},
     {ERROR_NEGATIVE_SEEK, "The file pointer cannot be moved before the start of the file.\r\n"},
     {ERROR_DIR_NOT_EMPTY, "The folder is not empty.\r\n"},
     {ERROR_ALREADY_EXISTS, "The file cannot be created because it already exists.\r\n"},

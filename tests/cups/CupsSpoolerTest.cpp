@@ -243,6 +243,31 @@ TEST_F(CupsSpooler, ServerGoneOrHangingInTheMiddleOfAListing)
     }
 }
 
+// A queue whose answer takes many reads from the connection (titles of
+// 200 characters: some 60 KB a read holds a hundred jobs) lists every job
+// in order, and the connection serves the next request after it.
+TEST_F(CupsSpooler, QueueLongerThanOneReadListsWholeAndInOrder)
+{
+    ASSERT_EQ(m_world.Run({"cupsdisable", "Laser"}).ExitCode, 0);
+    std::vector<std::string> titles;
+    std::vector<DWORD> ids;
+    for (int index = 0; index < 400; ++index) {
+        titles.push_back(std::to_string(index) + " " + std::string(196, 'a' + index % 26));
+        ids.push_back(PrintDocument("Laser", "job\n", titles.back().c_str()));
+        ASSERT_NE(ids.back(), 0u);
+    }
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        const std::vector<JobView> jobs = ListJobs("Laser");
+        ASSERT_EQ(jobs.size(), titles.size());
+        for (size_t index = 0; index < jobs.size(); ++index) {
+            EXPECT_EQ(jobs[index].JobId, ids[index]);
+            EXPECT_EQ(jobs[index].Document, Text(titles[index]));
+            EXPECT_EQ(jobs[index].Position, index + 1);
+        }
+    }
+}
+
 TEST_F(CupsSpooler, ServerGoneOrHangingInTheMiddleOfAPrint)
 {
     PlatformCupsSetTimeouts(ShortTimeoutMs, ShortTimeoutMs);

@@ -39,19 +39,38 @@ bool ClosedByServer(http_t* http)
     return entry.fd < 0 || poll(&entry, 1, 0) != 0;
 }
 
-// An answer's bytes as ippReadIO reads them.
-struct MemoryReader
+// An answer's body as ippReadIO reads it: from the connection in large
+// pieces, handed out as ippReadIO asks, a few bytes at a time. A short
+// count is the end of the body (or a failed read, then Failed).
+struct PieceReader
 {
-    const std::string* Bytes;
-    size_t Offset;
+    http_t* Http;
+    std::vector<char>* Piece;
+    size_t Offset = 0, Filled = 0;
+    bool Failed = false;
 
     static ssize_t Read(void* context, ipp_uchar_t* buffer, size_t length)
     {
-        auto* reader = static_cast<MemoryReader*>(context);
-        const size_t count = std::min(length, reader->Bytes->size() - reader->Offset);
-        std::memcpy(buffer, reader->Bytes->data() + reader->Offset, count);
-        reader->Offset += count;
-        return static_cast<ssize_t>(count);
+        auto* reader = static_cast<PieceReader*>(context);
+        size_t copied = 0;
+        while (copied < length) {
+            if (reader->Offset == reader->Filled && !reader->Refill())
+                break;
+            const size_t count = std::min(length - copied, reader->Filled - reader->Offset);
+            std::memcpy(buffer + copied, reader->Piece->data() + reader->Offset, count);
+            reader->Offset += count;
+            copied += count;
+        }
+        return static_cast<ssize_t>(copied);
+    }
+
+    bool Refill()
+    {
+        const ssize_t got = httpRead2(Http, Piece->data(), Piece->size());
+        Failed = Failed || got < 0;
+        Offset = 0;
+        Filled = got > 0 ? static_cast<size_t>(got) : 0;
+        return Filled > 0;
     }
 };
 
@@ -216,10 +235,11 @@ IppHolder CupsConnection::Exchange(ipp_t* request, const std::string& resource, 
     return answer;
 }
 
-// Sends the request and reads a plain answer (HTTP 200) whole, in large
-// pieces, before parsing it: libcups parses an answer straight from the
-// socket, two system calls a field, which costs a long queue more than
-// the server's own work. Null, with the HTTP status in m_lastStatus,
+// Sends the request and reads a plain answer (HTTP 200) whole, parsing it
+// from the connection in large pieces: libcups parses an answer straight
+// from the socket, two system calls a field, which costs a long queue
+// more than the server's own work. The body is never held whole beside
+// the answer it parses into. Null, with the HTTP status in m_lastStatus,
 // for anything else; the request is the caller's still.
 IppHolder CupsConnection::ReadWholeAnswer(http_t* http, ipp_t* request, const std::string& resource)
 {
@@ -231,17 +251,14 @@ IppHolder CupsConnection::ReadWholeAnswer(http_t* http, ipp_t* request, const st
             httpFlush(http);
         return IppHolder();
     }
-    m_body.clear();
-    ssize_t got = 0;
-    while ((got = httpRead2(http, m_piece.data(), m_piece.size())) > 0)
-        m_body.append(m_piece.data(), static_cast<size_t>(got));
-    if (got < 0) {
-        m_lastStatus = HTTP_STATUS_ERROR;
-        return IppHolder();
-    }
-    MemoryReader reader{&m_body, 0};
+    PieceReader reader{http, &m_piece};
     IppHolder answer(ippNew());
-    if (ippReadIO(&reader, MemoryReader::Read, 1, nullptr, answer.get()) != IPP_STATE_DATA) {
+    const ipp_state_t state = ippReadIO(&reader, PieceReader::Read, 1, nullptr, answer.get());
+    // Whatever follows the attributes (an answer with a document) is read
+    // to its end, so that the connection is ready for the next request.
+    while (!reader.Failed && reader.Refill()) {
+    }
+    if (state != IPP_STATE_DATA || reader.Failed) {
         m_lastStatus = HTTP_STATUS_ERROR;
         return IppHolder();
     }

@@ -114,6 +114,35 @@ void ForEachObject(ipp_t* answer, ipp_tag_t group, Visit visit)
     }
 }
 
+// ForEachObject for an answer whose objects are taken, not looked at: each
+// object's attributes, and whatever comes before them, leave the answer
+// once visited, so that what visit builds of a long answer replaces it
+// instead of growing beside it. The answer holds nothing of the group
+// afterwards.
+template <class Visit>
+void TakeEachObject(ipp_t* answer, ipp_tag_t group, Visit visit)
+{
+    std::vector<ipp_attribute_t*> attributes;
+    for (;;) {
+        // Each attribute deleted is the first one, which costs nothing to find.
+        ipp_attribute_t* attribute = ippFirstAttribute(answer);
+        while (attribute && (ippGetGroupTag(attribute) != group || !ippGetName(attribute))) {
+            ippDeleteAttribute(answer, attribute);
+            attribute = ippFirstAttribute(answer);
+        }
+        if (!attribute)
+            return;
+        attributes.clear();
+        while (attribute && ippGetGroupTag(attribute) == group && ippGetName(attribute)) {
+            attributes.push_back(attribute);
+            attribute = ippNextAttribute(answer);
+        }
+        visit(attributes);
+        for (ipp_attribute_t* taken : attributes)
+            ippDeleteAttribute(answer, taken);
+    }
+}
+
 // The connection that every request but a document's body goes over.
 class CupsConnection
 {
@@ -140,8 +169,7 @@ private:
 
     HttpHolder m_http;           // the shared connection
     http_status_t m_lastStatus = HTTP_STATUS_OK;   // of the last ReadWholeAnswer
-    std::string m_body;          // the last answer's bytes
-    std::vector<char> m_piece = std::vector<char>(AnswerPieceSize);
+    std::vector<char> m_piece = std::vector<char>(AnswerPieceSize);   // what one read of an answer brings
     ServerChoice m_server;       // what it is (or was last) connected to
 };
 

@@ -17,6 +17,22 @@
 #define PLATFORM_SPOOLER_BACKEND_EMBEDDED "embedded"
 #define PLATFORM_SPOOLER_BACKEND_CUPS "cups"
 
+// The CUPS back-end is a module of its own, this file in the folder of the
+// platform library, loaded the first time the back-end is chosen: a
+// process that never chooses it maps neither it nor libcups. When it
+// cannot be loaded, every call fails with ERROR_MOD_NOT_FOUND
+// (ERROR_PROC_NOT_FOUND for a file that is no such module) and one line
+// on stderr names the file and what the loader said.
+#define PLATFORM_CUPS_MODULE_FILE "libquillet-cups.so"
+
+// Loads the CUPS back-end from path from now on (null: the file beside the
+// platform library) and forgets a load that failed, so the next call tries
+// again. A back-end already loaded stays. This one control is the
+// platform library's; those below are the module's own, so a program that
+// calls them links the module (libquillet-cups.so), which the platform
+// library then finds loaded and uses.
+WINBASEAPI void WINAPI PlatformCupsSetModulePath(LPCSTR path);
+
 // How long the CUPS back-end waits for a server: to connect, and for each
 // answer (or for room to send) once connected. A server that takes longer
 // counts as gone (RPC_S_SERVER_UNAVAILABLE). 0 puts back the default.
