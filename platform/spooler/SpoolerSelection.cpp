@@ -1,11 +1,13 @@
 // Which back-end serves the winspool calls: the choice of QUILLET_SPOOLER,
 // made again at every call (CupsControl.h).
 
+#include "kernel/ErrorDetail.h"
 #include "spooler/cups/CupsBackend.h"
 #include "spooler/cups/CupsControl.h"
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -48,6 +50,9 @@ SpoolerBackend& ActiveSpooler()
         return EmbeddedSpoolerBackend();
     if (std::strcmp(choice, PLATFORM_SPOOLER_BACKEND_CUPS) == 0)
         return CupsSpoolerBackend();
+    // The message of the error says which setting names nothing.
+    SetErrorDetail(ERROR_INVALID_ENVIRONMENT,
+                   std::string(PLATFORM_SPOOLER_BACKEND_ENV) + " \"" + choice + "\" names no print system");
     static UnknownBackend unknown;
     return unknown;
 }
