@@ -8,6 +8,7 @@
 // error. Handles, armed failures and short writes live here, so they work
 // the same whatever back-end serves the calls.
 
+#include "kernel/ErrorDetail.h"
 #include "kernel/FaultSites.h"
 #include "SpoolerBackend.h"
 #include "SpoolerControl.h"
@@ -753,8 +754,10 @@ std::string SpoolerMachineName()
 
 // --- winspool ------------------------------------------------------------------
 
-// Every call: the armed failure first, then the work under the one lock.
+// Every call: a detail of an earlier failure forgotten, the armed failure
+// first, then the work under the one lock.
 #define SPOOLER_CALL(name)                                 \
+    ClearErrorDetail();                                    \
     if (DWORD injected = InjectedFailure(name)) {          \
         SetLastError(injected);                            \
         return 0;                                          \

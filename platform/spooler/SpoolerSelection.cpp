@@ -3,11 +3,13 @@
 // of this library; the CUPS back-end is a module of its own, loaded the
 // first time it is chosen (SpoolerModule.h).
 
+#include "kernel/ErrorDetail.h"
 #include "spooler/SpoolerModule.h"
 #include "spooler/cups/CupsControl.h"
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -69,6 +71,9 @@ SpoolerBackend& ActiveSpooler()
         return EmbeddedSpoolerBackend();
     if (std::strcmp(choice, PLATFORM_SPOOLER_BACKEND_CUPS) == 0)
         return CupsBackend();
+    // The message of the error says which setting names nothing.
+    SetErrorDetail(ERROR_INVALID_ENVIRONMENT,
+                   std::string(PLATFORM_SPOOLER_BACKEND_ENV) + " \"" + choice + "\" names no print system");
     static RefusingBackend unknown(ERROR_INVALID_ENVIRONMENT);
     return unknown;
 }

@@ -4,8 +4,10 @@
 // its jobs, job commands, use rights.
 #include <gtest/gtest.h>
 
+
 #include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "SpoolerTestSupport.h"
@@ -295,6 +297,40 @@ TYPED_TEST(SpoolerBackends, JobCommandsHoldReleaseRestartAndCancel)
     PrinterHolder administer(OpenWith("Laser", PRINTER_ALL_ACCESS));
     ASSERT_TRUE(SetPrinterA(administer.Get(), 0, nullptr, PRINTER_CONTROL_PURGE)) << GetLastError();
     EXPECT_EQ(JobIds("Laser"), std::vector<DWORD>{});
+}
+
+// A job its user held and then restarts starts again from its beginning
+// but stays held: it prints only once released, on a printer that runs.
+TYPED_TEST(SpoolerBackends, HeldJobRestartedStaysHeld)
+{
+    this->m_world.AddPrinter({"Laser"});
+    TestFixture::Pause("Laser", true);
+    const DWORD held = PrintDocument("Laser", "held\n", "Held");
+    ASSERT_NE(held, 0u);
+    PrinterHolder printer(OpenWith("Laser", PRINTER_ACCESS_USE));
+    ASSERT_TRUE(printer.IsOpen());
+    auto statusOf = [&](DWORD id) -> DWORD {
+        for (const JobView& job : ListJobs(printer.Get()))
+            if (job.JobId == id)
+                return job.StatusBits;
+        return ~0u;
+    };
+    ASSERT_TRUE(SetJobA(printer.Get(), held, 0, nullptr, JOB_CONTROL_PAUSE)) << GetLastError();
+    TestFixture::Pause("Laser", false);
+    this->m_world.RunDevices();
+
+    ASSERT_TRUE(SetJobA(printer.Get(), held, 0, nullptr, JOB_CONTROL_RESTART)) << GetLastError();
+    // Long enough for a job let go to reach the printer.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(JobIds("Laser"), std::vector<DWORD>{held});
+    EXPECT_TRUE(statusOf(held) & JOB_STATUS_PAUSED);
+
+    ASSERT_TRUE(SetJobA(printer.Get(), held, 0, nullptr, JOB_CONTROL_RESUME)) << GetLastError();
+    const auto deadline = std::chrono::steady_clock::now() + PrintTimeout;
+    while (!JobIds("Laser").empty() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(JobIds("Laser"), std::vector<DWORD>{});
+    EXPECT_EQ(this->m_world.PrintedBytes("Laser", held), std::optional<std::string>("held\n"));
 }
 
 TYPED_TEST(SpoolerBackends, UseOnlyHandleTouchesOnlyItsUsersJobs)

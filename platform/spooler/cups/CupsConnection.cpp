@@ -7,8 +7,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include "kernel/ErrorDetail.h"
 
 namespace Cups {
 
@@ -16,6 +20,44 @@ namespace {
 
 std::atomic<DWORD> g_connectTimeoutMs{PLATFORM_CUPS_DEFAULT_CONNECT_TIMEOUT_MS};
 std::atomic<DWORD> g_ioTimeoutMs{PLATFORM_CUPS_DEFAULT_IO_TIMEOUT_MS};
+
+// How long libcups waits before it asks whether to wait on (LimitWaits).
+constexpr DWORD WaitSliceMs = 100;
+
+// A wait that ended this close to the action's deadline used up its time.
+constexpr auto DeadlineSlack = std::chrono::milliseconds(100);
+
+// The time an action gives a server that does not answer:
+// QUILLET_CUPS_DEADLINE seconds, the default for anything that is not a
+// positive number (from_chars: a decimal point whatever the locale).
+std::chrono::milliseconds ActionDeadline()
+{
+    constexpr double MaximumSeconds = 24 * 60 * 60;
+    const char* text = std::getenv(PLATFORM_CUPS_DEADLINE_ENV);
+    if (text && *text) {
+        const char* end = text + std::strlen(text);
+        double seconds = 0;
+        const std::from_chars_result read = std::from_chars(text, end, seconds);
+        if (read.ec == std::errc() && read.ptr == end && seconds > 0 && seconds <= MaximumSeconds)
+            return std::chrono::milliseconds(static_cast<long long>(seconds * MillisecondsPerSecond + 0.5));
+    }
+    return std::chrono::milliseconds(PLATFORM_CUPS_DEFAULT_DEADLINE_MS);
+}
+
+// Seconds as a person reads them: "10", "1.5".
+std::string SecondsText(std::chrono::steady_clock::duration duration)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%g",
+                  std::chrono::duration_cast<std::chrono::milliseconds>(duration).count() / MillisecondsPerSecond);
+    return text;
+}
+
+// The timeout libcups takes for a wait, in seconds.
+double WaitSeconds(DWORD milliseconds)
+{
+    return milliseconds / MillisecondsPerSecond;
+}
 
 // libcups keeps its choice of server once made, per thread; a changed
 // CUPS_SERVER makes it choose again, as a new lp would.
@@ -126,14 +168,20 @@ DWORD NoAnswerError()
 
 // A new connection to the server with the timeouts in force; null when the
 // server cannot be reached.
-HttpHolder Connect(const ServerChoice& server)
+HttpHolder Connect(const ServerChoice& server, DWORD connectLimitMs)
 {
     cupsSetPasswordCB2(RefusePassword, nullptr);
+    const DWORD connectMs = std::min(g_connectTimeoutMs.load(), connectLimitMs);
     HttpHolder http(httpConnect2(server.Host.c_str(), server.Port, nullptr, AF_UNSPEC, cupsEncryption(), 1,
-                                 static_cast<int>(g_connectTimeoutMs.load()), nullptr));
+                                 static_cast<int>(connectMs), nullptr));
     if (http)
-        httpSetTimeout(http.get(), g_ioTimeoutMs.load() / MillisecondsPerSecond, nullptr, nullptr);
+        UseBodyTimeouts(http.get());
     return http;
+}
+
+void UseBodyTimeouts(http_t* http)
+{
+    httpSetTimeout(http, WaitSeconds(g_ioTimeoutMs.load()), nullptr, nullptr);
 }
 
 // The resource and URI of a printer on the server.
@@ -195,17 +243,114 @@ ipp_attribute_t* Named(const std::vector<ipp_attribute_t*>& attributes, const ch
     return nullptr;
 }
 
-// The shared connection to the server chosen now, opened when needed.
+// The shared connection to the server chosen now, opened when needed,
+// its waits cut to what is left of the action's time.
 http_t* CupsConnection::Open(DWORD& error)
 {
+    const DWORD left = TimeLeft();
     const ServerChoice server = CurrentServer();
     if (m_http && (!(server == m_server) || ClosedByServer(m_http.get())))
         m_http.reset();
     m_server = server;
-    if (!m_http)
-        m_http = Connect(server);
-    error = m_http ? ERROR_SUCCESS : RPC_S_SERVER_UNAVAILABLE;
+    if (left == 0) {
+        error = Unavailable();
+        return nullptr;
+    }
+    if (!m_http) {
+        m_http = Connect(server, left);
+        if (!m_http) {
+            error = Waited(false);
+            return nullptr;
+        }
+    }
+    LimitWaits(m_http.get(), left);
+    error = ERROR_SUCCESS;
     return m_http.get();
+}
+
+// A connection of its own to the server of the shared one.
+HttpHolder CupsConnection::OpenAnother(DWORD& error)
+{
+    const DWORD left = TimeLeft();
+    if (left == 0) {
+        error = Unavailable();
+        return HttpHolder();
+    }
+    HttpHolder http = Connect(m_server, left);
+    if (!http) {
+        error = Waited(false);
+        return http;
+    }
+    LimitWaits(http.get(), left);
+    error = ERROR_SUCCESS;
+    return http;
+}
+
+// LimitWaits - libcups may wait more than once for one answer (for the
+// server to take the request, then for what it says), each time for the
+// timeout it was given; so it is given short slices, and asks at the end
+// of each whether to go on, which it may until the limit.
+void CupsConnection::LimitWaits(http_t* http, DWORD limitMs)
+{
+    const DWORD waitMs = std::min(g_ioTimeoutMs.load(), limitMs);
+    m_waitUntil = Clock::now() + std::chrono::milliseconds(waitMs);
+    httpSetTimeout(http, WaitSeconds(std::min(waitMs, WaitSliceMs)), KeepWaiting, this);
+}
+
+int CupsConnection::KeepWaiting(http_t*, void* connection)
+{
+    return Clock::now() < static_cast<CupsConnection*>(connection)->m_waitUntil ? 1 : 0;
+}
+
+// TimeLeft - the calls of one action follow each other without a pause,
+// while the user, the host's idle moments and the next action come after
+// one: a pause since the server was last waited for begins a new action,
+// which reads its deadline afresh. Calls that fail at once, the time being
+// out, are no wait and do not hold the action open, so a caller that
+// keeps trying (a monitor refresh) asks the server again after a pause.
+DWORD CupsConnection::TimeLeft()
+{
+    const Clock::time_point now = Clock::now();
+    if (!m_waited || now - m_lastWait >= std::chrono::milliseconds(PLATFORM_CUPS_ACTION_PAUSE_MS)) {
+        m_quietSince = now;
+        m_deadline = ActionDeadline();
+        m_timeOut = false;
+    }
+    if (m_timeOut)
+        return 0;
+    const Clock::duration silent = now - m_quietSince;
+    if (silent >= m_deadline) {
+        m_timeOut = true;
+        return 0;
+    }
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(m_deadline - silent);
+    return static_cast<DWORD>(std::max<long long>(left.count(), 1));
+}
+
+// Waited - an answer, whatever it says, shows the server at work; a
+// wait without one that reached the deadline used up the action's time.
+DWORD CupsConnection::Waited(bool answered)
+{
+    m_waited = true;
+    m_lastWait = Clock::now();
+    if (answered) {
+        m_quietSince = m_lastWait;
+        return ERROR_SUCCESS;
+    }
+    if (m_lastWait - m_quietSince + DeadlineSlack >= m_deadline)
+        m_timeOut = true;
+    return Unavailable();
+}
+
+// Unavailable - the message says which server was tried, and when the
+// action's time ran out, how long it waited.
+DWORD CupsConnection::Unavailable()
+{
+    std::string detail = "the CUPS server " + m_server.Shown();
+    if (m_timeOut)
+        detail += " gave no answer within " + SecondsText(m_deadline) + " s";
+    SetErrorDetail(RPC_S_SERVER_UNAVAILABLE, std::move(detail));
+    return RPC_S_SERVER_UNAVAILABLE;
 }
 
 // One request and its answer; error is set from the answer's status.
@@ -226,9 +371,12 @@ IppHolder CupsConnection::Exchange(ipp_t* request, const std::string& resource, 
         answer.reset(cupsDoRequest(http, request, resource.c_str()));
     else
         ippDelete(request);
+    const DWORD unanswered = Waited(answer != nullptr);
     if (!answer) {
         error = NoAnswerError();
         m_http.reset();
+        if (error == RPC_S_SERVER_UNAVAILABLE)
+            error = unanswered;
         return answer;
     }
     error = StatusError(ippGetStatusCode(answer.get()));

@@ -40,6 +40,20 @@ WINBASEAPI void WINAPI PlatformCupsSetModulePath(LPCSTR path);
 #define PLATFORM_CUPS_DEFAULT_IO_TIMEOUT_MS 30000
 WINBASEAPI void WINAPI PlatformCupsSetTimeouts(DWORD connectMs, DWORD ioMs);
 
+// How long one action of a program (a listing, the start of a print, a
+// command: the calls it makes one after the other) waits in all for a
+// server that does not answer, in seconds (a fraction allowed; 10 when
+// unset or not a positive number). Read at the start of each action.
+// Every wait of the action is cut to what is left of it, and an answer
+// gives the action its whole time again; once the time is out, the
+// action's later calls fail at once with RPC_S_SERVER_UNAVAILABLE rather
+// than wait again. Calls after a pause of PLATFORM_CUPS_ACTION_PAUSE_MS
+// since the server was last waited for begin a new action. The waits of
+// a document's body, once started, keep the timeouts above.
+#define PLATFORM_CUPS_DEADLINE_ENV "QUILLET_CUPS_DEADLINE"
+#define PLATFORM_CUPS_DEFAULT_DEADLINE_MS 10000
+#define PLATFORM_CUPS_ACTION_PAUSE_MS 1000
+
 // Server connections the CUPS back-end holds open for documents being
 // printed (its one connection for every other request is not counted).
 WINBASEAPI DWORD WINAPI PlatformCupsOpenDocuments(void);

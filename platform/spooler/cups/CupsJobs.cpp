@@ -160,6 +160,11 @@ DWORD CupsSpooler::ControlJob(SpoolerPrinterId id, DWORD jobId, DWORD command, c
         return m_connection.Simple(request, jobsResource);
     }
     case JOB_CONTROL_RESTART: {
+        // A held job has not begun, or begins again from its start when it
+        // is let go; it stays held, as its user wanted, rather than be
+        // released by the restart.
+        if (job.State == static_cast<int>(CupsJobState::Held))
+            return ERROR_SUCCESS;
         // Restart-Job takes only jobs that have stopped; a job still in
         // the queue starts again from its beginning when held and let go.
         const DWORD error = m_connection.Simple(jobRequest(IPP_OP_RESTART_JOB), jobsResource);
