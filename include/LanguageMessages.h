@@ -198,7 +198,11 @@
     X(CalibrationTitle, 154, "")                                                                     \
     X(CalibrationDateLabel, 155, "")                                                                 \
     X(CalibrationNoneSetNote, 156, "%d")                                                             \
-    X(CalibrationTooLargeNote, 157, "%d")
+    X(CalibrationTooLargeNote, 157, "%d")                                                            \
+    /* Printer properties: whether the printer is the system's default, and its two answers. */     \
+    X(PrinterDefaultProperty, 158, "")                                                               \
+    X(PrinterIsDefaultValue, 159, "")                                                                \
+    X(PrinterIsNotDefaultValue, 160, "")
 
 // A language message by its role.
 enum class Msg : int32_t
