@@ -448,8 +448,7 @@ DWORD EnumJobs(HANDLE printer, DWORD firstJob, DWORD count, DWORD level, LPBYTE 
         return error;
     if (level != 2)
         return ERROR_INVALID_LEVEL;
-    return handle->Backend->ListJobs(handle->Printer, firstJob, count,
-                                    CopyToCaller(JobLayout, buffer, size, needed, returned));
+    return handle->Backend->PackJobs(handle->Printer, firstJob, count, {JobLayout, buffer, size, needed, returned});
 }
 
 // GetJobA at level 2; a job not in the printer's queue is

@@ -86,6 +86,7 @@ DWORD EmbeddedSpooler::AddDemoState()
     SpoolPrinter& draft = *FindPrinterByName("Draft Printer");
     std::string user = SpoolerUserName();
     std::string machine = SpoolerMachineName();
+    int64_t queueKey = 0;
     for (const DemoJob& demo : jobs) {
         SpoolJob job;
         job.Id = m_state.NextJobId++;
@@ -102,7 +103,7 @@ DWORD EmbeddedSpooler::AddDemoState()
         job.TotalPages = demo.Pages;
         job.Size = static_cast<DWORD>(std::strlen(demo.Contents));
         job.Submitted = SystemTimeOf(m_now);
-        job.QueueKey = draft.Jobs.empty() ? 1 : draft.Jobs.back().QueueKey + 1;
+        job.QueueKey = ++queueKey;
         FileDescriptor file(::open(m_store.JobDocumentPath(job.Id).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC,
                                    0644));
         if (!file.Valid())
@@ -110,7 +111,6 @@ DWORD EmbeddedSpooler::AddDemoState()
         if (DWORD error = WriteAll(file.Get(), demo.Contents, job.Size))
             return Abandon(error);
         m_store.PutJob(draft.Id, job);
-        draft.Jobs.push_back(std::move(job));
     }
     m_store.PutSettings(m_state);
     Touch(draft);

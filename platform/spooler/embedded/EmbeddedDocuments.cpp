@@ -73,20 +73,21 @@ DWORD EmbeddedSpooler::UpdateSpooledJob(SpoolerPrinterId id, DWORD jobId, uint64
                                         bool failed)
 {
     return Transact([&]() -> DWORD {
-        auto [error, printer, job, index] = Locate(id, jobId);
-        if (error)
+        Located target = Locate(id, jobId);
+        if (target.Error)
             return ERROR_PRINT_CANCELLED;
-        job->Size = static_cast<DWORD>(size);
-        job->TotalPages = pages;
+        SpoolJob& job = target.Job;
+        job.Size = static_cast<DWORD>(size);
+        job.TotalPages = pages;
         if (final) {
-            job->Status &= ~JOB_STATUS_SPOOLING;
+            job.Status &= ~JOB_STATUS_SPOOLING;
             if (failed)
-                job->Status |= JOB_STATUS_ERROR;
-            job->Writer = false;
+                job.Status |= JOB_STATUS_ERROR;
+            job.Writer = false;
             m_writing.erase(jobId);
         }
-        m_store.PutJob(printer->Id, *job);
-        Touch(*printer);
+        m_store.PutJob(target.Printer->Id, job);
+        Touch(*target.Printer);
         return ERROR_SUCCESS;
     });
 }

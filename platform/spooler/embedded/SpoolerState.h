@@ -1,4 +1,5 @@
-// The embedded spooler's state: printers with their queues, the default
+// The embedded spooler's state: printers (their queues are read from the
+// store as a request needs them, SpoolerStore.h), the default
 // printer, the installed drivers and print processors; and how a printer
 // or job goes to and from its level-2 Win32 record. How the state is
 // stored is not its concern (SpoolerStore.h).
@@ -50,7 +51,7 @@ struct SpoolPrinter
     DWORD AveragePPM = 0;
     DWORD GrantedAccess = PRINTER_ALL_ACCESS;
     bool Connection = false;
-    std::vector<SpoolJob> Jobs;   // queue order
+    // Its queue is in the store only, read as a request needs it.
 };
 
 struct SpoolState

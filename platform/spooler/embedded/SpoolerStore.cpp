@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include <pthread.h>
 #include <unistd.h>
@@ -75,12 +76,6 @@ void ReportStateFile(const std::string& directory)
     const std::string path = directory + "/state.txt";
     if (Exists(path))
         std::fprintf(stderr, "Quillet spooler: %s: an old state file, no longer read; left as it is\n", path.c_str());
-}
-
-bool IsDamage(int result)
-{
-    int primary = result & 0xFF;
-    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB || primary == SQLITE_FORMAT;
 }
 
 } // namespace
@@ -170,15 +165,14 @@ bool SpoolerStore::CheckStore(std::string& reason)
         m_database.Execute("ROLLBACK");
         return false;
     } else {
-        // Every page of the tables is read once per process: a damaged file
-        // is found here, before a request takes any of it as true.
-        sqlite3_stmt* check = m_database.Statement("PRAGMA quick_check(1)");
-        if (!check)
-            return fail(m_database.LastResult());
-        StatementUse use(check);
-        if ((result = use.Step()) != SQLITE_ROW)
+        // The pages of every table but the jobs are read once per process:
+        // a damaged file is found here, before a request takes any of it as
+        // true. The jobs, which can be many, are checked row by row as a
+        // request reads them (SpoolerStoreRows.cpp), so that opening a store
+        // costs the same whatever its queues hold.
+        std::string verdict;
+        if ((result = CheckTables(verdict)) != SQLITE_OK)
             return fail(result);
-        std::string verdict = use.Text(0).value_or("");
         if (verdict != "ok") {
             reason = "damaged (" + verdict + ")";
             m_database.Execute("ROLLBACK");
@@ -202,6 +196,38 @@ bool SpoolerStore::CheckStore(std::string& reason)
     if ((result = m_database.Execute("PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL")) != SQLITE_OK)
         return fail(result);
     return true;
+}
+
+// The quick check of every table but Jobs (with their indexes): verdict
+// gets "ok" or the first fault found.
+int SpoolerStore::CheckTables(std::string& verdict)
+{
+    std::vector<std::string> tables;
+    {
+        sqlite3_stmt* statement =
+            m_database.Statement("SELECT name FROM sqlite_master WHERE type = 'table' AND name <> 'Jobs' ORDER BY name");
+        if (!statement)
+            return m_database.LastResult();
+        StatementUse use(statement);
+        int result;
+        while ((result = use.Step()) == SQLITE_ROW)
+            tables.push_back(use.Text(0).value_or(""));
+        if (result != SQLITE_DONE)
+            return result;
+    }
+    verdict = "ok";
+    for (const std::string& table : tables) {
+        // The name comes from the schema; quoted, it is only ever a name.
+        std::string sql = "PRAGMA quick_check(\"";
+        for (char c : table)
+            sql += c == '"' ? std::string("\"\"") : std::string(1, c);
+        sql += "\")";
+        if (int result = m_database.QueryOnce(sql, verdict))
+            return result;
+        if (verdict != "ok")
+            return SQLITE_OK;
+    }
+    return SQLITE_OK;
 }
 
 DWORD SpoolerStore::CreateSchema()
@@ -279,6 +305,7 @@ DWORD SpoolerStore::Begin(bool& changed)
     }
     m_inRequest = true;
     m_failure = SQLITE_OK;
+    m_damage.clear();
     int64_t version = 0;
     if ((result = m_database.Query("PRAGMA data_version", version)) != SQLITE_OK) {
         Rollback();
@@ -314,6 +341,16 @@ DWORD SpoolerStore::Load(SpoolState& state)
     return ERROR_SUCCESS;
 }
 
+bool SpoolerStore::SetAsideIfDamaged()
+{
+    if (m_damage.empty())
+        return false;
+    const std::string reason = m_damage;
+    m_damage.clear();
+    Rollback();
+    SetAside(reason);
+    return true;
+}
 
 DWORD SpoolerStore::Commit()
 {

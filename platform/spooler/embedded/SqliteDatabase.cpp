@@ -151,6 +151,24 @@ int SqliteDatabase::Query(const char* sql, int64_t& value)
     return m_lastResult = result == SQLITE_DONE ? SQLITE_OK : result;
 }
 
+int SqliteDatabase::QueryOnce(const std::string& sql, std::string& value)
+{
+    value.clear();
+    if (!m_connection)
+        return m_lastResult = SQLITE_MISUSE;
+    sqlite3_stmt* prepared = nullptr;
+    m_lastResult = sqlite3_prepare_v2(m_connection, sql.c_str(), -1, &prepared, nullptr);
+    SqliteStatement statement(prepared);
+    if (m_lastResult != SQLITE_OK)
+        return m_lastResult;
+    StatementUse use(statement.Get());
+    int result = use.Step();
+    if (result == SQLITE_ROW)
+        value = use.Text(0).value_or("");
+    result = use.Run();
+    return m_lastResult = result == SQLITE_DONE ? SQLITE_OK : result;
+}
+
 std::string SqliteDatabase::LastMessage() const
 {
     if (m_connection)

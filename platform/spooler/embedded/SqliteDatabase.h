@@ -91,6 +91,9 @@ public:
     // One integer of a query of one row (PRAGMA user_version and the like);
     // fallback when it gives none.
     int Query(const char* sql, int64_t& value);
+    // The text of a query of one row, prepared for this one use (a text
+    // made at run time, which Statement's cache by address must not keep).
+    int QueryOnce(const std::string& sql, std::string& value);
 
     // The message of the connection's last failure, and the errno of the
     // system call that failed in the last Execute (0: none).
