@@ -51,8 +51,9 @@ DWORD EmbeddedSpooler::PackJobs(SpoolerPrinterId id, DWORD first, DWORD count, c
         const SpoolPrinter& printer = *located.Printer;
         uint64_t total = 0;
         DWORD listed = 0;
-        m_store.ReadQueue(printer.Id, first, count, [&](const SpoolJob& job) {
-            const JOB_INFO_2A record = JobRecord(printer, job, first + listed + 1);
+        m_store.ReadQueueRows(printer.Id, first, count, [&](const SpoolJob& job, const char* const* texts) {
+            JOB_INFO_2A record = JobRecord(printer, job, first + listed + 1);
+            GiveJobTexts(texts, record);
             total += MeasureRecord(target.Layout, &record);
             ++listed;
             return true;
@@ -66,11 +67,12 @@ DWORD EmbeddedSpooler::PackJobs(SpoolerPrinterId id, DWORD first, DWORD count, c
         *target.Needed = static_cast<DWORD>(total);
         if (total > target.Size)
             return ERROR_INSUFFICIENT_BUFFER;
-        BYTE* texts = target.Buffer + target.Layout.Size * listed;
+        BYTE* textsAt = target.Buffer + target.Layout.Size * listed;
         DWORD packed = 0;
-        m_store.ReadQueue(printer.Id, first, listed, [&](const SpoolJob& job) {
-            const JOB_INFO_2A record = JobRecord(printer, job, first + packed + 1);
-            PackRecord(target.Layout, &record, target.Buffer + target.Layout.Size * packed, texts);
+        m_store.ReadQueueRows(printer.Id, first, listed, [&](const SpoolJob& job, const char* const* texts) {
+            JOB_INFO_2A record = JobRecord(printer, job, first + packed + 1);
+            GiveJobTexts(texts, record);
+            PackRecord(target.Layout, &record, target.Buffer + target.Layout.Size * packed, textsAt);
             ++packed;
             return true;
         });

@@ -75,5 +75,8 @@ void TakePrinterRecord(SpoolPrinter& printer, const PRINTER_INFO_2A& record);
 void GivePrinterRecord(const SpoolPrinter& printer, PRINTER_INFO_2A& record);
 void TakeJobRecord(SpoolJob& job, const JOB_INFO_2A& record);
 void GiveJobRecord(const SpoolJob& job, JOB_INFO_2A& record);
+// Points a job record's texts at texts, one per text field of the job's
+// field table (SpoolerFields.h), in its order.
+void GiveJobTexts(const char* const* texts, JOB_INFO_2A& record);
 
 #endif // !_WIN32

@@ -99,6 +99,11 @@ public:
     // one at a time (the job is reused); stops when each answers false. each
     // must not change the jobs.
     void ReadQueue(DWORD printerId, DWORD first, DWORD count, const std::function<bool(const SpoolJob&)>& each);
+    // The same for a listing: the job's numbers, and its texts (one per text
+    // field of JobFields, null for none) pointing into the row, valid
+    // during the call; nothing is copied.
+    void ReadQueueRows(DWORD printerId, DWORD first, DWORD count,
+                       const std::function<bool(const SpoolJob&, const char* const*)>& each);
     // A whole queue, for the requests that reorder it.
     void ReadQueue(DWORD printerId, std::vector<SpoolJob>& jobs);
     // Every printing job, with its printer.
@@ -121,7 +126,7 @@ private:
     DWORD Open();
     bool CheckStore(std::string& reason);
     int CheckTables(std::string& verdict);
-    bool ReadJobRow(const StatementUse& use, SpoolJob& job, DWORD* printerId = nullptr);
+    bool ReadJobRow(const StatementUse& use, SpoolJob& job, DWORD* printerId = nullptr, const char** texts = nullptr);
     void KeepReadFailure(int result);
     DWORD CreateSchema();
     void SetAside(const std::string& reason);

@@ -133,8 +133,12 @@ int BindFields(StatementUse& use, const Owner& owner, const FieldTable<Owner>& t
 
 // Reads the columns bound by BindFields; false when a number is out of
 // range (a column check would have refused it, so the file is damaged).
+// texts: when not null, the texts are not copied into owner but pointed at
+// in the row, one per text field (null for SQL NULL), valid until the
+// statement moves on.
 template <class Owner>
-bool ReadFields(const StatementUse& use, Owner& owner, const FieldTable<Owner>& table, int& column)
+bool ReadFields(const StatementUse& use, Owner& owner, const FieldTable<Owner>& table, int& column,
+                const char** texts = nullptr)
 {
     bool ok = true;
     auto number = [&](DWORD& target) {
@@ -145,8 +149,13 @@ bool ReadFields(const StatementUse& use, Owner& owner, const FieldTable<Owner>& 
     for (const NumberField<Owner>& field : table.Numbers)
         if (std::string_view(field.Key) == "Id")
             number(owner.*field.Member);
-    for (const TextField<Owner>& field : table.Texts)
-        owner.*field.Member = use.Text(column++);
+    size_t text = 0;
+    for (const TextField<Owner>& field : table.Texts) {
+        if (texts)
+            texts[text++] = use.TextView(column++);
+        else
+            owner.*field.Member = use.Text(column++);
+    }
     for (const NumberField<Owner>& field : table.Numbers)
         if (std::string_view(field.Key) != "Id")
             number(owner.*field.Member);
@@ -261,13 +270,14 @@ DWORD SpoolerStore::LoadRows(SpoolState& state, std::string& fault)
 // One row of the job statements (the columns as PutJob binds them), checked
 // as it is read: a number out of range, a submission time that is none, or
 // a job of a printer that is not there are what no spooler wrote.
-bool SpoolerStore::ReadJobRow(const StatementUse& use, SpoolJob& job, DWORD* printerId)
+bool SpoolerStore::ReadJobRow(const StatementUse& use, SpoolJob& job, DWORD* printerId, const char** texts)
 {
     int column = 0;
-    bool ok = ReadFields(use, job, JobFields, column);
+    bool ok = ReadFields(use, job, JobFields, column, texts);
     const int64_t printer = use.Integer(column++);
     job.QueueKey = use.Integer(column++);
-    ok &= ParseSubmitted(use.Text(column++).value_or(""), job.Submitted);
+    const char* submitted = use.TextView(column++);
+    ok &= ParseSubmitted(submitted ? submitted : "", job.Submitted);
     const int64_t since = use.Integer(column++);
     ok &= since >= 0;
     job.PrintingSince = static_cast<uint64_t>(since);
@@ -373,6 +383,20 @@ void SpoolerStore::ReadQueue(DWORD printerId, DWORD first, DWORD count, const st
     int result;
     while ((result = use.Step()) == SQLITE_ROW)
         if (!ReadJobRow(use, job) || !each(job))
+            return;
+    KeepReadFailure(result);
+}
+
+void SpoolerStore::ReadQueueRows(DWORD printerId, DWORD first, DWORD count,
+                                 const std::function<bool(const SpoolJob&, const char* const*)>& each)
+{
+    StatementUse use(JobStatement(m_database, Sql().ReadQueue));
+    use.Bind(1, static_cast<int64_t>(printerId)).Bind(2, static_cast<int64_t>(count)).Bind(3, static_cast<int64_t>(first));
+    SpoolJob job;
+    std::vector<const char*> texts(JobFields.Texts.Count);
+    int result;
+    while ((result = use.Step()) == SQLITE_ROW)
+        if (!ReadJobRow(use, job, nullptr, texts.data()) || !each(job, texts.data()))
             return;
     KeepReadFailure(result);
 }

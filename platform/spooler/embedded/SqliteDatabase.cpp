@@ -84,6 +84,14 @@ std::optional<std::string> StatementUse::Text(int column) const
     return std::string(static_cast<const char*>(bytes), bytes ? static_cast<size_t>(size) : 0);
 }
 
+const char* StatementUse::TextView(int column) const
+{
+    if (sqlite3_column_type(m_statement, column) == SQLITE_NULL)
+        return nullptr;
+    const unsigned char* text = sqlite3_column_text(m_statement, column);
+    return text ? reinterpret_cast<const char*>(text) : "";
+}
+
 int SqliteDatabase::Open(const std::string& path)
 {
     Close();

@@ -57,6 +57,9 @@ public:
 
     int64_t Integer(int column) const;
     std::optional<std::string> Text(int column) const;
+    // The text of a column in the row, zero-terminated, valid until the
+    // statement steps on or ends; null for SQL NULL.
+    const char* TextView(int column) const;
 
 private:
     sqlite3_stmt* m_statement;
