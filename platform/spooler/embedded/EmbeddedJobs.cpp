@@ -42,6 +42,8 @@ DWORD EmbeddedSpooler::ListJobs(SpoolerPrinterId id, DWORD first, DWORD count, c
 // The listing of EnumJobsA: the rows are read twice, once to measure the
 // answer and, when it fits, once to pack each record straight into the
 // caller's buffer, so that one job is held at a time, whatever the queue.
+// The read after a size query of the same jobs, with nothing changed in
+// between, takes the size measured then.
 DWORD EmbeddedSpooler::PackJobs(SpoolerPrinterId id, DWORD first, DWORD count, const RecordTarget& target)
 {
     return Transact([&]() -> DWORD {
@@ -51,13 +53,22 @@ DWORD EmbeddedSpooler::PackJobs(SpoolerPrinterId id, DWORD first, DWORD count, c
         const SpoolPrinter& printer = *located.Printer;
         uint64_t total = 0;
         DWORD listed = 0;
-        m_store.ReadQueueRows(printer.Id, first, count, [&](const SpoolJob& job, const char* const* texts) {
-            JOB_INFO_2A record = JobRecord(printer, job, first + listed + 1);
-            GiveJobTexts(texts, record);
-            total += MeasureRecord(target.Layout, &record);
-            ++listed;
-            return true;
-        });
+        const ListingSize& known = m_listingSize;
+        if (known.Generation == m_store.Generation() && known.Printer == printer.Id && known.First == first &&
+            known.Count == count && known.Layout == &target.Layout) {
+            total = known.Total;
+            listed = known.Listed;
+        } else {
+            m_store.ReadQueueRows(printer.Id, first, count, [&](const SpoolJob& job, const char* const* texts) {
+                JOB_INFO_2A record = JobRecord(printer, job, first + listed + 1);
+                GiveJobTexts(texts, record);
+                total += MeasureRecord(target.Layout, &record);
+                ++listed;
+                return true;
+            });
+            if (!m_store.DamageFound())
+                m_listingSize = {m_store.Generation(), &target.Layout, printer.Id, first, count, listed, total};
+        }
         if (target.Returned)
             *target.Returned = 0;
         if (total > 0xFFFFFFFFu) {

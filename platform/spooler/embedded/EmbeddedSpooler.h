@@ -324,6 +324,17 @@ private:
     std::vector<SpoolerPrinterId> m_doomed;   // pending deletion, queue empty
     std::unordered_map<DWORD, SpoolerPrinterId> m_writing;   // job -> printer: jobs some process writes
     std::unordered_set<DWORD> m_ownDocuments;                // jobs this process writes
+    // The size of the last listing measured, which the read that follows a
+    // size query (EnumJobsA's usual pair) takes instead of measuring again
+    // while the store's generation is the same.
+    struct ListingSize
+    {
+        uint64_t Generation = UINT64_MAX;
+        const RecordLayout* Layout = nullptr;
+        SpoolerPrinterId Printer = 0;
+        DWORD First = 0, Count = 0, Listed = 0;
+        uint64_t Total = 0;
+    } m_listingSize;
     bool m_abandoned = false;   // the body failed after changes it must not keep
     uint64_t m_now = 0;
 };

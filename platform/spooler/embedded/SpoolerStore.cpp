@@ -313,6 +313,8 @@ DWORD SpoolerStore::Begin(bool& changed)
     }
     changed = !m_known || version != m_dataVersion;
     m_dataVersion = version;
+    if (changed)
+        ++m_generation;
     return ERROR_SUCCESS;
 }
 
@@ -376,6 +378,7 @@ DWORD SpoolerStore::Commit()
 
 void SpoolerStore::Rollback()
 {
+    ++m_generation;
     if (m_inRequest && m_database.IsOpen())
         m_database.Execute("ROLLBACK");
     m_inRequest = false;
@@ -383,8 +386,10 @@ void SpoolerStore::Rollback()
     m_failure = SQLITE_OK;
 }
 
+// Every change of a request passes its result here.
 void SpoolerStore::KeepFailure(int result)
 {
+    ++m_generation;
     if (result != SQLITE_DONE && result != SQLITE_OK && m_failure == SQLITE_OK) {
         m_failure = result;
         m_failureSystemError = errno;

@@ -112,6 +112,10 @@ public:
     void ReadWriters(std::vector<std::pair<DWORD, DWORD>>& jobs);
     void ReadJobIds(DWORD printerId, std::vector<DWORD>& ids);
     bool DamageFound() const { return !m_damage.empty(); }
+    // Changes whenever the stored state may have: a change of this process,
+    // a commit of another, a request undone. What was read under the same
+    // generation still holds.
+    uint64_t Generation() const { return m_generation; }
     // Ends a request that met damage: nothing of it is kept, the store is
     // set aside and the next Begin starts a new one. False (and nothing
     // done) when the request met none.
@@ -146,6 +150,7 @@ private:
     int m_failure = 0;           // the first failed change of the request (SQLite result)
     int m_failureSystemError = 0;
     std::string m_damage;        // what the request found damaged; empty: nothing
+    uint64_t m_generation = 0;
     bool m_crashDuringNextCommit = false;
 };
 
