@@ -10,6 +10,7 @@ struct PrinterPanel
     uint32_t Flags;
     char ShownName[260];         // the Name as the host's description last showed it
     char ShownTitle[512];        // the title the description last gave: the Name, or more
+    uint32_t ListFailure;        // error of the printer enumeration last reported (ListFailureReported)
 };
 
 enum PrinterPanelFlags : uint32_t
@@ -27,6 +28,10 @@ enum PrinterPanelFlags : uint32_t
     // The list is being read: the panel's Name is the reading title, which
     // the panel shows as it is.
     ReadingList = 32,
+    // A printer enumeration failed and was reported, with ListFailure its
+    // error: the reads after it stay silent about the same error until a
+    // listing works, the error changes or the user asks to read again.
+    ListFailureReported = 64,
 };
 
 // Allocates a zero-filled panel named by the plug-in title; released by

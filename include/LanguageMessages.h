@@ -198,7 +198,9 @@
     X(CalibrationTitle, 154, "")                                                                     \
     X(CalibrationDateLabel, 155, "")                                                                 \
     X(CalibrationNoneSetNote, 156, "%d")                                                             \
-    X(CalibrationTooLargeNote, 157, "%d")
+    X(CalibrationTooLargeNote, 157, "%d")                                                            \
+    /* The calibration page: the note under the grid when cells stand in for control bytes. */       \
+    X(CalibrationControlNote, 158, "")
 
 // A language message by its role.
 enum class Msg : int32_t

@@ -138,6 +138,19 @@ DirectKernelKind BestDirectKernel()
     return ProcessorHasSse2() ? DirectKernelKind::Sse2 : DirectKernelKind::Portable;
 }
 
+// ConvertAsText - see PrintStream.h. The same map the pass makes for a
+// line of these bytes, applied in place.
+void ConvertAsText(TDefaultOptions options, char* bytes, uint32_t count)
+{
+    if (count == 0 || !ConvertsText(options))
+        return;
+    unsigned char map[256];
+    if (!ResolveAndMap(options, bytes, count, map))
+        return;
+    for (uint32_t at = 0; at < count; ++at)
+        bytes[at] = static_cast<char>(map[static_cast<unsigned char>(bytes[at])]);
+}
+
 // WriteDirect - the call's map, then the pass (two passes when the map
 // stops after the first line: the second starts a line, as a line writer's
 // next line).

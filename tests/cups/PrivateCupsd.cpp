@@ -113,7 +113,7 @@ std::string Policy(const std::string& name, bool guarded)
 
 } // namespace
 
-PrivateCupsd::PrivateCupsd()
+PrivateCupsd::PrivateCupsd(StateWrites writes) : m_stateWrites(writes)
 {
     const char* temp = std::getenv("TMPDIR");
     m_scratch = ScratchFolder::Unique("cupsd", temp && temp[0] ? temp : "/tmp");
@@ -174,8 +174,9 @@ bool PrivateCupsd::WriteConfiguration()
            << "LogLevel warn\nMaxLogSize 0\n"
            << "Browsing Off\nWebInterface No\nDefaultAuthType Basic\n"
            << "MaxJobs 0\nPreserveJobHistory No\nPreserveJobFiles No\n"
-           // State reaches the disk at once, so that it outlives a Kill().
-           << "DirtyCleanInterval 0\n"
+           // State reaches the disk at once, so that it outlives a Kill()
+           // (or lazily: StateWrites).
+           << "DirtyCleanInterval " << (m_stateWrites == StateWrites::AtOnce ? 0 : 30) << "\n"
            << "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
            << Policy("default", false) << Policy("authenticated", true);
     return WriteFile(m_folder + "/etc/cups-files.conf", files.str()) &&

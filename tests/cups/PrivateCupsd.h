@@ -32,7 +32,14 @@
 class PrivateCupsd
 {
 public:
-    PrivateCupsd();
+    // When the server writes its state (the job cache among it) to disk:
+    // at once after every change, so that it outlives a Kill(), or at
+    // most every 30 s, which a benchmark filling a queue of thousands of
+    // jobs needs (writing every job's change at once costs the server the
+    // whole queue for each new job).
+    enum class StateWrites { AtOnce, Lazily };
+
+    explicit PrivateCupsd(StateWrites writes = StateWrites::AtOnce);
     ~PrivateCupsd();
     PrivateCupsd(const PrivateCupsd&) = delete;
     PrivateCupsd& operator=(const PrivateCupsd&) = delete;
@@ -75,6 +82,7 @@ private:
     bool Start();
     bool WaitUntilAnswering();
 
+    StateWrites m_stateWrites;
     ScratchFolder m_scratch;   // removed after the server is stopped
     std::string m_folder;
     int m_port = 0;

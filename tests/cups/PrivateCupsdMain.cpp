@@ -12,10 +12,12 @@
 // then runs until it is sent SIGTERM or SIGINT or its standard input
 // closes, and stops the server by its pid and removes its folders.
 //
-// Usage: private-cupsd [--queue NAME]... [--default NAME] [--keep-stdin-open]
+// Usage: private-cupsd [--queue NAME]... [--default NAME] [--no-stdin] [--lazy-state]
 //   --queue NAME    a raw queue (repeatable; none: one queue "Raw")
 //   --default NAME  make that queue the server's default
 //   --no-stdin      do not end when standard input closes (for `&` in scripts)
+//   --lazy-state    write the server's state every 30 s, not after every
+//                   change (for filling a queue with thousands of jobs)
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -54,6 +56,7 @@ int main(int argc, char** argv)
     std::vector<std::string> names;
     std::string defaultQueue;
     bool watchStdin = true;
+    PrivateCupsd::StateWrites stateWrites = PrivateCupsd::StateWrites::AtOnce;
     for (int index = 1; index < argc; ++index) {
         if (std::strcmp(argv[index], "--queue") == 0 && index + 1 < argc) {
             names.push_back(argv[++index]);
@@ -61,8 +64,10 @@ int main(int argc, char** argv)
             defaultQueue = argv[++index];
         } else if (std::strcmp(argv[index], "--no-stdin") == 0) {
             watchStdin = false;
+        } else if (std::strcmp(argv[index], "--lazy-state") == 0) {
+            stateWrites = PrivateCupsd::StateWrites::Lazily;
         } else {
-            std::fprintf(stderr, "usage: private-cupsd [--queue NAME]... [--default NAME] [--no-stdin]\n");
+            std::fprintf(stderr, "usage: private-cupsd [--queue NAME]... [--default NAME] [--no-stdin] [--lazy-state]\n");
             return 2;
         }
     }
@@ -73,7 +78,7 @@ int main(int argc, char** argv)
     std::signal(SIGINT, OnSignal);
     std::signal(SIGPIPE, SIG_IGN);
 
-    PrivateCupsd cupsd;
+    PrivateCupsd cupsd(stateWrites);
     if (!cupsd.Running()) {
         std::fprintf(stderr, "private-cupsd: %s\n", cupsd.Failure().c_str());
         return 1;

@@ -127,6 +127,10 @@ public:
     // The bytes the printer got for a job.
     std::optional<std::string> PrintedBytes(const std::string&, DWORD jobId) { return StoredDocument(jobId); }
 
+    // Lets the devices print what their queues let go (they are held at
+    // the start, so that queues stay as set up).
+    void RunDevices() { ASSERT_TRUE(PlatformSpoolerHoldDevices(FALSE)); }
+
 private:
     std::string m_directory;
     std::unique_ptr<EnvironmentScope> m_backend;
@@ -183,6 +187,9 @@ public:
 
     // The bytes of the next job to reach the printer's device, in the
     // order they were printed (job ids of CUPS say nothing of the device).
+    // The server's printers always print what their queues let go.
+    void RunDevices() {}
+
     std::optional<std::string> PrintedBytes(const std::string& printer, DWORD)
     {
         RawListener& device = *m_printers.at(printer);

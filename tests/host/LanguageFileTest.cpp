@@ -123,7 +123,7 @@ TEST(LanguageFile, the_host_refuses_a_file_that_lacks_a_message_of_the_catalogue
 TEST(EnglishTexts, hold_every_message_with_exactly_the_placeholders_of_its_role)
 {
     const std::vector<std::string> texts = ReadLanguageFile(ScriptedHost::DefaultLanguagePath());
-    ASSERT_EQ(texts.size(), 158u);
+    ASSERT_EQ(texts.size(), 159u);
     EXPECT_EQ(texts[0], "");
 
     const std::map<int, std::string> placeholders = {
