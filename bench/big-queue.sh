@@ -10,6 +10,12 @@
 #            cancelled with its question answered (and the queue listed again)
 #   list     quillet-host --open --goto "Big Queue" --key Enter --list
 #
+# and the spooler's own share of them, each the only work of its process
+# (quillet-bench-big-queue-state --cancel / --list):
+#
+#   cancel by id   OpenPrinterA, SetJobA of the queue's first job
+#   EnumJobsA      the size query and the read into a buffer of that size
+#
 # Each row shows the best time of R runs and the largest peak RSS
 # (/usr/bin/time's %M) among them, and the ratio to the 3-job queue. Nothing
 # is asserted. Everything lives in a folder under /tmp, removed at the end.
@@ -49,28 +55,11 @@ for n in $(seq 50); do echo "$line"; done > "$scratch/page.txt"
 "$maker" "$scratch/state-$jobs" "$jobs"
 "$maker" "$scratch/state-3" 3
 
-# run QUEUE ARGS...: best seconds and largest peak KiB of R fresh processes,
+# run_fine QUEUE PROGRAM ARGS...: best seconds (the shell's clock, finer
+# than /usr/bin/time's 10 ms) and largest peak KiB of R fresh processes,
 # each on its own copy of the state folder, printed as "SECONDS KIB".
-run() {
-    local queue=$1; shift
-    local best="" peak=0
-    for _ in $(seq "$runs"); do
-        rm -rf "$scratch/run"
-        cp -a "$scratch/state-$queue" "$scratch/run"
-        QUILLET_SPOOLER_DIR="$scratch/run" QUILLET_REGISTRY="$scratch/registry.txt" \
-            QUILLET_TEMP="$scratch" /usr/bin/time -f '%e %M' -o "$scratch/time" \
-            "$host" "$@" > "$scratch/out" 2>&1 || { echo "$0: quillet-host $* failed:" >&2; cat "$scratch/out" >&2; exit 1; }
-        read -r seconds kib < "$scratch/time"
-        # %e has 10 ms steps; the shell's own clock is finer.
-        if [ -z "$best" ] || awk -v a="$seconds" -v b="$best" 'BEGIN { exit !(a < b) }'; then best=$seconds; fi
-        [ "$kib" -gt "$peak" ] && peak=$kib
-    done
-    echo "$best $peak"
-}
-
-# Times finer than %e's 10 ms: the same runs through the shell's clock.
 run_fine() {
-    local queue=$1; shift
+    local queue=$1 program=$2; shift 2
     local best="" peak=0
     for _ in $(seq "$runs"); do
         rm -rf "$scratch/run"
@@ -79,7 +68,7 @@ run_fine() {
         start=$(date +%s%N)
         QUILLET_SPOOLER_DIR="$scratch/run" QUILLET_REGISTRY="$scratch/registry.txt" \
             QUILLET_TEMP="$scratch" /usr/bin/time -f '%M' -o "$scratch/time" \
-            "$host" "$@" > "$scratch/out" 2>&1 || { echo "$0: quillet-host $* failed:" >&2; cat "$scratch/out" >&2; exit 1; }
+            "$program" "$@" > "$scratch/out" 2>&1 || { echo "$0: $program $* failed:" >&2; cat "$scratch/out" >&2; exit 1; }
         end=$(date +%s%N)
         local seconds kib
         seconds=$(awk -v s="$start" -v e="$end" 'BEGIN { printf "%.4f", (e - s) / 1e9 }')
@@ -98,16 +87,19 @@ printf '%s jobs queued, best of %s fresh processes, peak RSS the largest of them
 printf '| action | %s jobs queued | 3 jobs queued | ratio (time) | ratio (memory) |\n' "$jobs"
 printf '|---|---|---|---|---|\n'
 row() {
-    local name=$1; shift
-    read -r big_s big_k < <(run_fine "$jobs" "$@")
-    read -r small_s small_k < <(run_fine 3 "$@")
+    local name=$1 program=$2; shift 2
+    local big_s big_k small_s small_k
+    read -r big_s big_k < <(run_fine "$jobs" "$program" "$@")
+    read -r small_s small_k < <(run_fine 3 "$program" "$@")
     awk -v n="$name" -v bs="$big_s" -v bk="$big_k" -v ss="$small_s" -v sk="$small_k" 'BEGIN {
         printf "| %s | %.3f s, %.1f MiB | %.3f s, %.1f MiB | %.2fx | %.2fx |\n",
                n, bs, bk / 1024, ss, sk / 1024, bs / ss, bk / sk }'
 }
-row "print a 3 KB file" "${print_args[@]}"
-row "cancel one job from the panel" "${cancel_args[@]}"
-row "list the queue" "${list_args[@]}"
+row "print a 3 KB file" "$host" "${print_args[@]}"
+row "cancel one job from the panel" "$host" "${cancel_args[@]}"
+row "list the queue" "$host" "${list_args[@]}"
+row "spooler alone: cancel by id" "$maker" --cancel "$scratch/run"
+row "spooler alone: EnumJobsA" "$maker" --list "$scratch/run"
 
 # What the cancel leaves: the first job gone, the others kept.
 rm -rf "$scratch/run"; cp -a "$scratch/state-3" "$scratch/run"
