@@ -95,7 +95,11 @@ const char* StatementUse::TextView(int column) const
 int SqliteDatabase::Open(const std::string& path)
 {
     Close();
-    m_lastResult = sqlite3_open_v2(path.c_str(), &m_connection, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    // One thread at a time uses the connection (the spooler's lock is held
+    // around every request), so it takes no mutex of its own: SQLite's
+    // would be taken at every column of every row a listing reads.
+    m_lastResult = sqlite3_open_v2(path.c_str(), &m_connection,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (m_lastResult != SQLITE_OK) {
         Close();
         return m_lastResult;

@@ -75,7 +75,8 @@ public:
     ~SqliteDatabase() { Close(); }
 
     // Opens (creating) the file; an SQLite result code. A connection that
-    // does not open is closed again.
+    // does not open is closed again. The connection is for one thread at a
+    // time: its owner serialises the calls.
     int Open(const std::string& path);
     bool IsOpen() const { return m_connection != nullptr; }
     // Closes the connection; also the one a child process inherited across
