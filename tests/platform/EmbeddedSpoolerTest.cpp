@@ -850,6 +850,7 @@ TEST_F(EmbeddedSpooler, AStoreOfAnEarlierSchemaIsBroughtForward)
     EXPECT_EQ(sqlite3_exec(database,
                            "DROP TABLE NetworkResources; ALTER TABLE Spooler DROP COLUMN NetworkSet; "
                            "DROP TABLE Ports; ALTER TABLE Spooler DROP COLUMN PortsSet; "
+                           "ALTER TABLE Jobs DROP COLUMN HasDocument; "
                            "PRAGMA user_version = 1;",
                            nullptr, nullptr, nullptr),
               SQLITE_OK)

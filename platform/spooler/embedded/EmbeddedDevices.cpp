@@ -23,7 +23,10 @@ public:
     }
     void Printed(const SpoolJob& job) override
     {
-        ::rename(m_store.JobDocumentPath(job.Id).c_str(), m_store.PrintedDocumentPath(job.Id).c_str());
+        const SpoolerFolder& folder = m_store.Folder();
+        folder.Move(DocumentPlace::Waiting, SpoolerFolder::DocumentName(job.Id), DocumentPlace::Printed,
+                    SpoolerFolder::DocumentName(job.Id));
+        folder.Remove(DocumentPlace::Waiting, SpoolerFolder::SidecarName(job.Id));
         m_store.RemoveJob(job.Id);
     }
     void Changed(const SpoolJob& job) override { m_store.PutJob(m_printerId, job); }

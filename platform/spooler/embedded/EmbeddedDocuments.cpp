@@ -1,22 +1,49 @@
 // The embedded spooler's documents: a job's document spooled through a
 // buffer into jobs/<id>.prn under its writer's lock, the job's record kept
-// up with it, and a stored document read back.
+// up with it and with its sidecar, a stored document read back, and the
+// documents of listed jobs checked.
 
 #include "EmbeddedSpooler.h"
+
+#include "JobSidecar.h"
 
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 
 void CopyLarge(BYTE* target, const BYTE* bytes, DWORD count)
 {
     std::memcpy(target, bytes, count);
 }
 
+FileDescriptor EmbeddedSpooler::CreateDocument(DWORD& jobId)
+{
+    const SpoolerFolder& folder = m_store.Folder();
+    while (true) {
+        FileDescriptor file =
+            folder.OpenIn(DocumentPlace::Waiting, SpoolerFolder::DocumentName(jobId), O_WRONLY | O_CREAT | O_EXCL);
+        if (file.Valid() || errno != EEXIST || jobId == 0xFFFFFFFFu)
+            return file;
+        ++jobId;
+    }
+}
+
+DWORD EmbeddedSpooler::WriteSidecar(const SpoolPrinter& printer, const SpoolJob& job)
+{
+    FileDescriptor file = m_store.Folder().OpenIn(DocumentPlace::Waiting, SpoolerFolder::SidecarName(job.Id),
+                                                  O_WRONLY | O_CREAT | O_TRUNC);
+    if (!file.Valid())
+        return FileError(errno);
+    const std::string text = SidecarText(printer.PrinterName.value_or(""), job);
+    return WriteAll(file.Get(), text.data(), text.size());
+}
+
 DWORD EmbeddedSpooler::StartDocument(SpoolerPrinterId id, const SpoolerDocumentRequest& request,
                                      std::unique_ptr<SpoolerDocument>& document)
 {
-    return Transact([&]() -> DWORD {
+    DWORD created = 0;   // the job whose document this request made
+    DWORD error = Transact([&]() -> DWORD {
         const Located target = Locate(id);
         if (target.Error)
             return target.Error;
@@ -31,16 +58,14 @@ DWORD EmbeddedSpooler::StartDocument(SpoolerPrinterId id, const SpoolerDocumentR
             return ERROR_INVALID_DATATYPE;
 
         DWORD jobId = NextFreeJobId();
-        FileDescriptor file(::open(m_store.JobDocumentPath(jobId).c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+        FileDescriptor file = CreateDocument(jobId);
         if (!file.Valid())
             return FileError(errno);
+        created = jobId;
         // Held while the document is written, by this process and any
         // it forks: the others can tell that its writer is alive.
         if (::flock(file.Get(), LOCK_EX | LOCK_NB) != 0)
             return ERROR_SHARING_VIOLATION;
-        m_state.NextJobId = jobId + 1;
-        m_store.PutSettings(m_state);
 
         SpoolJob job;
         job.Id = jobId;
@@ -57,6 +82,12 @@ DWORD EmbeddedSpooler::StartDocument(SpoolerPrinterId id, const SpoolerDocumentR
         job.Priority = printer->DefaultPriority ? printer->DefaultPriority : 1;
         job.Submitted = SystemTimeOf(m_now);
         job.Writer = true;
+        // The sidecar is there before the job is: a job the store loses
+        // comes back from it.
+        if (DWORD error = WriteSidecar(*printer, job))
+            return error;
+        m_state.NextJobId = jobId + 1;
+        m_store.PutSettings(m_state);
         QueueNewJob(*printer, std::move(job));
         Touch(*printer);
         document = std::make_unique<EmbeddedDocument>(*this, id, jobId, std::move(file));
@@ -64,6 +95,14 @@ DWORD EmbeddedSpooler::StartDocument(SpoolerPrinterId id, const SpoolerDocumentR
         m_writing[jobId] = id;
         return ERROR_SUCCESS;
     });
+    // A job that was not recorded leaves no document behind.
+    if (error != ERROR_SUCCESS && created != 0) {
+        document.reset();
+        std::lock_guard<std::mutex> guard(m_mutex);
+        m_writing.erase(created);
+        RemoveDocumentFiles(created);
+    }
+    return error;
 }
 
 // Records what a document being spooled has stored so far; final ends
@@ -85,6 +124,10 @@ DWORD EmbeddedSpooler::UpdateSpooledJob(SpoolerPrinterId id, DWORD jobId, uint64
                 job.Status |= JOB_STATUS_ERROR;
             job.Writer = false;
             m_writing.erase(jobId);
+            // What the end is told is in the sidecar first. One that
+            // cannot be written leaves the one of the start, from which a
+            // lost job comes back as a document of unknown end.
+            WriteSidecar(*target.Printer, job);
         }
         m_store.PutJob(target.Printer->Id, job);
         Touch(*target.Printer);
@@ -106,11 +149,16 @@ DWORD EmbeddedSpooler::ReadDocument(DWORD jobId, LPBYTE buffer, DWORD size, LPDW
         return RPC_X_NULL_REF_POINTER;
     *needed = 0;
     std::lock_guard<std::mutex> guard(m_mutex);
-    FileDescriptor file(::open(m_store.JobDocumentPath(jobId).c_str(), O_RDONLY | O_CLOEXEC));
+    const SpoolerFolder& folder = m_store.Folder();
+    FileDescriptor file = folder.OpenIn(DocumentPlace::Waiting, SpoolerFolder::DocumentName(jobId), O_RDONLY);
+    if (!file.Valid() && errno == ENOENT)
+        file = folder.OpenIn(DocumentPlace::Printed, SpoolerFolder::DocumentName(jobId), O_RDONLY);
+    // A link is not followed, and a folder is no document.
+    struct stat info;
     if (!file.Valid())
-        file.Reset(::open(m_store.PrintedDocumentPath(jobId).c_str(), O_RDONLY | O_CLOEXEC));
-    if (!file.Valid())
-        return ERROR_FILE_NOT_FOUND;
+        return errno == ENOENT || errno == ENOTDIR ? ERROR_FILE_NOT_FOUND : ERROR_ACCESS_DENIED;
+    if (::fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode))
+        return ERROR_ACCESS_DENIED;
     std::string contents;
     if (DWORD error = ReadAll(file.Get(), contents))
         return error;
@@ -120,6 +168,64 @@ DWORD EmbeddedSpooler::ReadDocument(DWORD jobId, LPBYTE buffer, DWORD size, LPDW
     if (!contents.empty())
         std::memcpy(buffer, contents.data(), contents.size());
     return ERROR_SUCCESS;
+}
+
+// --- Checks ---------------------------------------------------------------------
+
+bool EmbeddedSpooler::DocumentFault(DocumentCheck& check, const SpoolJob& job, std::string& fault, std::string& marked)
+{
+    // A document being written grows; one marked already was said.
+    if (!job.HasDocument || job.Writer || (job.Status & JOB_STATUS_ERROR) || m_ownDocuments.count(job.Id))
+        return false;
+    const SpoolerFolder& folder = m_store.Folder();
+    if (!check.Opened) {
+        check.Waiting = folder.OpenPlace(DocumentPlace::Waiting);
+        check.Printed = folder.OpenPlace(DocumentPlace::Printed);
+        check.Opened = true;
+    }
+    // Where the drain moved it and the crash of its process kept the
+    // job: in printed/.
+    const std::string name = SpoolerFolder::DocumentName(job.Id);
+    struct stat info;
+    bool found = check.Waiting.Valid() && ::fstatat(check.Waiting.Get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+    if (!found)
+        found = check.Printed.Valid() && ::fstatat(check.Printed.Get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+    if (!found) {
+        fault = check.Waiting.Valid() ? "is missing" : "is missing, and so is the folder jobs/";
+        marked = "Document missing";
+    } else if (!S_ISREG(info.st_mode)) {
+        fault = S_ISDIR(info.st_mode)   ? "is a folder, not a file"
+                : S_ISLNK(info.st_mode) ? "is a symbolic link, which is not followed"
+                                        : "is not a file";
+        marked = "Document not a file";
+    } else if (static_cast<uint64_t>(info.st_size) < job.Size) {
+        fault = "is cut short: " + std::to_string(static_cast<unsigned long long>(info.st_size)) + " of " +
+                std::to_string(job.Size) + " bytes";
+        marked = "Document cut short";
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void EmbeddedSpooler::MarkDocumentFault(SpoolerPrinterId printerId, SpoolJob& job, const std::string& fault,
+                                        const std::string& marked)
+{
+    job.Status |= JOB_STATUS_ERROR;
+    job.StatusText = marked;
+    m_store.PutJob(printerId, job);
+    m_store.ReportOnce(m_store.Folder().PathOf(DocumentPlace::Waiting, SpoolerFolder::DocumentName(job.Id)) +
+                       ": the document of job " + std::to_string(job.Id) + " " + fault +
+                       "; the job is marked as an error");
+}
+
+void EmbeddedSpooler::CheckDocuments(const SpoolPrinter& printer, std::vector<SpoolJob>& jobs)
+{
+    DocumentCheck check;
+    std::string fault, marked;
+    for (SpoolJob& job : jobs)
+        if (DocumentFault(check, job, fault, marked))
+            MarkDocumentFault(printer.Id, job, fault, marked);
 }
 
 // --- The document being written --------------------------------------------------

@@ -22,7 +22,7 @@ bool IsEmptyTime(const SYSTEMTIME& time)
 
 DWORD EmbeddedSpooler::ListJobs(SpoolerPrinterId id, DWORD first, DWORD count, const JobRecordSink& sink)
 {
-    return Transact([&]() -> DWORD {
+    return Read([&]() -> DWORD {
         const Located target = Locate(id);
         if (target.Error)
             return target.Error;
@@ -31,6 +31,7 @@ DWORD EmbeddedSpooler::ListJobs(SpoolerPrinterId id, DWORD first, DWORD count, c
             jobs.push_back(job);
             return true;
         });
+        CheckDocuments(*target.Printer, jobs);
         std::vector<JOB_INFO_2A> records;
         records.reserve(jobs.size());
         for (size_t index = 0; index < jobs.size(); ++index)
@@ -43,10 +44,12 @@ DWORD EmbeddedSpooler::ListJobs(SpoolerPrinterId id, DWORD first, DWORD count, c
 // answer and, when it fits, once to pack each record straight into the
 // caller's buffer, so that one job is held at a time, whatever the queue.
 // The read after a size query of the same jobs, with nothing changed in
-// between, takes the size measured then.
+// between, takes the size measured then. The measure also looks at each
+// job's document; the jobs found wanting are marked after it, and measured
+// again with their marks.
 DWORD EmbeddedSpooler::PackJobs(SpoolerPrinterId id, DWORD first, DWORD count, const RecordTarget& target)
 {
-    return Transact([&]() -> DWORD {
+    return Read([&]() -> DWORD {
         const Located located = Locate(id);
         if (located.Error)
             return located.Error;
@@ -59,13 +62,35 @@ DWORD EmbeddedSpooler::PackJobs(SpoolerPrinterId id, DWORD first, DWORD count, c
             total = known.Total;
             listed = known.Listed;
         } else {
-            m_store.ReadQueueRows(printer.Id, first, count, [&](const SpoolJob& job, const char* const* texts) {
-                JOB_INFO_2A record = JobRecord(printer, job, first + listed + 1);
-                GiveJobTexts(texts, record);
-                total += MeasureRecord(target.Layout, &record);
-                ++listed;
-                return true;
-            });
+            DocumentCheck check;
+            struct Fault
+            {
+                DWORD JobId;
+                std::string What, Marked;
+            };
+            std::vector<Fault> faults;
+            for (int pass = 0; pass < 2; ++pass) {
+                total = 0;
+                listed = 0;
+                m_store.ReadQueueRows(printer.Id, first, count, [&](const SpoolJob& job, const char* const* texts) {
+                    Fault fault{job.Id, {}, {}};
+                    if (pass == 0 && DocumentFault(check, job, fault.What, fault.Marked))
+                        faults.push_back(std::move(fault));
+                    JOB_INFO_2A record = JobRecord(printer, job, first + listed + 1);
+                    GiveJobTexts(texts, record);
+                    total += MeasureRecord(target.Layout, &record);
+                    ++listed;
+                    return true;
+                });
+                if (faults.empty())
+                    break;
+                for (const Fault& fault : faults) {
+                    SpoolJob job;
+                    if (m_store.ReadJob(printer.Id, fault.JobId, job))
+                        MarkDocumentFault(printer.Id, job, fault.What, fault.Marked);
+                }
+                faults.clear();
+            }
             if (!m_store.DamageFound())
                 m_listingSize = {m_store.Generation(), &target.Layout, printer.Id, first, count, listed, total};
         }
@@ -95,10 +120,14 @@ DWORD EmbeddedSpooler::PackJobs(SpoolerPrinterId id, DWORD first, DWORD count, c
 
 DWORD EmbeddedSpooler::GetJob(SpoolerPrinterId id, DWORD jobId, const JobRecordSink& sink)
 {
-    return Transact([&]() -> DWORD {
-        const Located target = Locate(id, jobId);
+    return Read([&]() -> DWORD {
+        Located target = Locate(id, jobId);
         if (target.Error)
             return target.Error;
+        DocumentCheck check;
+        std::string fault, marked;
+        if (DocumentFault(check, target.Job, fault, marked))
+            MarkDocumentFault(target.Printer->Id, target.Job, fault, marked);
         const DWORD position = m_store.QueuePosition(target.Printer->Id, target.Job.QueueKey);
         JOB_INFO_2A record = JobRecord(*target.Printer, target.Job, position);
         return sink(&record, 1);
@@ -268,16 +297,21 @@ DWORD EmbeddedSpooler::AddJobs(const char* printerName, const JOB_INFO_2A* recor
             }
             if (job.Id >= m_state.NextJobId)
                 m_state.NextJobId = job.Id + 1;
+            job.HasDocument = documents != nullptr;
             if (documents) {
+                // A document already there (of a job the store lost) is
+                // never written over.
                 const auto& [bytes, size] = documents[index];
-                FileDescriptor file(::open(m_store.JobDocumentPath(job.Id).c_str(),
-                                           O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+                FileDescriptor file = m_store.Folder().OpenIn(
+                    DocumentPlace::Waiting, SpoolerFolder::DocumentName(job.Id), O_WRONLY | O_CREAT | O_EXCL);
                 if (!file.Valid())
-                    return Abandon(FileError(errno));
+                    return Abandon(errno == EEXIST ? ERROR_ALREADY_EXISTS : FileError(errno));
                 if (DWORD error = WriteAll(file.Get(), bytes, size))
                     return Abandon(error);
                 if (job.Size == 0)
                     job.Size = size;
+                if (DWORD error = WriteSidecar(*printer, job))
+                    return Abandon(error);
             }
             if (ids)
                 ids[index] = job.Id;

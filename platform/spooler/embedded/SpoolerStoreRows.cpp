@@ -282,6 +282,7 @@ bool SpoolerStore::ReadJobRow(const StatementUse& use, SpoolJob& job, DWORD* pri
     ok &= since >= 0;
     job.PrintingSince = static_cast<uint64_t>(since);
     job.Writer = use.Integer(column++) != 0;
+    job.HasDocument = use.Integer(column++) != 0;
     ok &= printer >= 1 && printer <= 0xFFFFFFFFll && job.Id != 0;
     if (printerId)
         *printerId = static_cast<DWORD>(printer);
@@ -546,7 +547,8 @@ void SpoolerStore::PutJob(DWORD printerId, const SpoolJob& job)
         .Bind(index + 1, job.QueueKey)
         .Bind(index + 2, SubmittedText(job.Submitted))
         .Bind(index + 3, static_cast<int64_t>(job.PrintingSince))
-        .Bind(index + 4, job.Writer ? 1 : 0);
+        .Bind(index + 4, job.Writer ? 1 : 0)
+        .Bind(index + 5, job.HasDocument ? 1 : 0);
     KeepFailure(use.Run());
 }
 

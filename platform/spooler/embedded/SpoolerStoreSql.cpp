@@ -46,7 +46,9 @@ const char* const MigrationSteps[] = {
     "ALTER TABLE Spooler ADD COLUMN \"PortsSet\" INTEGER NOT NULL DEFAULT 0 CHECK (\"PortsSet\" IN (0, 1));"
     "ALTER TABLE NetworkResources ADD COLUMN \"DelayMs\" INTEGER NOT NULL DEFAULT 0 "
     "CHECK (\"DelayMs\" BETWEEN 0 AND 4294967295);",
-    // version 4: what a request looks for in a long queue without reading
+    // version 4: whether a job has a document, which the spooler checks
+    "ALTER TABLE Jobs ADD COLUMN \"HasDocument\" INTEGER NOT NULL DEFAULT 1 CHECK (\"HasDocument\" IN (0, 1));",
+    // version 5: what a request looks for in a long queue without reading
     // it: the jobs being written and the printing ones (a few at most)
     "CREATE INDEX IF NOT EXISTS JobsBeingWritten ON Jobs (\"Id\") WHERE \"Writer\" = 1;"
     "CREATE INDEX IF NOT EXISTS JobsPrinting ON Jobs (\"PrinterId\", \"QueueKey\") WHERE \"PrintingSince\" <> 0;",
@@ -81,7 +83,7 @@ std::vector<std::string> FieldColumns(const FieldTable<Owner>& table)
 }
 
 const char* const PrinterExtras[] = {"FoldedName"};
-const char* const JobExtras[] = {"PrinterId", "QueueKey", "Submitted", "PrintingSince", "Writer"};
+const char* const JobExtras[] = {"PrinterId", "QueueKey", "Submitted", "PrintingSince", "Writer", "HasDocument"};
 
 std::vector<std::string> PrinterColumns()
 {

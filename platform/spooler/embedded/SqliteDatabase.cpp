@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <cerrno>
+#include <cstdio>
 
 
 namespace {
@@ -92,14 +93,44 @@ const char* StatementUse::TextView(int column) const
     return text ? reinterpret_cast<const char*>(text) : "";
 }
 
-int SqliteDatabase::Open(const std::string& path)
+namespace {
+
+// A file name as an SQLite URI: the characters a URI gives a meaning of
+// its own escaped.
+std::string FileUri(const std::string& path, const char* query)
+{
+    std::string uri = "file:";
+    for (unsigned char c : path) {
+        if (c == '%' || c == '?' || c == '#' || c < 0x20 || c >= 0x7F) {
+            char code[4];
+            std::snprintf(code, sizeof code, "%%%02X", c);
+            uri += code;
+        } else {
+            uri += static_cast<char>(c);
+        }
+    }
+    return uri + "?" + query;
+}
+
+} // namespace
+
+int SqliteDatabase::Open(const std::string& path, Mode mode)
 {
     Close();
+    std::string name = path;
     // One thread at a time uses the connection (the spooler's lock is held
     // around every request), so it takes no mutex of its own: SQLite's
     // would be taken at every column of every row a listing reads.
-    m_lastResult = sqlite3_open_v2(path.c_str(), &m_connection,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    int flags = SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_NOMUTEX;
+    if (path == ":memory:") {
+        flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+    } else if (mode == Mode::ReadWrite) {
+        flags |= SQLITE_OPEN_READWRITE;
+    } else {
+        name = FileUri(path, mode == Mode::ReadOnly ? "mode=ro" : "mode=ro&immutable=1");
+        flags |= SQLITE_OPEN_READONLY | SQLITE_OPEN_URI;
+    }
+    m_lastResult = sqlite3_open_v2(name.c_str(), &m_connection, flags, nullptr);
     if (m_lastResult != SQLITE_OK) {
         Close();
         return m_lastResult;
@@ -179,6 +210,11 @@ int SqliteDatabase::QueryOnce(const std::string& sql, std::string& value)
         value = use.Text(0).value_or("");
     result = use.Run();
     return m_lastResult = result == SQLITE_DONE ? SQLITE_OK : result;
+}
+
+int SqliteDatabase::SystemErrno() const
+{
+    return m_connection ? sqlite3_system_errno(m_connection) : 0;
 }
 
 std::string SqliteDatabase::LastMessage() const
