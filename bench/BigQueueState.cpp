@@ -1,9 +1,13 @@
 // Makes the state folder of quillet-bench-big-queue (bench/big-queue.sh): an
 // embedded spooler with one paused printer, the default, whose queue holds N
-// waiting jobs of the user who runs it, put there by one
-// PlatformSpoolerAddJobs, so that the rows are the store's own.
+// waiting jobs of the user who runs it, put there by one request of the
+// spooler's (PlatformSpoolerAddJobs), so that the rows are the store's own.
+// With --documents every job also has its document, jobs/<id>.prn of 3 KB,
+// and its sidecar jobs/<id>.job, written by the spooler as a print leaves
+// them (PlatformSpoolerAddJobsWithDocument): the folder a long queue of real
+// prints leaves.
 //
-// Usage: quillet-bench-big-queue-state FOLDER N
+// Usage: quillet-bench-big-queue-state [--documents] FOLDER N
 //   FOLDER  the spooler's folder (made; an existing store is emptied)
 //   N       jobs in the queue
 //
@@ -25,6 +29,7 @@ namespace {
 char QueuePrinter[] = "Big Queue";
 char QueueDocument[] = "report.txt";
 char QueueDatatype[] = "RAW";
+constexpr DWORD DocumentSize = 3072;
 
 } // namespace
 
@@ -66,12 +71,14 @@ int main(int argc, char** argv)
         Check(PlatformSpoolerSetDirectory(argv[2]), "PlatformSpoolerSetDirectory");
         return std::string(argv[1]) == "--cancel" ? Cancel() : List();
     }
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: quillet-bench-big-queue-state FOLDER N\n");
+    const bool documents = argc == 4 && std::string(argv[1]) == "--documents";
+    if (argc != 3 && !documents) {
+        std::fprintf(stderr, "usage: quillet-bench-big-queue-state [--documents] FOLDER N\n");
         return 2;
     }
-    const size_t count = std::strtoul(argv[2], nullptr, 10);
-    Check(PlatformSpoolerSetDirectory(argv[1]), "PlatformSpoolerSetDirectory");
+    const char* folder = argv[argc - 2];
+    const size_t count = std::strtoul(argv[argc - 1], nullptr, 10);
+    Check(PlatformSpoolerSetDirectory(folder), "PlatformSpoolerSetDirectory");
     ResetToPausedPrinter(QueuePrinter);
     Check(PlatformSpoolerSetDefaultPrinter(QueuePrinter), "PlatformSpoolerSetDefaultPrinter");
 
@@ -83,11 +90,23 @@ int main(int argc, char** argv)
         job.pDocument = QueueDocument;
         job.pDatatype = QueueDatatype;
         job.pUserName = user;
-        job.Size = 3072;
+        job.Size = DocumentSize;
         job.TotalPages = 1;
         job.Priority = 1;
     }
-    Check(PlatformSpoolerAddJobs(QueuePrinter, jobs.data(), static_cast<DWORD>(count), nullptr),
-          "PlatformSpoolerAddJobs");
+    if (!documents) {
+        Check(PlatformSpoolerAddJobs(QueuePrinter, jobs.data(), static_cast<DWORD>(count), nullptr),
+              "PlatformSpoolerAddJobs");
+        return 0;
+    }
+    // A page of text: lines of 62 letters and CR LF, as a print of a 3 KB
+    // file stores it.
+    std::string page;
+    while (page.size() < DocumentSize)
+        page += std::string(62, 'a') + "\r\n";
+    page.resize(DocumentSize);
+    Check(PlatformSpoolerAddJobsWithDocument(QueuePrinter, jobs.data(), static_cast<DWORD>(count), page.data(),
+                                             DocumentSize, nullptr),
+          "PlatformSpoolerAddJobsWithDocument");
     return 0;
 }

@@ -2,7 +2,10 @@
 # The cost of a long queue to a process's first request: quillet-host, a
 # fresh process for every run, over the embedded spooler with a queue of
 # 100,000 jobs beside the same with 3 (one paused printer, the default; see
-# BigQueueState.cpp), each run on a fresh copy of the state folder:
+# BigQueueState.cpp), every job with its 3 KB document and its sidecar in
+# jobs/ as a print leaves them (--no-documents: the rows alone), each run on
+# a fresh copy of the state folder (the documents hard links of the
+# originals: no request writes into a document, a cancel only unlinks it):
 #
 #   print    quillet-host --command FILE     "prn:FILE": a 3 KB text file printed
 #   cancel   quillet-host --open --goto "Big Queue" --key Enter --current 1 --box 0 --key F8
@@ -20,22 +23,25 @@
 # (/usr/bin/time's %M) among them, and the ratio to the 3-job queue. Nothing
 # is asserted. Everything lives in a folder under /tmp, removed at the end.
 #
-# Usage: bench/big-queue.sh [--build DIR] [--jobs N] [--runs R]
-#   --build DIR   the linux32 build (default build/linux32 beside this script)
-#   --jobs N      jobs in the long queue (default 100000)
-#   --runs R      runs of each row (default 5)
+# Usage: bench/big-queue.sh [--build DIR] [--jobs N] [--runs R] [--no-documents]
+#   --build DIR       the linux32 build (default build/linux32 beside this script)
+#   --jobs N          jobs in the long queue (default 100000)
+#   --runs R          runs of each row (default 5)
+#   --no-documents    jobs without documents (their rows only)
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build/linux32"
 jobs=100000
 runs=5
+documents=--documents
 while [ $# -gt 0 ]; do
     case "$1" in
         --build) build=$2; shift 2 ;;
         --jobs) jobs=$2; shift 2 ;;
         --runs) runs=$2; shift 2 ;;
-        *) echo "usage: $0 [--build DIR] [--jobs N] [--runs R]" >&2; exit 2 ;;
+        --no-documents) documents=; shift ;;
+        *) echo "usage: $0 [--build DIR] [--jobs N] [--runs R] [--no-documents]" >&2; exit 2 ;;
     esac
 done
 
@@ -52,8 +58,23 @@ trap 'rm -rf "$scratch"' EXIT
 line=$(printf 'a%.0s' $(seq 60))
 for n in $(seq 50); do echo "$line"; done > "$scratch/page.txt"
 
-"$maker" "$scratch/state-$jobs" "$jobs"
-"$maker" "$scratch/state-3" 3
+start=$(date +%s%N)
+"$maker" $documents "$scratch/state-$jobs" "$jobs"
+"$maker" $documents "$scratch/state-3" 3
+end=$(date +%s%N)
+made=$(awk -v s="$start" -v e="$end" 'BEGIN { printf "%.1f", (e - s) / 1e9 }')
+
+# fresh_copy QUEUE: the state folder of that queue as it was made, in
+# $scratch/run: the store copied, the documents linked.
+fresh_copy() {
+    rm -rf "$scratch/run"
+    mkdir -m 0700 "$scratch/run"
+    local entry
+    for entry in "$scratch/state-$1"/* "$scratch/state-$1"/.[!.]*; do
+        [ -e "$entry" ] || continue
+        if [ -d "$entry" ]; then cp -al "$entry" "$scratch/run/"; else cp -a "$entry" "$scratch/run/"; fi
+    done
+}
 
 # run_fine QUEUE PROGRAM ARGS...: best seconds (the shell's clock, finer
 # than /usr/bin/time's 10 ms) and largest peak KiB of R fresh processes,
@@ -62,8 +83,7 @@ run_fine() {
     local queue=$1 program=$2; shift 2
     local best="" peak=0
     for _ in $(seq "$runs"); do
-        rm -rf "$scratch/run"
-        cp -a "$scratch/state-$queue" "$scratch/run"
+        fresh_copy "$queue"
         local start end
         start=$(date +%s%N)
         QUILLET_SPOOLER_DIR="$scratch/run" QUILLET_REGISTRY="$scratch/registry.txt" \
@@ -83,7 +103,9 @@ print_args=(--command "$scratch/page.txt")
 cancel_args=(--open --goto "Big Queue" --key Enter --current 1 --box 0 --key F8)
 list_args=(--open --goto "Big Queue" --key Enter --list)
 
-printf '%s jobs queued, best of %s fresh processes, peak RSS the largest of them\n\n' "$jobs" "$runs"
+printf '%s jobs queued, %s, best of %s fresh processes, peak RSS the largest of them\n' "$jobs" \
+    "$([ -n "$documents" ] && echo "each with its document and sidecar" || echo "without documents")" "$runs"
+printf '(the two folders made in %s s)\n\n' "$made"
 printf '| action | %s jobs queued | 3 jobs queued | ratio (time) | ratio (memory) |\n' "$jobs"
 printf '|---|---|---|---|---|\n'
 row() {
@@ -102,7 +124,7 @@ row "spooler alone: cancel by id" "$maker" --cancel "$scratch/run"
 row "spooler alone: EnumJobsA" "$maker" --list "$scratch/run"
 
 # What the cancel leaves: the first job gone, the others kept.
-rm -rf "$scratch/run"; cp -a "$scratch/state-3" "$scratch/run"
+fresh_copy 3
 QUILLET_SPOOLER_DIR="$scratch/run" QUILLET_REGISTRY="$scratch/registry.txt" "$host" "${cancel_args[@]}" > /dev/null 2>&1
 left=$(QUILLET_SPOOLER_DIR="$scratch/run" QUILLET_REGISTRY="$scratch/registry.txt" "$host" --dump-spooler | grep -c '^\[Job\]' || true)
 printf '\ncheck: the 3-job queue holds %s jobs after the cancel\n' "$left"

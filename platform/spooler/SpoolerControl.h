@@ -71,6 +71,12 @@ WINBASEAPI BOOL WINAPI PlatformSpoolerAddJobs(LPCSTR printer, const JOB_INFO_2A*
 WINBASEAPI BOOL WINAPI PlatformSpoolerAddJobWithDocument(LPCSTR printer, const JOB_INFO_2A* job,
                                                          LPCVOID document, DWORD documentSize, LPDWORD id);
 
+// Adds jobs as PlatformSpoolerAddJobs does, in one request, each with a
+// stored document (and sidecar) of the same given bytes, as a print leaves
+// them: a long queue whose every job has its document.
+WINBASEAPI BOOL WINAPI PlatformSpoolerAddJobsWithDocument(LPCSTR printer, const JOB_INFO_2A* jobs, DWORD count,
+                                                          LPCVOID document, DWORD documentSize, LPDWORD ids);
+
 // The stored bytes of a job's document, waiting or printed: needed gets
 // the size; a too-small buffer fails with ERROR_INSUFFICIENT_BUFFER, a job
 // without a stored document with ERROR_FILE_NOT_FOUND. Bytes still in the

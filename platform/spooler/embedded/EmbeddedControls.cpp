@@ -65,6 +65,15 @@ WINBASEAPI BOOL WINAPI PlatformSpoolerAddJobWithDocument(LPCSTR printer, const J
     return FinishCall(TheEmbeddedSpooler().AddJobs(printer, job, 1, &bytes, id));
 }
 
+WINBASEAPI BOOL WINAPI PlatformSpoolerAddJobsWithDocument(LPCSTR printer, const JOB_INFO_2A* jobs, DWORD count,
+                                                          LPCVOID document, DWORD documentSize, LPDWORD ids)
+{
+    if (document == nullptr && documentSize != 0)
+        return FinishCall(ERROR_INVALID_PARAMETER);
+    const std::vector<std::pair<const void*, DWORD>> bytes(count, {document, documentSize});
+    return FinishCall(TheEmbeddedSpooler().AddJobs(printer, jobs, count, bytes.data(), ids));
+}
+
 WINBASEAPI BOOL WINAPI PlatformSpoolerReadDocument(DWORD jobId, LPBYTE buffer, DWORD size, LPDWORD needed)
 {
     return FinishCall(TheEmbeddedSpooler().ReadDocument(jobId, buffer, size, needed));
