@@ -79,8 +79,11 @@ protected:
     void Park() { ASSERT_TRUE(PlatformSpoolerSetDirectory((m_directory + "-parked").c_str())); }
 
     // Prints documents in a child that ends without closing the store: its
-    // jobs are then only in the store's log, as after a crash.
-    std::vector<Acknowledged> PrintInChild(const std::vector<std::string>& names)
+    // jobs are then only in the store's log, as after a crash. Those named
+    // in cancelled are cancelled as soon as they are printed (and not
+    // acknowledged).
+    std::vector<Acknowledged> PrintInChild(const std::vector<std::string>& names,
+                                           const std::vector<std::string>& cancelled = {})
     {
         Park();
         int acks[2];
@@ -91,6 +94,12 @@ protected:
             PlatformSpoolerSetDirectory(m_directory.c_str());
             for (const std::string& name : names) {
                 DWORD id = PrintDocument("Laser", DocumentBytes(name), name.c_str());
+                if (std::find(cancelled.begin(), cancelled.end(), name) != cancelled.end()) {
+                    PrinterHolder printer(OpenWith("Laser", 0));
+                    if (id == 0 || !SetJobA(printer.Get(), id, 0, nullptr, JOB_CONTROL_CANCEL))
+                        _exit(1);
+                    continue;
+                }
                 std::string line = std::to_string(id) + " " + name + "\n";
                 if (id == 0 || write(acks[1], line.data(), line.size()) != static_cast<ssize_t>(line.size()))
                     _exit(1);
@@ -114,7 +123,7 @@ protected:
             ack.Bytes = DocumentBytes(ack.Name);
             acknowledged.push_back(ack);
         }
-        EXPECT_EQ(acknowledged.size(), names.size());
+        EXPECT_EQ(acknowledged.size(), names.size() - cancelled.size());
         return acknowledged;
     }
 
@@ -250,6 +259,47 @@ TEST_F(SpoolerRecovery, JobsOnlyTheLostLogKnewComeBackAsJobsFromTheirSidecars)
             EXPECT_EQ(reports, "") << test.Name;
         EXPECT_FALSE(fs::exists(m_directory + "/orphans")) << test.Name;
         // Said once: the next process finds a sound store.
+        EXPECT_EQ(NextProcessReports(), "") << test.Name;
+        ExpectNewIdsAbove(acknowledged, test.Name);
+    }
+}
+
+// An opening reads the folder whole only when records may be lost, as the
+// store's next job id beside the folder's mark of the ids handed out tells:
+// the log lost with commits that leave nothing at the store's next id, or
+// with the mark lost or set back too, still brings every job back.
+TEST_F(SpoolerRecovery, JobsTheLostLogKnewComeBackWhateverItLeftAtTheNextIdOrOfTheMark)
+{
+    struct Case
+    {
+        const char* Name;
+        std::vector<std::string> Printed, Cancelled;
+        std::function<void(const std::string& mark, const std::string& before)> Fault;   // to the mark
+    };
+    const Case cases[] = {
+        {"a print cancelled before the next", {"gone", "logged"}, {"gone"}, [](const std::string&, const std::string&) {}},
+        {"the mark removed too", {"logged-1", "logged-2"}, {}, [](const std::string& mark, const std::string&) { fs::remove(mark); }},
+        {"the mark garbled too", {"logged-1", "logged-2"}, {},
+         [](const std::string& mark, const std::string&) { WriteFile(mark, std::string(32, '7')); }},
+        {"the mark set back to what it was before them", {"logged-1", "logged-2"}, {},
+         [](const std::string& mark, const std::string& before) { WriteFile(mark, before); }},
+    };
+    int number = 0;
+    for (const Case& test : cases) {
+        StartCase(50 + ++number);
+        std::vector<Acknowledged> acknowledged = PrintHere({"kept"});
+        Reload();
+        const std::string mark = m_directory + "/next-job-id";
+        const std::string before = ReadFile(mark);
+        ASSERT_FALSE(before.empty()) << test.Name;
+        for (const Acknowledged& ack : PrintInChild(test.Printed, test.Cancelled))
+            acknowledged.push_back(ack);
+        fs::remove(m_directory + "/spooler.db-wal");
+        test.Fault(mark, before);
+
+        const std::string reports = NextProcessReports();
+        ExpectAllQueued(acknowledged, reports, test.Name);
+        EXPECT_TRUE(Contains(reports, "recovered as job")) << test.Name << ": " << reports;
         EXPECT_EQ(NextProcessReports(), "") << test.Name;
         ExpectNewIdsAbove(acknowledged, test.Name);
     }

@@ -17,10 +17,14 @@ void CopyLarge(BYTE* target, const BYTE* bytes, DWORD count)
     std::memcpy(target, bytes, count);
 }
 
+// The mark of the ids handed out goes above the id before its document is
+// there, so that a store that loses the job's record knows it lost one.
 FileDescriptor EmbeddedSpooler::CreateDocument(DWORD& jobId)
 {
     const SpoolerFolder& folder = m_store.Folder();
     while (true) {
+        if (jobId != 0xFFFFFFFFu && m_store.MarkJobIds(jobId + 1) != ERROR_SUCCESS)
+            return FileDescriptor();
         FileDescriptor file =
             folder.OpenIn(DocumentPlace::Waiting, SpoolerFolder::DocumentName(jobId), O_WRONLY | O_CREAT | O_EXCL);
         if (file.Valid() || errno != EEXIST || jobId == 0xFFFFFFFFu)

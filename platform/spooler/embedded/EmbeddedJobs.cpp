@@ -300,7 +300,9 @@ DWORD EmbeddedSpooler::AddJobs(const char* printerName, const JOB_INFO_2A* recor
             job.HasDocument = documents != nullptr;
             if (documents) {
                 // A document already there (of a job the store lost) is
-                // never written over.
+                // never written over; the ids handed out are marked first.
+                if (DWORD error = m_store.MarkJobIds(m_state.NextJobId))
+                    return Abandon(error);
                 const auto& [bytes, size] = documents[index];
                 FileDescriptor file = m_store.Folder().OpenIn(
                     DocumentPlace::Waiting, SpoolerFolder::DocumentName(job.Id), O_WRONLY | O_CREAT | O_EXCL);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 
 #include <dirent.h>
@@ -19,6 +20,11 @@ constexpr mode_t FolderMode = 0700;
 constexpr mode_t FileMode = 0600;
 
 const char* const PlaceFolders[] = {"jobs", "printed", "orphans"};
+const char MarkName[] = "next-job-id";
+// "<next id, 10 digits> <store, 20 digits>\n": always the same length, so
+// that a mark is written over the last in place and one cut short reads
+// as none.
+constexpr size_t MarkLength = 10 + 1 + 20 + 1;
 
 // A folder's contents, read through a descriptor of it (which the listing
 // takes over).
@@ -178,9 +184,10 @@ int SpoolerFolder::Remove(DocumentPlace place, const std::string& name) const
     return ::unlinkat(folder.Get(), name.c_str(), 0) == 0 || errno == ENOENT ? 0 : errno;
 }
 
-FolderContents SpoolerFolder::Scan() const
+FolderContents SpoolerFolder::Scan(bool places) const
 {
     FolderContents contents;
+    contents.PlacesRead = places;
     auto ids = [&](DocumentPlace place, std::vector<DWORD>& into) {
         ForEachEntry(OpenPlace(place), [&](int, const char* name) {
             if (DWORD id = IdOf(name))
@@ -191,9 +198,11 @@ FolderContents SpoolerFolder::Scan() const
         if (!into.empty())
             contents.HighestId = std::max(contents.HighestId, into.back());
     };
-    ids(DocumentPlace::Waiting, contents.Waiting);
-    ids(DocumentPlace::Printed, contents.Printed);
-    ids(DocumentPlace::Orphans, contents.Orphans);
+    if (places) {
+        ids(DocumentPlace::Waiting, contents.Waiting);
+        ids(DocumentPlace::Printed, contents.Printed);
+        ids(DocumentPlace::Orphans, contents.Orphans);
+    }
     ForEachEntry(FileDescriptor(::open(m_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)), [&](int, const char* name) {
         const std::string text(name);
         // A store's log and shared memory go with it.
@@ -206,6 +215,58 @@ FolderContents SpoolerFolder::Scan() const
     });
     std::sort(contents.SetAside.begin(), contents.SetAside.end());
     return contents;
+}
+
+bool SpoolerFolder::HoldsId(DWORD jobId) const
+{
+    const std::string document = DocumentName(jobId), sidecar = SidecarName(jobId);
+    for (DocumentPlace place : {DocumentPlace::Waiting, DocumentPlace::Printed, DocumentPlace::Orphans}) {
+        FileDescriptor folder = OpenPlace(place);
+        struct stat info;
+        if (folder.Valid() && (::fstatat(folder.Get(), document.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 ||
+                               ::fstatat(folder.Get(), sidecar.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0))
+            return true;
+    }
+    return false;
+}
+
+bool SpoolerFolder::ReadMark(DWORD& nextJobId, uint64_t& store) const
+{
+    FileDescriptor file(::open((m_path + "/" + MarkName).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    char text[MarkLength + 1];
+    if (!file.Valid() || ::pread(file.Get(), text, sizeof text, 0) != static_cast<ssize_t>(MarkLength))
+        return false;
+    text[MarkLength] = '\0';
+    for (size_t at = 0; at < MarkLength; ++at)
+        if ((at == 10 && text[at] != ' ') || (at == MarkLength - 1 && text[at] != '\n') ||
+            (at != 10 && at != MarkLength - 1 && (text[at] < '0' || text[at] > '9')))
+            return false;
+    const unsigned long long next = std::strtoull(text, nullptr, 10);
+    if (next > 0xFFFFFFFFull)
+        return false;
+    nextJobId = static_cast<DWORD>(next);
+    store = std::strtoull(text + 11, nullptr, 10);
+    return true;
+}
+
+int SpoolerFolder::WriteMark(DWORD nextJobId, uint64_t store) const
+{
+    FileDescriptor file(::open((m_path + "/" + MarkName).c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, FileMode));
+    if (!file.Valid())
+        return errno;
+    MakeFilePrivate(file.Get());
+    char text[MarkLength + 1];
+    std::snprintf(text, sizeof text, "%010u %020llu\n", static_cast<unsigned>(nextJobId),
+                  static_cast<unsigned long long>(store));
+    const ssize_t wrote = ::pwrite(file.Get(), text, MarkLength, 0);
+    if (wrote < 0)
+        return errno;
+    return wrote == static_cast<ssize_t>(MarkLength) ? 0 : EIO;
+}
+
+void SpoolerFolder::RemoveMark() const
+{
+    ::unlink((m_path + "/" + MarkName).c_str());
 }
 
 #endif // !_WIN32

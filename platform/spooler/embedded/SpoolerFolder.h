@@ -11,6 +11,7 @@
 
 #ifndef _WIN32
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,7 @@ struct FolderContents
     std::vector<std::string> SetAside;   // file names of stores set aside (spooler.db.damaged*)
     std::vector<std::string> Unfinished; // stores a process was making (spooler.db.new-<pid>)
     DWORD HighestId = 0;
+    bool PlacesRead = true;   // false: the folder itself was read, not its places (the ids above are empty)
 
     // Whether a store was kept here before: documents, printed ones,
     // orphans or a store set aside.
@@ -68,8 +70,24 @@ public:
     int Remove(DocumentPlace place, const std::string& name) const;
 
     // What the folder holds. Ids come from names "<id>.prn" and "<id>.job";
-    // other names are left out.
-    FolderContents Scan() const;
+    // other names are left out. Without places, only the folder itself is
+    // read (stores set aside or unfinished), a few entries whatever the
+    // queues hold.
+    FolderContents Scan(bool places = true) const;
+
+    // Whether a document or sidecar of that id is in any place.
+    bool HoldsId(DWORD jobId) const;
+
+    // The mark of the job ids handed out (next-job-id in the folder): the
+    // store's next job id, written before any document of a lower id is
+    // made, and the store it is of (its file's inode). The store's own
+    // next id lives in its log until a checkpoint, the mark beside it: a
+    // store that reads a lower next id than its mark lost records with
+    // the log. False when there is none, or it is not whole.
+    bool ReadMark(DWORD& nextJobId, uint64_t& store) const;
+    // 0 or errno.
+    int WriteMark(DWORD nextJobId, uint64_t store) const;
+    void RemoveMark() const;
 
 private:
     std::string m_path;

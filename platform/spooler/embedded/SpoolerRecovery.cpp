@@ -94,7 +94,36 @@ void SpoolerStore::RecoverEnds()
 // Brings the store in line with the folder, in the transaction that
 // checks it at opening: the next job id above every document's, the
 // documents of no job recovered or moved aside.
-void SpoolerStore::RecoverAtOpening(const FolderContents& contents)
+//
+// Reading the places whole costs a readdir of every document, so it is
+// done only when records may be lost, which a few checks of constant cost
+// tell. A record is lost with the log (removed, garbled, cut short, or not
+// this store's) or with the store (set aside, removed, emptied). A lost
+// store is followed by a new one, which reads the folder whole. A lost log
+// takes the store back to a commit before its last, whose next job id is
+// lower than the one the lost commits handed out, and every job they
+// recorded has an id at or above it (ids only grow). So the places are
+// read when:
+// - there is no sound mark of the ids handed out, or it is of another
+//   store (a new or restored file): the folder is not known;
+// - the mark is not the store's next id: the mark is written, under the
+//   store's lock, before any document of an id below it is made, so a
+//   store whose next id is below its mark lost commits (or a crash came
+//   between a mark and its commit, which costs one reading more);
+// - a document or sidecar is there at the store's next id: the folder
+//   holds more than the mark says (a mark lost with a power cut, when the
+//   documents were kept).
+// A probe at the next id alone would not do: a print, a cancel and a
+// print among the lost commits leave nothing at that id and a document
+// above it.
+//
+// What waits for the next reading whole: a document whose job's removal
+// was committed but whose file was not yet deleted when its process died
+// (EndRequest deletes after the commit), and one set up by hand
+// (PlatformSpoolerAddJobs) with an id below the next one whose record the
+// log lost. Neither can be overwritten meanwhile: their ids are below the
+// next one, and a new document never replaces a file (O_EXCL).
+void SpoolerStore::RecoverAtOpening(FolderContents contents)
 {
     for (const std::string& name : contents.Unfinished) {
         const pid_t maker = static_cast<pid_t>(std::atol(name.c_str() + std::strlen("spooler.db.new-")));
@@ -109,28 +138,52 @@ void SpoolerStore::RecoverAtOpening(const FolderContents& contents)
         KeepFailure(m_database.LastResult());
         return;
     }
-    if (contents.HighestId != 0 && next <= static_cast<int64_t>(contents.HighestId))
-        KeepFailure(StatementUse(m_database.Statement(SetNextJobIdSql))
-                        .Bind(1, static_cast<int64_t>(contents.HighestId) + 1)
-                        .Run());
+    DWORD marked = 0;
+    uint64_t markedStore = 0;
+    const bool markSound = m_folder.ReadMark(marked, markedStore) && markedStore == m_opened.st_ino;
+    if (!contents.PlacesRead &&
+        (!markSound || marked != next || (next > 0 && next <= 0xFFFFFFFFll && m_folder.HoldsId(static_cast<DWORD>(next)))))
+        contents = m_folder.Scan();
 
-    if (contents.Waiting.empty())
-        return;
-    RecoverEnds();
-    std::vector<DWORD> known;
-    {
-        StatementUse use(m_database.Statement(JobIdsSql));
-        int result;
-        while ((result = use.Step()) == SQLITE_ROW)
-            known.push_back(static_cast<DWORD>(use.Integer(0)));
-        if (result != SQLITE_DONE) {
-            KeepFailure(result);
-            return;
-        }
+    int64_t wanted = next;
+    if (contents.PlacesRead) {
+        if (contents.HighestId != 0)
+            wanted = std::max<int64_t>(wanted, static_cast<int64_t>(contents.HighestId) + 1);
+        if (markSound)
+            wanted = std::max<int64_t>(wanted, marked);
+        if (wanted != next && wanted <= 0xFFFFFFFFll)
+            KeepFailure(StatementUse(m_database.Statement(SetNextJobIdSql)).Bind(1, wanted).Run());
     }
-    for (DWORD id : contents.Waiting)
-        if (!std::binary_search(known.begin(), known.end(), id))
-            RecoverDocument(id);
+
+    // Jobs the store says are being written are found through their index,
+    // whatever the folder holds.
+    RecoverEnds();
+    if (contents.PlacesRead && !contents.Waiting.empty()) {
+        std::vector<DWORD> known;
+        {
+            StatementUse use(m_database.Statement(JobIdsSql));
+            int result;
+            while ((result = use.Step()) == SQLITE_ROW)
+                known.push_back(static_cast<DWORD>(use.Integer(0)));
+            if (result != SQLITE_DONE) {
+                KeepFailure(result);
+                return;
+            }
+        }
+        for (DWORD id : contents.Waiting)
+            if (!std::binary_search(known.begin(), known.end(), id))
+                RecoverDocument(id);
+    }
+
+    // The store is now in line with the folder: the mark says so, before
+    // the commit (under the lock; a commit that fails leaves a mark above
+    // the store's next id, read as doubt next time). One that cannot be
+    // written is tried again by the next change that hands out an id.
+    m_marking = true;
+    if (wanted > 0 && wanted <= 0xFFFFFFFFll && (!markSound || marked != wanted))
+        MarkJobIds(static_cast<DWORD>(wanted));
+    else if (markSound)
+        m_markedNextJobId = marked;
 }
 
 // A document (or sidecar) in jobs/ that no job refers to: a job again when

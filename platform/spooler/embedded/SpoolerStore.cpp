@@ -142,6 +142,8 @@ void SpoolerStore::ReportOnce(const std::string& line)
 DWORD SpoolerStore::Open()
 {
     m_known = false;
+    m_marking = false;
+    m_markedNextJobId = 0;
     m_readOnly = false;
     m_readOnlyCause = 0;
     const std::string& directory = Directory();
@@ -220,6 +222,7 @@ DWORD SpoolerStore::Open()
 // without a store, an empty spooler that nothing can be added to.
 DWORD SpoolerStore::OpenForReading(DWORD cause, const std::string& why)
 {
+    m_marking = false;
     m_readOnly = true;
     m_readOnlyCause = cause;
     const std::string path = DatabasePath();
@@ -297,6 +300,10 @@ DWORD SpoolerStore::CreateStoreFile()
     if (!error && m_database.Execute("COMMIT") != SQLITE_OK)
         error = SqliteError(m_database.LastResult(), m_database.LastSystemError());
     m_database.Close();
+    // The mark beside the store is of another store's ids: the new one
+    // reads the folder whole at its first opening.
+    if (!error)
+        m_folder.RemoveMark();
     if (!error && ::link(building.c_str(), path.c_str()) != 0 && errno != EEXIST)
         error = FileError(errno);
     ::unlink(building.c_str());
@@ -319,6 +326,7 @@ bool SpoolerStore::CheckStore(std::string& reason)
         if (IsDamage(result))
             reason = m_checkMessage;
         m_database.Execute("ROLLBACK");
+        m_marking = false;
         return false;
     };
     // Nothing is written before the file is known to be ours: a foreign
@@ -333,12 +341,15 @@ bool SpoolerStore::CheckStore(std::string& reason)
         return fail(result);
 
     // What the folder holds, read under the store's lock: no other
-    // process is between making a document and recording its job.
-    const FolderContents contents = m_folder.Scan();
+    // process is between making a document and recording its job. Its
+    // places are read whole only when the store is new here or may have
+    // lost records (RecoverAtOpening).
+    FolderContents contents = m_folder.Scan(false);
     if (application == 0 && version == 0 && tables == 0) {
         // A new store is never empty in its place (CreateStoreFile): an
         // empty file beside what a store left is what a crash in a first
         // write leaves, or worse.
+        contents = m_folder.Scan();
         if (contents.StoreWasHere()) {
             reason = "an empty file where a job store was kept before";
             m_database.Execute("ROLLBACK");
@@ -460,10 +471,14 @@ bool SpoolerStore::SetAside(const std::string& reason)
 {
     m_database.Close();
     m_known = false;
+    m_marking = false;
     const std::string path = DatabasePath();
     struct stat current;
     if (::stat(path.c_str(), &current) != 0 || current.st_ino != m_opened.st_ino || current.st_dev != m_opened.st_dev)
         return true;
+    // The mark goes first: whatever store comes next reads the folder
+    // whole, even when a crash stops this half-way.
+    m_folder.RemoveMark();
     std::string aside = FreeName(path, ".damaged");
     ::rename((path + "-wal").c_str(), (aside + "-wal").c_str());
     ::unlink((path + "-shm").c_str());
@@ -531,6 +546,9 @@ DWORD SpoolerStore::Begin(bool& changed, RequestKind kind)
         Rollback();
         return SqliteError(result);
     }
+    // Another process committed since: it may have moved the mark on.
+    if (m_known && version != m_dataVersion)
+        m_markedNextJobId = 0;
     changed = !m_known || version != m_dataVersion;
     m_dataVersion = version;
     if (changed)
@@ -620,6 +638,19 @@ void SpoolerStore::Rollback()
     m_inRequest = false;
     m_known = false;
     m_failure = SQLITE_OK;
+}
+
+DWORD SpoolerStore::MarkJobIds(DWORD nextJobId)
+{
+    if (!m_marking || nextJobId == m_markedNextJobId)
+        return ERROR_SUCCESS;
+    if (int error = m_folder.WriteMark(nextJobId, m_opened.st_ino)) {
+        m_markedNextJobId = 0;
+        errno = error;
+        return FileError(error);
+    }
+    m_markedNextJobId = nextJobId;
+    return ERROR_SUCCESS;
 }
 
 // Every change of a request passes its result here.

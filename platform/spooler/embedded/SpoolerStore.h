@@ -26,15 +26,20 @@
 //   only then put in place, so a crash never leaves an empty one. A
 //   state.txt found when a new store is started is named on stderr and
 //   left alone: no spooler reads one.
-// - Job ids are never used twice in a folder: a store starts, and is
-//   brought at every opening, above the highest id of any document there
-//   (waiting, printed or orphaned) and of any store set aside, so a new
-//   document never overwrites an old one.
-// - At opening, a document that no job refers to (its record lost with a
-//   log that was removed or damaged, or with a store set aside) comes back
-//   as a job, marked "Recovered", when its sidecar (JobSidecar.h) names a
+// - Job ids are never used twice in a folder: a store starts above the
+//   highest id of any document there (waiting, printed or orphaned) and of
+//   any store set aside, and ids only grow, so a new document never
+//   overwrites an old one.
+// - A document that no job refers to (its record lost with a log that was
+//   removed or damaged, or with a store set aside) comes back at opening as
+//   a job, marked "Recovered", when its sidecar (JobSidecar.h) names a
 //   printer of the store; otherwise it is moved to orphans/. Either way it
-//   is reported once, with its size, and never deleted.
+//   is reported once, with its size, and never deleted. The folder's places
+//   are read whole for that only when records may be lost: a new store, or
+//   one whose next job id is not the folder's mark of the ids handed out
+//   (SpoolerFolder.h), or one that finds a document at its next id. Every
+//   other opening costs the same whatever the folder holds (see
+//   SpoolerRecovery.cpp).
 // - A store that cannot be opened is reported once (file and reason) and
 //   its request answers the error that names the cause. A folder or store
 //   the process cannot write (read-only media, another user's folder open
@@ -165,6 +170,12 @@ public:
     // done) when the request met none.
     bool SetAsideIfDamaged();
 
+    // Marks the ids below nextJobId as handed out (the folder's mark), before
+    // a document of such an id is made; the mark goes with the request's
+    // changes too, when the next id changed (PutSettings). An error when the
+    // mark cannot be written: the document must not be made then.
+    DWORD MarkJobIds(DWORD nextJobId);
+
     // Makes the process end (PLATFORM_SPOOLER_CRASH_EXIT_CODE) at the next
     // commit after the request's changes were made and before they are
     // committed, as a crash would.
@@ -187,7 +198,7 @@ private:
 
     DWORD HighestIdSetAside(const FolderContents& contents);
     void RecoverEnds();
-    void RecoverAtOpening(const FolderContents& contents);
+    void RecoverAtOpening(FolderContents contents);
     void RecoverDocument(DWORD jobId);
     void MoveToOrphans(DWORD jobId, const std::string& why);
     bool FindPrinterId(const std::string& name, DWORD& printerId);
@@ -217,6 +228,8 @@ private:
     std::string m_damage;        // what the request found damaged; empty: nothing
     uint64_t m_generation = 0;
     bool m_crashDuringNextCommit = false;
+    bool m_marking = false;         // the store is open for writing and was brought in line with the folder
+    DWORD m_markedNextJobId = 0;    // the mark as this process last read or wrote it; 0: not known
 };
 
 #endif // !_WIN32

@@ -461,6 +461,10 @@ void SpoolerStore::PutSettings(const SpoolState& state)
         .Bind(8, state.Network ? 1 : 0)
         .Bind(9, state.Ports ? 1 : 0);
     KeepFailure(use.Run());
+    // A failed mark fails the request (errno says why): a record of an id
+    // above the mark could be lost with the log unseen.
+    if (MarkJobIds(state.NextJobId) != ERROR_SUCCESS)
+        KeepFailure(SQLITE_IOERR_WRITE);
 }
 
 void SpoolerStore::PutDrivers(const SpoolState& state)
