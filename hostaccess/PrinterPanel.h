@@ -27,6 +27,10 @@ enum PrinterPanelFlags : uint32_t
     // The list is being read: the panel's Name is the reading title, which
     // the panel shows as it is.
     ReadingList = 32,
+    // The job level lists only the printer's finished jobs (those it
+    // keeps as "keep printed documents" has it); taken from the printer's
+    // stored setting when the panel enters it.
+    FinishedOnly = 64,
 };
 
 // Allocates a zero-filled panel named by the plug-in title; released by

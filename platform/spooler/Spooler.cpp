@@ -408,13 +408,23 @@ DWORD GetPrinter(HANDLE printer, DWORD level, LPBYTE buffer, DWORD size, LPDWORD
     return handle->Backend->GetPrinter(handle->Printer, CopyToCaller(PrinterLayout, buffer, size, needed, nullptr));
 }
 
-// SetPrinterA at level 0: pause, resume, purge, set status; all need the
-// administer right. Changing fields through a record is not served.
+// SetPrinterA at level 0: pause, resume, purge, set status; at level 2,
+// with no command, the record's attributes, of which "keep printed
+// documents" changes (the other fields are the printer's to keep). All
+// need the administer right.
 DWORD SetPrinter(HANDLE printer, DWORD level, LPBYTE buffer, DWORD command)
 {
     HandleUse handle(printer);
     if (!handle)
         return ERROR_INVALID_HANDLE;
+    if (level == 2) {
+        if (buffer == nullptr || command != 0)
+            return ERROR_INVALID_PARAMETER;
+        if (!(handle->Access & PRINTER_ACCESS_ADMINISTER))
+            return ERROR_ACCESS_DENIED;
+        const DWORD attributes = reinterpret_cast<const PRINTER_INFO_2A*>(buffer)->Attributes;
+        return handle->Backend->SetPrinterAttributes(handle->Printer, attributes);
+    }
     if (level != 0)
         return ERROR_INVALID_LEVEL;
     DWORD status = 0;

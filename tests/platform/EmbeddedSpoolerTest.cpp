@@ -781,13 +781,14 @@ TEST_F(EmbeddedSpooler, AStoreOfAnEarlierSchemaIsBroughtForward)
     AddJobs("Laser", {"tester", "guest"});
     const std::string before = StateText();
     ClosedStore();
-    // What the first version of the store held: no network model, no ports.
+    // What the first version of the store held: no network model, no
+    // ports, no finished jobs.
     sqlite3* database = nullptr;
     ASSERT_EQ(sqlite3_open((m_directory + "/spooler.db").c_str(), &database), SQLITE_OK);
     EXPECT_EQ(sqlite3_exec(database,
                            "DROP TABLE NetworkResources; ALTER TABLE Spooler DROP COLUMN NetworkSet; "
                            "DROP TABLE Ports; ALTER TABLE Spooler DROP COLUMN PortsSet; "
-                           "PRAGMA user_version = 1;",
+                           "ALTER TABLE Jobs DROP COLUMN FinishedAt; PRAGMA user_version = 1;",
                            nullptr, nullptr, nullptr),
               SQLITE_OK)
         << sqlite3_errmsg(database);

@@ -5,6 +5,7 @@
 #include "EmbeddedSpooler.h"
 
 #include "SpoolerDrain.h"
+#include "SpoolerHistory.h"
 
 
 // Brings a printer's device up to the clock. A job runs only on a
@@ -14,21 +15,31 @@
 void EmbeddedSpooler::AdvancePrinter(SpoolPrinter& printer, bool mayRun)
 {
     if (m_state.DevicesHeld || (!mayRun && PrinterHalted(printer) && m_eventOf.count(printer.Id) == 0)) {
-        if ((printer.Status & PRINTER_STATUS_PENDING_DELETION) && printer.Jobs.empty())
+        if ((printer.Status & PRINTER_STATUS_PENDING_DELETION) && !HasLiveJobs(printer))
             m_doomed.push_back(printer.Id);
         return;
     }
+    bool kept = false;   // a printed job stays, finished
     DrainResult result = DrainPrinter(
         printer, m_now, Rate(),
         [&](const SpoolJob& job) {
             ::rename(m_store.JobDocumentPath(job.Id).c_str(), m_store.PrintedDocumentPath(job.Id).c_str());
-            m_store.RemoveJob(job.Id);
+            if (IsFinished(job)) {
+                m_store.PutJob(printer.Id, job);
+                kept = true;
+            } else {
+                m_store.RemoveJob(job.Id);
+            }
         },
         [&](const SpoolJob& job) { m_store.PutJob(printer.Id, job); });
+    if (kept) {
+        PruneHistory(printer);
+        result.Changed = true;
+    }
     if (result.Changed)
         m_store.PutPrinter(printer);
     SetEvent(printer.Id, result.NextEvent);
-    if ((printer.Status & PRINTER_STATUS_PENDING_DELETION) && printer.Jobs.empty())
+    if ((printer.Status & PRINTER_STATUS_PENDING_DELETION) && !HasLiveJobs(printer))
         m_doomed.push_back(printer.Id);
 }
 

@@ -4,6 +4,8 @@
 
 #include "EmbeddedSpooler.h"
 
+#include "SpoolerHistory.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -67,7 +69,8 @@ DWORD EmbeddedSpooler::StartDocument(SpoolerPrinterId id, const SpoolerDocumentR
 }
 
 // Records what a document being spooled has stored so far; final ends
-// its spooling (failed: with an error status, the job kept for a look).
+// its spooling (failed: with an error status, the job kept for a look,
+// finished where finished jobs are kept).
 // A job cancelled meanwhile gives ERROR_PRINT_CANCELLED.
 DWORD EmbeddedSpooler::UpdateSpooledJob(SpoolerPrinterId id, DWORD jobId, uint64_t size, DWORD pages, bool final,
                                         bool failed)
@@ -77,13 +80,27 @@ DWORD EmbeddedSpooler::UpdateSpooledJob(SpoolerPrinterId id, DWORD jobId, uint64
         if (error)
             return ERROR_PRINT_CANCELLED;
         job->Size = static_cast<DWORD>(size);
+        // Cancelled while it was written, and kept as finished: the bytes
+        // it got stay its document.
+        if (IsFinished(*job)) {
+            if (final) {
+                job->Writer = false;
+                m_writing.erase(jobId);
+            }
+            m_store.PutJob(printer->Id, *job);
+            Touch(*printer);
+            return ERROR_PRINT_CANCELLED;
+        }
         job->TotalPages = pages;
         if (final) {
             job->Status &= ~JOB_STATUS_SPOOLING;
-            if (failed)
-                job->Status |= JOB_STATUS_ERROR;
             job->Writer = false;
             m_writing.erase(jobId);
+            if (failed) {
+                job->Status |= JOB_STATUS_ERROR;
+                if (EndJob(*printer, *job, JOB_STATUS_ERROR))
+                    return ERROR_SUCCESS;
+            }
         }
         m_store.PutJob(printer->Id, *job);
         Touch(*printer);
@@ -138,6 +155,7 @@ DWORD EmbeddedDocument::WriteBeyondRoom(const BYTE* bytes, DWORD count)
     if (count >= DocumentBufferSize) {
         size_t done = 0;
         DWORD error = WriteAll(m_file.Get(), bytes, count, &done);
+        CountFeeds(bytes, done);
         m_stored += done;
         if (error)
             return Fail(error);
@@ -157,6 +175,7 @@ DWORD EmbeddedDocument::Flush()
     // always its file's.
     size_t done = 0;
     DWORD error = WriteAll(m_file.Get(), m_buffer.get(), m_used, &done);
+    CountFeeds(m_buffer.get(), done);
     m_stored += done;
     m_used = 0;
     if (error)
@@ -172,7 +191,7 @@ DWORD EmbeddedDocument::EndPage()
     if (DWORD error = Flush())
         return error;
     ++m_pages;
-    if (DWORD error = m_spooler.UpdateSpooledJob(m_printer, m_jobId, m_stored, m_pages, false, false))
+    if (DWORD error = m_spooler.UpdateSpooledJob(m_printer, m_jobId, m_stored, Pages(), false, false))
         return Fail(error);
     return ERROR_SUCCESS;
 }
@@ -197,14 +216,36 @@ DWORD EmbeddedDocument::End()
     // The job's spooling ends in the store before the file (and with it
     // the writer's lock) is closed, so no other process takes a finished
     // document for an abandoned one.
-    DWORD finish = m_spooler.UpdateSpooledJob(m_printer, m_jobId, m_stored, m_pages, true, error != ERROR_SUCCESS);
+    DWORD finish = m_spooler.UpdateSpooledJob(m_printer, m_jobId, m_stored, Pages(), true, error != ERROR_SUCCESS);
     if (finish == ERROR_PRINT_CANCELLED)
         finish = ERROR_SUCCESS;
     if (::close(m_file.Release()) != 0 && error == ERROR_SUCCESS && finish == ERROR_SUCCESS) {
         error = Fail(FileError(errno));
-        m_spooler.UpdateSpooledJob(m_printer, m_jobId, m_stored, m_pages, true, true);
+        m_spooler.UpdateSpooledJob(m_printer, m_jobId, m_stored, Pages(), true, true);
     }
     return error ? error : finish;
+}
+
+// CountFeeds - memchr finds the few form feeds of a text at the speed of
+// memory, once per buffer that goes to the file.
+void EmbeddedDocument::CountFeeds(const BYTE* bytes, size_t count)
+{
+    if (count == 0)
+        return;
+    const BYTE* const end = bytes + count;
+    for (const BYTE* feed = bytes; (feed = static_cast<const BYTE*>(std::memchr(feed, '\f', end - feed))); ++feed)
+        ++m_feeds;
+    m_afterFeed = end[-1] != '\f';
+}
+
+// Pages - a writer that ends pages tells them; a document sent as one
+// page, as a text with its own page ejects is, has one per form feed, and
+// one more for what follows the last.
+DWORD EmbeddedDocument::Pages() const
+{
+    if (m_pages > 1)
+        return m_pages;
+    return std::max<DWORD>(m_pages, m_feeds + (m_afterFeed ? 1 : 0));
 }
 
 EmbeddedDocument::~EmbeddedDocument()

@@ -5,6 +5,7 @@
 #include "EmbeddedSpooler.h"
 
 #include "SpoolerDrain.h"
+#include "SpoolerHistory.h"
 
 #include <cerrno>
 #include <cstring>
@@ -54,6 +55,24 @@ DWORD EmbeddedSpooler::ControlJob(SpoolerPrinterId id, DWORD jobId, DWORD comman
         auto [error, printer, job, index] = Locate(id, jobId, &caller);
         if (error)
             return error;
+        // A finished job is printed again or removed; holding it means
+        // nothing, as it waits for nothing.
+        if (IsFinished(*job)) {
+            switch (command) {
+            case JOB_CONTROL_RESTART:
+                return RestartFinished(*printer, *job);
+            case JOB_CONTROL_CANCEL:
+            case JOB_CONTROL_DELETE:
+                RemoveJobAt(*printer, index);
+                Touch(*printer);
+                return ERROR_SUCCESS;
+            case JOB_CONTROL_PAUSE:
+            case JOB_CONTROL_RESUME:
+                return ERROR_SUCCESS;
+            default:
+                return ERROR_INVALID_PARAMETER;
+            }
+        }
         switch (command) {
         case JOB_CONTROL_PAUSE:
             job->Status |= JOB_STATUS_PAUSED;
@@ -63,6 +82,10 @@ DWORD EmbeddedSpooler::ControlJob(SpoolerPrinterId id, DWORD jobId, DWORD comman
             break;
         case JOB_CONTROL_CANCEL:
         case JOB_CONTROL_DELETE:
+            // A cancelled job is kept as finished where printed ones are;
+            // deleting takes it away all the same.
+            if (command == JOB_CONTROL_CANCEL && EndJob(*printer, *job, JOB_STATUS_DELETED))
+                return ERROR_SUCCESS;
             DiscardDocument(job->Id);
             m_store.RemoveJob(job->Id);
             printer->Jobs.erase(printer->Jobs.begin() + static_cast<std::ptrdiff_t>(index));
@@ -85,7 +108,7 @@ DWORD EmbeddedSpooler::ControlJob(SpoolerPrinterId id, DWORD jobId, DWORD comman
 
 // The waiting jobs stand in the order of their priority, highest
 // first, the order they came in among the same priority; a job that
-// prints stays ahead of them. The drain takes them in queue order.
+// prints, and a finished one, stays ahead of them. The drain takes them in queue order.
 DWORD EmbeddedSpooler::SetJobPriority(SpoolerPrinterId id, DWORD jobId, DWORD priority, const SpoolerCaller& caller)
 {
     return Transact([&]() -> DWORD {
@@ -94,7 +117,7 @@ DWORD EmbeddedSpooler::SetJobPriority(SpoolerPrinterId id, DWORD jobId, DWORD pr
             return error;
         job->Priority = priority;
         std::stable_sort(printer->Jobs.begin(), printer->Jobs.end(), [](const SpoolJob& a, const SpoolJob& b) {
-            const bool aPrints = a.PrintingSince != 0, bPrints = b.PrintingSince != 0;
+            const bool aPrints = a.PrintingSince != 0 || IsFinished(a), bPrints = b.PrintingSince != 0 || IsFinished(b);
             if (aPrints != bPrints)
                 return aPrints;
             return !aPrints && a.Priority > b.Priority;
@@ -106,7 +129,7 @@ DWORD EmbeddedSpooler::SetJobPriority(SpoolerPrinterId id, DWORD jobId, DWORD pr
 }
 
 // A new job takes its place by its priority, as a raised job does:
-// behind the printing jobs and every waiting one of its priority or
+// behind the printing and finished jobs and every waiting one of its priority or
 // higher, ahead of the lower ones after them. Jobs of one priority, the
 // usual queue, simply grow at the end; otherwise the jobs behind it move
 // one place on. A job set up without a priority (0) counts as the
@@ -115,7 +138,7 @@ void EmbeddedSpooler::QueueNewJob(SpoolPrinter& printer, SpoolJob job)
 {
     std::vector<SpoolJob>& jobs = printer.Jobs;
     const auto ahead = [&job](const SpoolJob& queued) {
-        return queued.PrintingSince != 0 || std::max<DWORD>(queued.Priority, 1) >= job.Priority;
+        return queued.PrintingSince != 0 || IsFinished(queued) || std::max<DWORD>(queued.Priority, 1) >= job.Priority;
     };
     if (jobs.empty() || ahead(jobs.back())) {
         job.QueueKey = jobs.empty() ? 1 : jobs.back().QueueKey + 1;
@@ -175,6 +198,15 @@ JOB_INFO_2A EmbeddedSpooler::JobRecord(const SpoolPrinter& printer, size_t index
     record.Submitted = job.Submitted;
     record.PagesPrinted = PagesPrintedBy(job, m_now, Rate());
     record.Time = static_cast<DWORD>(PrintedMilliseconds(job, m_now, Rate()));
+    // The record has no field for the end: a finished job's time runs
+    // from its submission to its end, so that Submitted + Time is when it
+    // finished.
+    FILETIME submitted = {};
+    if (IsFinished(job) && job.FinishedAt != 0 && SystemTimeToFileTime(&job.Submitted, &submitted)) {
+        const uint64_t from = (static_cast<uint64_t>(submitted.dwHighDateTime) << 32) | submitted.dwLowDateTime;
+        const uint64_t span = job.FinishedAt > from ? (job.FinishedAt - from) / TicksPerMillisecond : 0;
+        record.Time = static_cast<DWORD>(std::min<uint64_t>(span, 0xFFFFFFFFu));
+    }
     return record;
 }
 

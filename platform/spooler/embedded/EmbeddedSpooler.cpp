@@ -5,6 +5,7 @@
 
 #include "EmbeddedSpooler.h"
 
+#include "SpoolerHistory.h"
 #include "spooler/SpoolerText.h"
 
 #include <cerrno>
@@ -100,7 +101,7 @@ DWORD EmbeddedSpooler::EndRequest(DWORD error)
             AdvancePrinter(*printer);
     for (SpoolerPrinterId id : m_doomed)
         if (SpoolPrinter* printer = FindPrinter(id);
-            printer && printer->Jobs.empty() && (printer->Status & PRINTER_STATUS_PENDING_DELETION))
+            printer && !HasLiveJobs(*printer) && (printer->Status & PRINTER_STATUS_PENDING_DELETION))
             RemovePrinter(id);
 
     if (DWORD commitError = m_store.Commit())
@@ -142,6 +143,7 @@ void EmbeddedSpooler::FindWriters()
 // its document. Documents this process writes are alive.
 void EmbeddedSpooler::MarkAbandonedJobs()
 {
+    std::vector<std::pair<DWORD, SpoolerPrinterId>> gone;
     for (auto entry = m_writing.begin(); entry != m_writing.end();) {
         auto [jobId, printerId] = *entry;
         if (m_ownDocuments.count(jobId)) {
@@ -159,12 +161,25 @@ void EmbeddedSpooler::MarkAbandonedJobs()
             continue;
         }
         SpoolJob& job = *target.Job;
-        job.Status = (job.Status & ~JOB_STATUS_SPOOLING) | JOB_STATUS_ERROR;
         job.Writer = false;
         job.Size = static_cast<DWORD>(std::min<uint64_t>(size, DocumentSizeLimit));
         m_store.PutJob(target.Printer->Id, job);
         Touch(*target.Printer);
+        gone.emplace_back(jobId, printerId);
         entry = m_writing.erase(entry);
+    }
+    // A job finished meanwhile (cancelled while it was written) keeps its
+    // outcome; another one failed, and is kept as such where finished jobs
+    // are. Done once the writers are walked, as keeping one may drop
+    // others past the limits.
+    for (auto [jobId, printerId] : gone) {
+        const Located target = Locate(printerId, jobId);
+        if (target.Error || IsFinished(*target.Job))
+            continue;
+        SpoolJob& job = *target.Job;
+        job.Status = (job.Status & ~JOB_STATUS_SPOOLING) | JOB_STATUS_ERROR;
+        if (!EndJob(*target.Printer, job, JOB_STATUS_ERROR))
+            m_store.PutJob(target.Printer->Id, job);
     }
 }
 

@@ -135,6 +135,8 @@ public:
 private:
     DWORD WriteBeyondRoom(const BYTE* bytes, DWORD count);
     DWORD Flush();
+    void CountFeeds(const BYTE* bytes, size_t count);
+    DWORD Pages() const;
     void UpdateRoom()
     {
         const uint64_t left = DocumentSizeLimit - m_stored - m_used;
@@ -155,7 +157,9 @@ private:
     size_t m_used = 0;                  // bytes in the buffer
     size_t m_room = DocumentBufferSize; // bytes the buffer takes before a flush or the size limit
     uint64_t m_stored = 0;              // bytes in the file
-    DWORD m_pages = 0;
+    DWORD m_pages = 0;                  // pages the writer ended
+    DWORD m_feeds = 0;                  // form feeds stored
+    bool m_afterFeed = false;           // bytes stored after the last form feed
     DWORD m_error = ERROR_SUCCESS;      // once a write failed, the document stays failed
 };
 
@@ -168,6 +172,7 @@ public:
     DWORD OpenPrinter(const char* name, ACCESS_MASK access, const char* datatype, SpoolerPrinterId& id) override;
     DWORD GetPrinter(SpoolerPrinterId id, const PrinterRecordSink& sink) override;
     DWORD ControlPrinter(SpoolerPrinterId id, DWORD command, DWORD status) override;
+    DWORD SetPrinterAttributes(SpoolerPrinterId id, DWORD attributes) override;
     DWORD AddPrinter(const PRINTER_INFO_2A& info, SpoolerPrinterId& id) override;
     DWORD DeletePrinter(SpoolerPrinterId id) override;
     DWORD AddConnection(const char* name) override;
@@ -282,7 +287,20 @@ private:
     size_t FindJob(const SpoolPrinter& printer, DWORD jobId);
     DWORD NextFreeJobId();
     JOB_INFO_2A JobRecord(const SpoolPrinter& printer, size_t index) const;
-    void DiscardDocument(DWORD jobId) { ::unlink(m_store.JobDocumentPath(jobId).c_str()); }
+    // A job's document, waiting or printed, goes with the job.
+    void DiscardDocument(DWORD jobId)
+    {
+        ::unlink(m_store.JobDocumentPath(jobId).c_str());
+        ::unlink(m_store.PrintedDocumentPath(jobId).c_str());
+    }
+
+    // --- Finished jobs (EmbeddedHistory.cpp) ---
+
+    bool EndJob(SpoolPrinter& printer, SpoolJob& job, DWORD outcome);
+    void PruneHistory(SpoolPrinter& printer);
+    void DropHistory(SpoolPrinter& printer);
+    DWORD RestartFinished(SpoolPrinter& printer, SpoolJob& job);
+    void RemoveJobAt(SpoolPrinter& printer, size_t index);
 
     // --- What is installed (EmbeddedInstalled.cpp) ---
 

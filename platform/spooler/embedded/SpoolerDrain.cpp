@@ -1,5 +1,7 @@
 #include "SpoolerDrain.h"
 
+#include "SpoolerHistory.h"
+
 #ifndef _WIN32
 
 #include <vector>
@@ -111,7 +113,10 @@ DrainResult DrainPrinter(SpoolPrinter& printer, uint64_t now, DWORD rate,
         job.Status = (job.Status & ~JOB_STATUS_PRINTING) | JOB_STATUS_PRINTED;
         if (finished.empty())
             finished.assign(jobs.size(), false);
-        finished[running] = true;
+        if (KeepsPrintedJobs(printer))
+            FinishJob(job, JOB_STATUS_PRINTED, end);
+        else
+            finished[running] = true;
         printed(job);
         freeAt = end;
         running = none;

@@ -32,7 +32,7 @@ constexpr DWORD PrinterHaltingStatus =
 constexpr DWORD JobWaitingStatus = JOB_STATUS_PAUSED | JOB_STATUS_ERROR | JOB_STATUS_DELETING |
                                    JOB_STATUS_SPOOLING | JOB_STATUS_OFFLINE | JOB_STATUS_PAPEROUT |
                                    JOB_STATUS_PRINTED | JOB_STATUS_DELETED | JOB_STATUS_BLOCKED_DEVQ |
-                                   JOB_STATUS_USER_INTERVENTION;
+                                   JOB_STATUS_USER_INTERVENTION | JOB_STATUS_RETAINED;
 
 bool PrinterHalted(const SpoolPrinter& printer);
 bool JobMayPrint(const SpoolJob& job);
@@ -62,7 +62,8 @@ struct DrainResult
 
 // Brings a printer's device up to now. Jobs that finish are taken out of
 // the queue after printed (called with each, in order of finishing) has
-// seen them; changed sees every other job whose record changed, after the
+// seen them, unless the printer keeps printed jobs: then they stay where
+// they are, finished (SpoolerHistory.h); changed sees every other job whose record changed, after the
 // change (a job that starts and finishes in one pass is seen by both). A
 // job that stops being allowed to print (paused, or its printer halted)
 // stops its run at now; a job that may print starts at now, or the moment

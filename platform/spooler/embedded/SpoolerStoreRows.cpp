@@ -267,6 +267,7 @@ DWORD SpoolerStore::LoadRows(SpoolState& state, std::string& fault)
             ok &= ParseSubmitted(use.Text(column++).value_or(""), job.Submitted);
             job.PrintingSince = static_cast<uint64_t>(use.Integer(column++));
             job.Writer = use.Integer(column++) != 0;
+            job.FinishedAt = static_cast<uint64_t>(use.Integer(column++));
             if (!printer || printer->Id != printerId) {
                 auto found = printerIndex.find(printerId);
                 printer = found == printerIndex.end() ? nullptr : &state.Printers[found->second];
@@ -384,7 +385,8 @@ void SpoolerStore::PutJob(DWORD printerId, const SpoolJob& job)
         .Bind(index + 1, job.QueueKey)
         .Bind(index + 2, SubmittedText(job.Submitted))
         .Bind(index + 3, static_cast<int64_t>(job.PrintingSince))
-        .Bind(index + 4, job.Writer ? 1 : 0);
+        .Bind(index + 4, job.Writer ? 1 : 0)
+        .Bind(index + 5, static_cast<int64_t>(job.FinishedAt));
     KeepFailure(use.Run());
 }
 

@@ -40,6 +40,8 @@ const char* const MigrationSteps[] = {
     "ALTER TABLE Spooler ADD COLUMN \"PortsSet\" INTEGER NOT NULL DEFAULT 0 CHECK (\"PortsSet\" IN (0, 1));"
     "ALTER TABLE NetworkResources ADD COLUMN \"DelayMs\" INTEGER NOT NULL DEFAULT 0 "
     "CHECK (\"DelayMs\" BETWEEN 0 AND 4294967295);",
+    // version 4: when a job its printer keeps finished
+    "ALTER TABLE Jobs ADD COLUMN \"FinishedAt\" INTEGER NOT NULL DEFAULT 0 CHECK (\"FinishedAt\" >= 0);",
 };
 static_assert(std::size(MigrationSteps) == SchemaVersion, "a schema version of its own for each step");
 
@@ -71,7 +73,7 @@ std::vector<std::string> FieldColumns(const FieldTable<Owner>& table)
 }
 
 const char* const PrinterExtras[] = {"FoldedName"};
-const char* const JobExtras[] = {"PrinterId", "QueueKey", "Submitted", "PrintingSince", "Writer"};
+const char* const JobExtras[] = {"PrinterId", "QueueKey", "Submitted", "PrintingSince", "Writer", "FinishedAt"};
 
 std::vector<std::string> PrinterColumns()
 {

@@ -1,0 +1,106 @@
+// The embedded spooler's finished jobs (SpoolerHistory.h): a job's end
+// kept by a printer that keeps printed jobs, the limits applied, a
+// finished job printed again from its kept document or removed with it,
+// and the attribute that turns all of it on and off.
+
+#include "EmbeddedSpooler.h"
+
+#include "SpoolerDrain.h"
+#include "SpoolerHistory.h"
+
+#include <cerrno>
+#include <sys/stat.h>
+
+namespace {
+
+bool FileExists(const std::string& path)
+{
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0;
+}
+
+} // namespace
+
+// EndJob - a job that failed or was cancelled on a printer that keeps
+// printed jobs stays, finished, with its document; false (nothing done)
+// on any other printer, where the caller goes on as without a history.
+bool EmbeddedSpooler::EndJob(SpoolPrinter& printer, SpoolJob& job, DWORD outcome)
+{
+    if (!KeepsPrintedJobs(printer))
+        return false;
+    if (job.PrintingSince != 0)
+        StopRun(job, m_now, Rate());
+    FinishJob(job, outcome, m_now);
+    m_store.PutJob(printer.Id, job);
+    Touch(printer);
+    PruneHistory(printer);
+    return true;
+}
+
+// PruneHistory - the limits are read at each end, so a lower one set
+// meanwhile takes effect at the next.
+void EmbeddedSpooler::PruneHistory(SpoolPrinter& printer)
+{
+    for (DWORD jobId : JobsPastLimits(printer, CurrentHistoryLimits()))
+        RemoveJobAt(printer, FindJob(printer, jobId));
+}
+
+// DropHistory - a printer that no longer keeps printed jobs keeps none of
+// those it had.
+void EmbeddedSpooler::DropHistory(SpoolPrinter& printer)
+{
+    for (size_t index = printer.Jobs.size(); index-- > 0;)
+        if (IsFinished(printer.Jobs[index]))
+            RemoveJobAt(printer, index);
+}
+
+// RestartFinished - the job prints again where it stands, from the bytes
+// kept; a document that was not kept (or is gone since) leaves the job as
+// it was, with ERROR_FILE_NOT_FOUND.
+DWORD EmbeddedSpooler::RestartFinished(SpoolPrinter& printer, SpoolJob& job)
+{
+    const std::string waiting = m_store.JobDocumentPath(job.Id);
+    const std::string printed = m_store.PrintedDocumentPath(job.Id);
+    if (!FileExists(waiting)) {
+        if (!FileExists(printed))
+            return ERROR_FILE_NOT_FOUND;
+        if (::rename(printed.c_str(), waiting.c_str()) != 0)
+            return FileError(errno);
+    }
+    ReviveJob(job);
+    m_store.PutJob(printer.Id, job);
+    Touch(printer);
+    return ERROR_SUCCESS;
+}
+
+// RemoveJobAt - the job and its document; an index past the queue is
+// nothing. The caller stores the printer (Touch), as the devices call it
+// too.
+void EmbeddedSpooler::RemoveJobAt(SpoolPrinter& printer, size_t index)
+{
+    if (index >= printer.Jobs.size())
+        return;
+    const DWORD jobId = printer.Jobs[index].Id;
+    DiscardDocument(jobId);
+    m_store.RemoveJob(jobId);
+    m_writing.erase(jobId);
+    printer.Jobs.erase(printer.Jobs.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
+// SetPrinterAttributes - of the attributes only "keep printed documents"
+// can change: the others say what the printer is.
+DWORD EmbeddedSpooler::SetPrinterAttributes(SpoolerPrinterId id, DWORD attributes)
+{
+    return Transact([&]() -> DWORD {
+        const Located target = Locate(id);
+        if (target.Error)
+            return target.Error;
+        SpoolPrinter& printer = *target.Printer;
+        printer.Attributes = (printer.Attributes & ~PRINTER_ATTRIBUTE_KEEPPRINTEDJOBS) |
+                             (attributes & PRINTER_ATTRIBUTE_KEEPPRINTEDJOBS);
+        if (!KeepsPrintedJobs(printer))
+            DropHistory(printer);
+        Touch(printer);
+        return ERROR_SUCCESS;
+    });
+}

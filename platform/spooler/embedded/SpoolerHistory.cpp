@@ -1,0 +1,100 @@
+#include "SpoolerHistory.h"
+
+#ifndef _WIN32
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <tuple>
+
+namespace {
+
+// A count from the environment: digits, then (when suffixes is true) K or
+// M; fallback for anything else.
+uint64_t CountFromEnvironment(const char* name, uint64_t fallback, bool suffixes)
+{
+    const char* text = std::getenv(name);
+    if (text == nullptr || *text < '0' || *text > '9')
+        return fallback;
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long long value = std::strtoull(text, &end, 10);
+    if (errno != 0)
+        return fallback;
+    uint64_t unit = 1;
+    if (suffixes && (*end == 'K' || *end == 'k'))
+        unit = 1024, ++end;
+    else if (suffixes && (*end == 'M' || *end == 'm'))
+        unit = 1024 * 1024, ++end;
+    if (*end != '\0' || value > UINT64_MAX / unit)
+        return fallback;
+    return value * unit;
+}
+
+} // namespace
+
+HistoryLimits CurrentHistoryLimits()
+{
+    HistoryLimits limits;
+    limits.Jobs = static_cast<DWORD>(
+        std::min<uint64_t>(CountFromEnvironment(PLATFORM_SPOOLER_KEEP_JOBS_ENV, DefaultKeptJobs, false), 0xFFFFFFFFu));
+    limits.Bytes = CountFromEnvironment(PLATFORM_SPOOLER_KEEP_BYTES_ENV, DefaultKeptBytes, true);
+    return limits;
+}
+
+bool KeepsPrintedJobs(const SpoolPrinter& printer)
+{
+    return (printer.Attributes & PRINTER_ATTRIBUTE_KEEPPRINTEDJOBS) != 0;
+}
+
+bool IsFinished(const SpoolJob& job)
+{
+    return (job.Status & JOB_STATUS_RETAINED) != 0;
+}
+
+bool HasLiveJobs(const SpoolPrinter& printer)
+{
+    return std::any_of(printer.Jobs.begin(), printer.Jobs.end(), [](const SpoolJob& job) { return !IsFinished(job); });
+}
+
+void FinishJob(SpoolJob& job, DWORD outcome, uint64_t at)
+{
+    job.Status = FinishedStatus | (outcome & FinishedOutcomes);
+    job.PrintingSince = 0;
+    job.FinishedAt = at;
+}
+
+void ReviveJob(SpoolJob& job)
+{
+    job.Status &= ~(FinishedStatus | FinishedOutcomes | JOB_STATUS_PAUSED);
+    job.FinishedAt = 0;
+    job.ElapsedMs = 0;
+    job.PagesPrinted = 0;
+    job.PrintingSince = 0;
+}
+
+std::vector<DWORD> JobsPastLimits(const SpoolPrinter& printer, const HistoryLimits& limits)
+{
+    std::vector<const SpoolJob*> finished;
+    uint64_t bytes = 0;
+    for (const SpoolJob& job : printer.Jobs)
+        if (IsFinished(job)) {
+            finished.push_back(&job);
+            bytes += job.Size;
+        }
+    std::sort(finished.begin(), finished.end(), [](const SpoolJob* a, const SpoolJob* b) {
+        return std::tie(a->FinishedAt, a->Id) < std::tie(b->FinishedAt, b->Id);
+    });
+    std::vector<DWORD> leaving;
+    size_t kept = finished.size();
+    for (const SpoolJob* job : finished) {
+        if (kept <= limits.Jobs && bytes <= limits.Bytes)
+            break;
+        leaving.push_back(job->Id);
+        bytes -= job->Size;
+        --kept;
+    }
+    return leaving;
+}
+
+#endif // !_WIN32
