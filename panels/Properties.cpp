@@ -101,11 +101,14 @@ void WriteJobTimes(HANDLE file, const JOB_INFO_2A& info)
     const bool submitted = std::memcmp(&info.Submitted, &none, sizeof none) != 0;
     WriteTextLine(file, Msg::JobSubmittedProperty,
                   submitted ? LocalDateTimeText(info.Submitted).c_str() : LangString(Msg::UnknownValue));
+    // A job that printed to its end printed all its pages, where the
+    // spooler counted them only as they went.
+    const bool printedAll = IsFinishedJob(info.Status) && !(info.Status & (JOB_STATUS_ERROR | JOB_STATUS_DELETED));
+    const DWORD total = info.TotalPages != 0 ? info.TotalPages : printedAll ? info.PagesPrinted : 0;
     const std::string pages =
-        info.TotalPages == 0
-            ? std::string(LangString(Msg::UnknownValue))
-            : FormatText(LangString(Msg::PagesOfValue),
-                         {static_cast<int32_t>(info.PagesPrinted), static_cast<int32_t>(info.TotalPages)});
+        total == 0 ? std::string(LangString(Msg::UnknownValue))
+                   : FormatText(LangString(Msg::PagesOfValue),
+                                {static_cast<int32_t>(info.PagesPrinted), static_cast<int32_t>(total)});
     WriteTextLine(file, Msg::JobPagesOfProperty, pages.c_str());
     SYSTEMTIME finished = {};
     if (IsFinishedJob(info.Status) && submitted && FinishedTime(info, finished))

@@ -12,9 +12,10 @@
 // then runs until it is sent SIGTERM or SIGINT or its standard input
 // closes, and stops the server by its pid and removes its folders.
 //
-// Usage: private-cupsd [--queue NAME]... [--default NAME] [--keep-stdin-open]
+// Usage: private-cupsd [--queue NAME]... [--default NAME] [--keep-history] [--no-stdin]
 //   --queue NAME    a raw queue (repeatable; none: one queue "Raw")
 //   --default NAME  make that queue the server's default
+//   --keep-history  keep completed jobs and their documents
 //   --no-stdin      do not end when standard input closes (for `&` in scripts)
 #include <csignal>
 #include <cstdio>
@@ -54,6 +55,7 @@ int main(int argc, char** argv)
     std::vector<std::string> names;
     std::string defaultQueue;
     bool watchStdin = true;
+    PrivateCupsd::JobHistory history = PrivateCupsd::JobHistory::Dropped;
     for (int index = 1; index < argc; ++index) {
         if (std::strcmp(argv[index], "--queue") == 0 && index + 1 < argc) {
             names.push_back(argv[++index]);
@@ -61,8 +63,11 @@ int main(int argc, char** argv)
             defaultQueue = argv[++index];
         } else if (std::strcmp(argv[index], "--no-stdin") == 0) {
             watchStdin = false;
+        } else if (std::strcmp(argv[index], "--keep-history") == 0) {
+            history = PrivateCupsd::JobHistory::Kept;
         } else {
-            std::fprintf(stderr, "usage: private-cupsd [--queue NAME]... [--default NAME] [--no-stdin]\n");
+            std::fprintf(stderr,
+                         "usage: private-cupsd [--queue NAME]... [--default NAME] [--keep-history] [--no-stdin]\n");
             return 2;
         }
     }
@@ -73,7 +78,7 @@ int main(int argc, char** argv)
     std::signal(SIGINT, OnSignal);
     std::signal(SIGPIPE, SIG_IGN);
 
-    PrivateCupsd cupsd;
+    PrivateCupsd cupsd(history);
     if (!cupsd.Running()) {
         std::fprintf(stderr, "private-cupsd: %s\n", cupsd.Failure().c_str());
         return 1;

@@ -4,11 +4,13 @@
 // first), and what a caller may do to them.
 #include "CupsSpooler.h"
 #include "CupsStatus.h"
+#include "spooler/HistoryLimits.h"
 
 #include <strings.h>
 
 #include <algorithm>
 #include <ctime>
+#include <unordered_set>
 #include <utility>
 
 namespace Cups {
@@ -214,8 +216,9 @@ DWORD CupsSpooler::ControlJob(SpoolerPrinterId id, DWORD jobId, DWORD command, c
 }
 
 // A printer and its jobs in queue order: for a printer that keeps printed
-// jobs first the completed ones, in the order they ended, as they stood
-// at the front of the queue when they printed; then the not-completed.
+// jobs first the completed ones within the limits (HistoryLimits.h), in
+// the order they ended, as they stood at the front of the queue when they
+// printed; then the not-completed.
 DWORD CupsSpooler::ReadQueue(SpoolerPrinterId id, CupsPrinter& printer, std::vector<CupsJob>& jobs)
 {
     if (DWORD error = ReadPrinter(id, printer))
@@ -226,8 +229,29 @@ DWORD CupsSpooler::ReadQueue(SpoolerPrinterId id, CupsPrinter& printer, std::vec
         std::sort(jobs.begin(), jobs.end(), [](const CupsJob& a, const CupsJob& b) {
             return a.Completed != b.Completed ? a.Completed < b.Completed : a.Id < b.Id;
         });
+        // Past the limits the oldest leave the list; the server keeps its
+        // history as long as its own settings say.
+        const HistoryLimits limits = CurrentHistoryLimits();
+        uint64_t bytes = 0;
+        for (const CupsJob& job : jobs)
+            bytes += static_cast<uint64_t>(std::max(job.KOctets, 0)) * BytesPerKilobyte;
+        size_t leaving = 0;
+        while (leaving < jobs.size() && (jobs.size() - leaving > limits.Jobs || bytes > limits.Bytes))
+            bytes -= static_cast<uint64_t>(std::max(jobs[leaving++].KOctets, 0)) * BytesPerKilobyte;
+        jobs.erase(jobs.begin(), jobs.begin() + static_cast<std::ptrdiff_t>(leaving));
     }
-    return ReadJobs(printer, NotCompleted, jobs);
+    const size_t finished = jobs.size();
+    if (DWORD error = ReadJobs(printer, NotCompleted, jobs))
+        return error;
+    // A job restarted between the two reads is in both: it is a waiting
+    // one now.
+    std::unordered_set<int> waiting;
+    for (size_t index = finished; index < jobs.size(); ++index)
+        waiting.insert(jobs[index].Id);
+    const auto firstWaiting = jobs.begin() + static_cast<std::ptrdiff_t>(finished);
+    jobs.erase(std::remove_if(jobs.begin(), firstWaiting, [&](const CupsJob& job) { return waiting.count(job.Id) != 0; }),
+               firstWaiting);
+    return ERROR_SUCCESS;
 }
 
 // The jobs of a printer that which-jobs names, added to jobs in the

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "SpoolerState.h"
+#include "spooler/HistoryLimits.h"
 
 #ifndef _WIN32
 
@@ -19,25 +20,6 @@ constexpr DWORD FinishedStatus = JOB_STATUS_RETAINED | JOB_STATUS_COMPLETE;
 
 // The outcomes a finished job has, one of them.
 constexpr DWORD FinishedOutcomes = JOB_STATUS_PRINTED | JOB_STATUS_ERROR | JOB_STATUS_DELETED;
-
-// Environment variables of the limits, read at every job's end: a count of
-// jobs, and a count of bytes with an optional K or M (1024, 1048576) after
-// it. Missing or not a number: the default.
-#define PLATFORM_SPOOLER_KEEP_JOBS_ENV "QUILLET_SPOOLER_KEEP_JOBS"
-#define PLATFORM_SPOOLER_KEEP_BYTES_ENV "QUILLET_SPOOLER_KEEP_BYTES"
-constexpr DWORD DefaultKeptJobs = 100;
-constexpr uint64_t DefaultKeptBytes = 50ull * 1024 * 1024;
-
-// How many finished jobs a printer keeps, and how many bytes of their
-// documents.
-struct HistoryLimits
-{
-    DWORD Jobs = DefaultKeptJobs;
-    uint64_t Bytes = DefaultKeptBytes;
-};
-
-// The limits the environment sets now.
-HistoryLimits CurrentHistoryLimits();
 
 bool KeepsPrintedJobs(const SpoolPrinter& printer);
 bool IsFinished(const SpoolJob& job);
