@@ -46,17 +46,19 @@ ReportLines SplitReportText(const std::string& text)
     return lines;
 }
 
-// Shows title, the report lines and the OK button as a warning with one button.
-// The lines live on the stack: a report must not need the heap, which may be
-// what failed.
-void ShowReport(const std::string& title, const ReportLines& lines)
+// Shows title, the report lines, what the report is about when given and
+// the OK button as a warning with one button. The lines live on the stack:
+// a report must not need the heap, which may be what failed.
+void ShowReport(const std::string& title, const ReportLines& lines, const std::string* subject = nullptr)
 {
-    const char* shown[4];
+    const char* shown[5];
     int32_t count = 0;
     shown[count++] = title.c_str();
     shown[count++] = lines.First.c_str();
     if (lines.HasSecond)
         shown[count++] = lines.Second.c_str();
+    if (subject)
+        shown[count++] = subject->c_str();
     shown[count++] = LangString(Msg::OkButton);
     HostShowMessageBox(MessageWarning, shown, count, 1);
 }
@@ -75,6 +77,18 @@ std::string TypeName(const std::type_info& type)
     std::free(readable);
 #endif
     return type.name();
+}
+
+// ReportSystemError - the body of both forms of ReportWin32Error; the
+// error is read before anything else runs.
+void ReportSystemError(const char* operation, const std::string* subject)
+{
+    const DWORD code = GetLastError();
+    std::string text = Win32ErrorText(code);
+    if (!text.empty())
+        CharToOemBuffA(text.data(), text.data(), static_cast<DWORD>(text.size()));
+    const std::string title = FormatText(LangString(Msg::Win32ErrorTitle), {operation});
+    ShowReport(title, SplitReportText(text), subject);
 }
 
 } // namespace
@@ -160,12 +174,14 @@ void ReportException(const char* entryPoint)
 // nothing (a failure to format reaches the entry point's handler).
 void ReportWin32Error(const char* operation)
 {
-    const DWORD code = GetLastError();
-    std::string text = Win32ErrorText(code);
-    if (!text.empty())
-        CharToOemBuffA(text.data(), text.data(), static_cast<DWORD>(text.size()));
-    const std::string title = FormatText(LangString(Msg::Win32ErrorTitle), {operation});
-    ShowReport(title, SplitReportText(text));
+    ReportSystemError(operation, nullptr);
+}
+
+// ReportWin32Error - the same, naming what the failed call was about: of
+// several files printed, the report must say which one failed.
+void ReportWin32Error(const char* operation, const std::string& subject)
+{
+    ReportSystemError(operation, &subject);
 }
 
 // FlushConsoleInput - discards every pending console input event.

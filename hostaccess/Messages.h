@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <string>
 #include <vector>
 
 #include "LanguageMessages.h"
@@ -28,6 +29,10 @@ void ReportException(const char* entryPoint);
 
 // Reports the failed system call whose error is the thread's last error.
 void ReportWin32Error(const char* operation);
+// The same for a call about one thing of several (a file of a print):
+// its name, in the console code page, is a line of the box of its own,
+// after the error's lines.
+void ReportWin32Error(const char* operation, const std::string& subject);
 
 // Discards every pending console input event.
 void FlushConsoleInput();

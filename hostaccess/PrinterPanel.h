@@ -10,6 +10,7 @@ struct PrinterPanel
     uint32_t Flags;
     char ShownName[260];         // the Name as the host's description last showed it
     char ShownTitle[512];        // the title the description last gave: the Name, or more
+    uint32_t ListFailure;        // error of the printer enumeration last reported (ListFailureReported)
 };
 
 enum PrinterPanelFlags : uint32_t
@@ -27,10 +28,14 @@ enum PrinterPanelFlags : uint32_t
     // The list is being read: the panel's Name is the reading title, which
     // the panel shows as it is.
     ReadingList = 32,
+    // A printer enumeration failed and was reported, with ListFailure its
+    // error: the reads after it stay silent about the same error until a
+    // listing works, the error changes or the user asks to read again.
+    ListFailureReported = 64,
     // The job level lists only the printer's finished jobs (those it
     // keeps as "keep printed documents" has it); taken from the printer's
     // stored setting when the panel enters it.
-    FinishedOnly = 64,
+    FinishedOnly = 128,
 };
 
 // Allocates a zero-filled panel named by the plug-in title; released by

@@ -199,29 +199,31 @@
     X(CalibrationDateLabel, 155, "")                                                                 \
     X(CalibrationNoneSetNote, 156, "%d")                                                             \
     X(CalibrationTooLargeNote, 157, "%d")                                                            \
+    /* The calibration page: the note under the grid when cells stand in for control bytes. */       \
+    X(CalibrationControlNote, 158, "")                                                               \
     /* Key bar, job level: finished jobs only; the title meanwhile, around the printer's name. */    \
-    X(FinishedKeyLabel, 158, "")                                                                     \
-    X(FinishedTitle, 159, "%s")                                                                      \
+    X(FinishedKeyLabel, 159, "")                                                                     \
+    X(FinishedTitle, 160, "%s")                                                                      \
     /* Key bar, printer level: keep printed documents, on and off. */                                \
-    X(KeepKeyLabel, 160, "")                                                                         \
+    X(KeepKeyLabel, 161, "")                                                                         \
     /* A finished job's row: its outcome, around the date and time it finished. */                   \
-    X(FinishedPrinted, 161, "%s")                                                                    \
-    X(FinishedFailed, 162, "%s")                                                                     \
-    X(FinishedCancelled, 163, "%s")                                                                  \
+    X(FinishedPrinted, 162, "%s")                                                                    \
+    X(FinishedFailed, 163, "%s")                                                                     \
+    X(FinishedCancelled, 164, "%s")                                                                  \
     /* Properties of a printer: whether it keeps printed documents, and the two values. */           \
-    X(PrinterKeepPrintedProperty, 164, "")                                                           \
-    X(KeepPrintedOn, 165, "")                                                                        \
-    X(KeepPrintedOff, 166, "")                                                                       \
+    X(PrinterKeepPrintedProperty, 165, "")                                                           \
+    X(KeepPrintedOn, 166, "")                                                                        \
+    X(KeepPrintedOff, 167, "")                                                                       \
     /* Properties of a job: submitted (local time), pages printed of all, the time printing, */      \
     /* when it finished; the pages value, and the value of what the spooler does not know. */        \
-    X(JobSubmittedProperty, 167, "")                                                                 \
-    X(JobPagesOfProperty, 168, "")                                                                   \
-    X(PagesOfValue, 169, "%d%d")                                                                     \
-    X(UnknownValue, 170, "")                                                                         \
-    X(JobPrintingTimeProperty, 171, "")                                                              \
-    X(JobFinishedProperty, 172, "")                                                                  \
+    X(JobSubmittedProperty, 168, "")                                                                 \
+    X(JobPagesOfProperty, 169, "")                                                                   \
+    X(PagesOfValue, 170, "%d%d")                                                                     \
+    X(UnknownValue, 171, "")                                                                         \
+    X(JobPrintingTimeProperty, 172, "")                                                              \
+    X(JobFinishedProperty, 173, "")                                                                  \
     /* Restarting a finished job whose document the spooler did not keep: the report's text. */      \
-    X(NoKeptDocument, 173, "")
+    X(NoKeptDocument, 174, "")
 
 // A language message by its role.
 enum class Msg : int32_t

@@ -74,7 +74,7 @@ int32_t PanelFindData(PrinterPanel* panel, PanelItem** items, int32_t* count, in
                 panel->Flags |= MissingReported;
             return result;
         }
-        return ListPrinters(*items, *count);
+        return ListPrinters(panel, *items, *count);
     } catch (...) {
         ReportException("GetFindData");
         PanelFreeFindData(panel, std::exchange(*items, nullptr), std::exchange(*count, 0));

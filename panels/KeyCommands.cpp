@@ -150,6 +150,8 @@ int32_t PanelProcessKey(PrinterPanel* panel, int32_t key, uint32_t controlState)
             break;
         }
         case KeyAction::Reread:
+            // A read the user asks for says again what is still wrong.
+            panel->Flags &= ~static_cast<uint32_t>(ListFailureReported);
             refresh |= RefreshUpdate | RefreshRedraw;
             break;
         case KeyAction::AddLocalPrinter:

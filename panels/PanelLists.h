@@ -27,9 +27,12 @@ void PanelFreeFindData(PrinterPanel* panel, PanelItem* items, int32_t count);
 
 // Appends the local printers and, on the Windows NT family, the printer
 // connections to the list, and marks the first item named as the default
-// printer read-only. An enumeration that fails lists nothing. Returns 1.
-// Raises SystemError when the list cannot grow.
-int32_t ListPrinters(PanelItem*& items, int32_t& count);
+// printer read-only. An enumeration that fails lists nothing and is
+// reported as "EnumPrinters", once: a failure with the error the panel
+// last reported (ListFailureReported, ListFailure) stays silent, and a
+// listing whose enumerations all work clears it. Returns 1. Raises
+// SystemError when the list cannot grow.
+int32_t ListPrinters(PrinterPanel* panel, PanelItem*& items, int32_t& count);
 
 // Appends one printer item for an enumeration record, with the status and
 // job count read afresh from the printer when it opens. userData is 2 for a

@@ -6,6 +6,7 @@
 #include "DefaultPrinter.h"
 #include "Host.h"
 #include "MemoryBlocks.h"
+#include "Messages.h"
 #include "NameCompare.h"
 #include "PanelLists.h"
 #include "PlatformFamily.h"
@@ -19,16 +20,31 @@ constexpr uint32_t LocalPrinterData = 2;
 constexpr uint32_t ConnectionData = 4;
 
 // AppendPrinters - one item per record of one enumeration, in the order
-// the spooler returned them; a failed enumeration adds nothing.
-void AppendPrinters(DWORD kind, uint32_t userData, BlockHolder<BYTE>& buffer, DWORD& size, PanelItem*& items,
+// the spooler returned them. A failed enumeration adds nothing and is
+// false, the spooler's error still the thread's last error.
+bool AppendPrinters(DWORD kind, uint32_t userData, BlockHolder<BYTE>& buffer, DWORD& size, PanelItem*& items,
                     int32_t& count)
 {
     DWORD returned = 0;
     if (!EnumeratePrinters(kind, buffer, size, returned))
-        return;
+        return false;
     const auto* records = reinterpret_cast<const PRINTER_INFO_2A*>(buffer.Get());
     for (DWORD index = 0; index < returned; ++index)
         AddPrinterItem(records[index], items, count, userData);
+    return true;
+}
+
+// ReportListFailure - the report of a failed enumeration, unless the panel
+// has said this error already. Call at once after the failure, while its
+// error is the last error.
+void ReportListFailure(PrinterPanel* panel)
+{
+    const DWORD error = GetLastError();
+    if ((panel->Flags & ListFailureReported) && panel->ListFailure == error)
+        return;
+    panel->Flags |= ListFailureReported;
+    panel->ListFailure = error;
+    ReportWin32Error("EnumPrinters");
 }
 
 // GrowList - makes room for one more zero item at the end and counts it.
@@ -41,14 +57,26 @@ PanelItem& GrowList(PanelItem*& items, int32_t& count)
 } // namespace
 
 // ListPrinters - connections exist only on the Windows NT family; one
-// enumeration buffer serves both enumerations.
-int32_t ListPrinters(PanelItem*& items, int32_t& count)
+// enumeration buffer serves both enumerations. An empty list and a list
+// that could not be read look alike on the panel, so a failure is said;
+// but once, as the monitor refresh and the host's re-reads would repeat
+// the same box at every idle moment. Of one listing only the first failure
+// is reported: the second enumeration of a spooler that failed the first
+// fails alike.
+int32_t ListPrinters(PrinterPanel* panel, PanelItem*& items, int32_t& count)
 {
     BlockHolder<BYTE> buffer;
     DWORD size = 0;
-    AppendPrinters(PRINTER_ENUM_LOCAL, LocalPrinterData, buffer, size, items, count);
-    if (PlatformIsWindowsNT())
-        AppendPrinters(PRINTER_ENUM_CONNECTIONS, ConnectionData, buffer, size, items, count);
+    bool listed = AppendPrinters(PRINTER_ENUM_LOCAL, LocalPrinterData, buffer, size, items, count);
+    if (!listed)
+        ReportListFailure(panel);
+    if (PlatformIsWindowsNT() && !AppendPrinters(PRINTER_ENUM_CONNECTIONS, ConnectionData, buffer, size, items, count)) {
+        if (listed)
+            ReportListFailure(panel);
+        listed = false;
+    }
+    if (listed)
+        panel->Flags &= ~static_cast<uint32_t>(ListFailureReported);
 
     // A local printer and a connection may share the default's name; only
     // the first of them is the one the system prints to.

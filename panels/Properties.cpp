@@ -211,7 +211,7 @@ void WriteJobProperties(const char* printerName, const PanelItem& item, HANDLE f
     if (!OpenQuietly(printerName, printer))
         return;
     BlockHolder<BYTE> buffer;
-    if (!ReadJobInfo(printer.Get(), item.UserData, buffer))
+    if (!ReadJobInfo(printer.Get(), item.UserData, 2, buffer))
         return;
     const auto& info = *reinterpret_cast<const JOB_INFO_2A*>(buffer.Get());
 

@@ -36,7 +36,10 @@ namespace {
 
 constexpr int32_t LowestPriority = 1;
 constexpr int32_t HighestPriority = 99;
-constexpr DWORD JobRecordLevel = 2;
+// The job's summary: it holds the priority and no DEVMODE, which a
+// level-2 record would carry through the spooler and back (Wine 8's
+// spooler faults copying it).
+constexpr DWORD JobRecordLevel = 1;
 
 } // namespace
 
@@ -50,11 +53,11 @@ void JobPriorityCommand(const char* printerName, const PanelItem* items, int32_t
     for (int32_t index = 0; index < count; ++index) {
         const DWORD jobId = items[index].UserData;
         BlockHolder<BYTE> record;
-        if (!ReadJobInfo(printer.Get(), jobId, record)) {
+        if (!ReadJobInfo(printer.Get(), jobId, JobRecordLevel, record)) {
             ReportWin32Error("JobCommand");
             continue;
         }
-        JOB_INFO_2A* job = reinterpret_cast<JOB_INFO_2A*>(record.Get());
+        JOB_INFO_1A* job = reinterpret_cast<JOB_INFO_1A*>(record.Get());
         const int32_t current = static_cast<int32_t>(job->Priority);
         const int32_t wanted = std::clamp(current + step, LowestPriority, HighestPriority);
         if (wanted == current)

@@ -67,15 +67,18 @@ WINBASEAPI void WINAPI PlatformSetPlatformId(DWORD platformId);
 WINBASEAPI void WINAPI PlatformSetUserName(LPCSTR name);
 
 // Code pages: switches the OEM/ANSI pair (at start the pair comes from
-// QUILLET_CODEPAGES, else 437/1252); tables come from glibc's iconv. Fails
-// with ERROR_INVALID_PARAMETER for a page iconv does not know or one that is
-// not a single-byte page; the pair in force is then kept.
+// QUILLET_CODEPAGES, else 437/1252) to one of the pairs of Windows' locales
+// whose tables the layer holds (text/CodePageTables.h: 437/1252, 737/1253,
+// 775/1257, 850/1252, 852/1250, 857/1254, 862/1255, 866/1251). Fails with
+// ERROR_INVALID_PARAMETER for any other pair; the pair in force is then
+// kept.
 WINBASEAPI BOOL WINAPI PlatformSetCodePages(UINT oemCodePage, UINT ansiCodePage);
 // Fills table with the Unicode character of each byte of a single-byte code
-// page (CP_ACP and CP_OEMCP allowed), as MultiByteToWideChar maps it: a byte
-// the page leaves undefined maps to the control character of the same value
-// (0x80-0x9F, as Windows does for the holes of 1252), or to U+F000 + byte
-// above that, so no byte lacks a character. For hosts building their own
+// page (CP_ACP and CP_OEMCP allowed), as MultiByteToWideChar maps it: a page
+// of the pairs as Windows maps it; in another page a byte the page leaves
+// undefined maps to the control character of the same value (0x80-0x9F, as
+// Windows does for the holes of 1252), or to U+F000 + byte above that, so no
+// byte lacks a character. For hosts building their own
 // tables.
 // Fails with ERROR_INVALID_PARAMETER for an unknown page or a null table.
 WINBASEAPI BOOL WINAPI PlatformCodePageToUnicode(UINT codePage, WCHAR table[256]);

@@ -96,6 +96,8 @@ typedef void* HWND;
 #define ERROR_INSUFFICIENT_BUFFER 122L
 #define ERROR_INVALID_NAME 123L
 #define ERROR_INVALID_LEVEL 124L
+#define ERROR_MOD_NOT_FOUND 126L
+#define ERROR_PROC_NOT_FOUND 127L
 #define ERROR_NEGATIVE_SEEK 131L
 #define ERROR_DIR_NOT_EMPTY 145L
 #define ERROR_ALREADY_EXISTS 183L
@@ -527,6 +529,23 @@ typedef struct _PRINTER_INFO_2A
     DWORD AveragePPM;
 } PRINTER_INFO_2A, *PPRINTER_INFO_2A, *LPPRINTER_INFO_2A;
 
+typedef struct _JOB_INFO_1A
+{
+    DWORD JobId;
+    LPSTR pPrinterName;
+    LPSTR pMachineName;
+    LPSTR pUserName;
+    LPSTR pDocument;
+    LPSTR pDatatype;
+    LPSTR pStatus;
+    DWORD Status;
+    DWORD Priority;
+    DWORD Position;
+    DWORD TotalPages;
+    DWORD PagesPrinted;
+    SYSTEMTIME Submitted;
+} JOB_INFO_1A, *PJOB_INFO_1A, *LPJOB_INFO_1A;
+
 typedef struct _JOB_INFO_2A
 {
     DWORD JobId;
@@ -579,6 +598,7 @@ typedef struct _PRINTPROCESSOR_INFO_1A
 } PRINTPROCESSOR_INFO_1A, *PPRINTPROCESSOR_INFO_1A;
 
 typedef PRINTER_INFO_2A PRINTER_INFO_2;
+typedef JOB_INFO_1A JOB_INFO_1;
 typedef JOB_INFO_2A JOB_INFO_2;
 typedef PRINTER_DEFAULTSA PRINTER_DEFAULTS;
 typedef DOC_INFO_1A DOC_INFO_1;

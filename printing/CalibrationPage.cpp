@@ -92,19 +92,21 @@ std::string RulerUnits(uint32_t width)
     return line;
 }
 
-// GridRow - "80 x 81 x ... 8F x": sixteen bytes after their codes.
-std::string GridRow(uint32_t row)
+// GridRow - "80 x 81 x ... 8F x": sixteen bytes after their codes, the
+// stand-in for those that would reach the printer as control codes.
+std::string GridRow(uint32_t row, const CalibrationControlCells& controlCells)
 {
     static const char HexDigits[] = "0123456789ABCDEF";
     std::string line;
     for (uint32_t column = 0; column < CalibrationGridColumns; ++column) {
-        const uint32_t code = CalibrationGridFirst + row * CalibrationGridColumns + column;
+        const uint32_t cell = row * CalibrationGridColumns + column;
+        const uint32_t code = CalibrationGridFirst + cell;
         if (column > 0)
             line += ' ';
         line += HexDigits[code / 16];
         line += HexDigits[code % 16];
         line += ' ';
-        line += static_cast<char>(code);
+        line += controlCells.test(cell) ? CalibrationControlStandIn : static_cast<char>(code);
     }
     return line;
 }
@@ -122,7 +124,8 @@ uint32_t PrintedLines(size_t length, uint32_t wrapWidth)
 } // namespace
 
 // CalibrationPageLines - see the header.
-std::vector<std::string> CalibrationPageLines(const TDefaultOptions& options, const CalibrationTexts& texts)
+std::vector<std::string> CalibrationPageLines(const TDefaultOptions& options, const CalibrationTexts& texts,
+                                              const CalibrationControlCells& controlCells)
 {
     const Measure width = DrawnMeasure(options.CharsPerLine, CalibrationDefaultWidth, texts);
     const Measure length = DrawnMeasure(options.LinesPerPage, CalibrationDefaultLength, texts);
@@ -145,8 +148,10 @@ std::vector<std::string> CalibrationPageLines(const TDefaultOptions& options, co
         std::string(),
     };
     for (uint32_t row = 0; row < CalibrationGridRows; ++row)
-        lines.push_back(GridRow(row));
+        lines.push_back(GridRow(row, controlCells));
     lines.push_back(std::string());
+    if (controlCells.any())
+        lines.push_back(texts.ControlNote);
 
     // The stream wraps at the stored width, whatever the ruler draws.
     const uint32_t wrapWidth = static_cast<uint32_t>(options.CharsPerLine);

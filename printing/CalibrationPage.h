@@ -3,6 +3,7 @@
 // tables fit the device.
 #pragma once
 
+#include <bitset>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -23,6 +24,15 @@ constexpr uint32_t CalibrationLargestMeasure = 999;
 constexpr uint32_t CalibrationGridFirst = 0x80;
 constexpr uint32_t CalibrationGridColumns = 16;
 constexpr uint32_t CalibrationGridRows = 8;
+constexpr uint32_t CalibrationGridCells = CalibrationGridColumns * CalibrationGridRows;
+// What a cell of the grid shows instead of its byte when the byte would
+// reach the printer as a control code (below 0x20, or 0x7F): plain ASCII,
+// which every table keeps.
+constexpr char CalibrationControlStandIn = '.';
+
+// Which cells of the grid (0 for 0x80 up to 0x7F for 0xFF) would reach the
+// printer as a control code once converted.
+using CalibrationControlCells = std::bitset<CalibrationGridCells>;
 
 // What the page says besides the numbers it draws: its language texts and
 // the facts of this print, each as the print stream is to get it (the
@@ -46,6 +56,7 @@ struct CalibrationTexts
     std::string PrintAfterLabel;
     std::string NoneSetNote;         // "%d": the measure drawn when the options set none
     std::string TooLargeNote;        // "%d": the measure drawn when theirs is too large
+    std::string ControlNote;         // under the grid, when cells show the stand-in
 };
 
 // The lines of the calibration page for these options, each to be written
@@ -63,7 +74,12 @@ struct CalibrationTexts
 // - the bytes 0x80 to 0xFF in 8 rows of 16, each byte after its code in
 //   hexadecimal: the stream converts them like any text, so the printer
 //   shows what the source table's upper half becomes in its own table.
-//   A row is 79 columns; on a narrower width the stream wraps it;
+//   A cell of controlCells shows CalibrationControlStandIn instead of its
+//   byte, which would reach the printer as a control code (a bell, a
+//   shift-in) that moves or changes its print rather than showing a
+//   glyph; then the line after the grid's blank one is the control note,
+//   in the place of the first line number. A row is 79 columns; on a
+//   narrower width the stream wraps it;
 // - then, filling what is left of the page, one line per remaining line of
 //   the page holding that line's number on the page, the last one the page
 //   length: a device whose sheet is shorter shows the rest on the next
@@ -75,4 +91,5 @@ struct CalibrationTexts
 // of them: one each, or more where they wrap at the stored chars per line.
 // When they fill the page exactly, no number follows; when they take more
 // than a page, the numbers fill the last page they reach.
-std::vector<std::string> CalibrationPageLines(const TDefaultOptions& options, const CalibrationTexts& texts);
+std::vector<std::string> CalibrationPageLines(const TDefaultOptions& options, const CalibrationTexts& texts,
+                                              const CalibrationControlCells& controlCells = {});

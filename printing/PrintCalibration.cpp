@@ -17,6 +17,10 @@
 
 namespace {
 
+// The bytes a printer takes as control codes rather than glyphs.
+constexpr unsigned char FirstPrintableByte = 0x20;
+constexpr unsigned char DeleteByte = 0x7F;
+
 // CalibrationTextsFor - the page's language texts, and what it tells of
 // this printer and this moment.
 CalibrationTexts CalibrationTextsFor(const char* printerName, const TDefaultOptions& options)
@@ -42,7 +46,25 @@ CalibrationTexts CalibrationTextsFor(const char* printerName, const TDefaultOpti
     texts.PrintAfterLabel = LangString(Msg::PrintAfterLabel);
     texts.NoneSetNote = LangString(Msg::CalibrationNoneSetNote);
     texts.TooLargeNote = LangString(Msg::CalibrationTooLargeNote);
+    texts.ControlNote = LangString(Msg::CalibrationControlNote);
     return texts;
+}
+
+// ControlCellsFor - the grid's bytes converted as the stream will convert
+// them, all in one run (a table to detect is detected on the run); the
+// cells that come out as a control code.
+CalibrationControlCells ControlCellsFor(const TDefaultOptions& options)
+{
+    char bytes[CalibrationGridCells];
+    for (uint32_t cell = 0; cell < CalibrationGridCells; ++cell)
+        bytes[cell] = static_cast<char>(CalibrationGridFirst + cell);
+    ConvertAsText(options, bytes, CalibrationGridCells);
+    CalibrationControlCells cells;
+    for (uint32_t cell = 0; cell < CalibrationGridCells; ++cell) {
+        const unsigned char converted = static_cast<unsigned char>(bytes[cell]);
+        cells.set(cell, converted < FirstPrintableByte || converted == DeleteByte);
+    }
+    return cells;
 }
 
 } // namespace
@@ -61,7 +83,7 @@ void PrintCalibrationPage(const char* printerName)
     // The page names the printer and the time itself: no banner.
     data.Options.PrintHeader = 0;
     const CalibrationTexts texts = CalibrationTextsFor(printerName, data.Options);
-    const std::vector<std::string> lines = CalibrationPageLines(data.Options, texts);
+    const std::vector<std::string> lines = CalibrationPageLines(data.Options, texts, ControlCellsFor(data.Options));
 
     ShowNotice({LangString(Msg::PrintingTitle), texts.Title.c_str(), printerName});
     PrinterHandle printer;

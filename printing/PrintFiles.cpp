@@ -42,6 +42,8 @@ enum class CopyOutcome
 
 // PrintFileCopy - prints one copy of an open file as one document.
 //
+// Every report names the file in its box: of several files printed, the
+// user must learn which one failed.
 // The file is read from its first byte in pieces of FileReadSize bytes,
 // each written raw or through WriteBuffer and handed to the spooler before
 // the next read. Returns Printed when every piece was written, the epilogue
@@ -57,13 +59,13 @@ CopyOutcome PrintFileCopy(TPrinterData& data, PrintInputFile& file, PanelItem& i
                           const std::string& printerName, bool raw, char* buffer)
 {
     if (!file.Rewind()) {
-        ReportWin32Error("PutFiles");
+        ReportWin32Error("PutFiles", name);
         return CopyOutcome::NotStarted;
     }
 
     PrintDocument document(data, name.c_str());
     if (!document.Started()) {
-        ReportWin32Error("StartDocPrinter");
+        ReportWin32Error("StartDocPrinter", name);
         return CopyOutcome::NotStarted;
     }
     const std::string title = FormatText(LangString(Msg::PrintedFileTitle), {name});
@@ -73,20 +75,20 @@ CopyOutcome PrintFileCopy(TPrinterData& data, PrintInputFile& file, PanelItem& i
     for (;;) {
         DWORD read = 0;   // bytes of this piece
         if (!file.Read(buffer, FileReadSize, read)) {
-            ReportWin32Error("PutFiles");
+            ReportWin32Error("PutFiles", name);
             return CopyOutcome::Failed;
         }
         if (read == 0)
             break;
         const bool written = raw ? WriteRaw(data, buffer, read) : WriteBuffer(data, buffer, read);
         if (!written || !FlushOutput(data)) {
-            ReportWin32Error("WritePrinter");
+            ReportWin32Error("WritePrinter", name);
             return CopyOutcome::Failed;
         }
     }
     PrintSpecialData(data, SpecialDataAfter);
     if (!document.End()) {
-        ReportWin32Error("WritePrinter");
+        ReportWin32Error("WritePrinter", name);
         return CopyOutcome::Failed;
     }
     item.Flags &= ~PanelItemSelected;
@@ -124,7 +126,7 @@ int32_t PrintItems(PrinterPanel* panel, PanelItem* items, int32_t count)
         const std::string name = ItemName(item);
         PrintInputFile file(name.c_str());
         if (!file.IsOpen()) {
-            ReportWin32Error("FileOpen");
+            ReportWin32Error("FileOpen", name);
             continue;
         }
         data.FileName = name;

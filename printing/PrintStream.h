@@ -75,6 +75,11 @@ bool EjectPage(TPrinterData& data);
 // short write; the line ends and page breaks added here do not count.
 bool WriteText(TPrinterData& data, const char* bytes, uint32_t count, bool continues);
 
+// Converts bytes in place as WriteText converts a line of them (nothing when
+// the options convert nothing); the options are not changed, so a table to
+// detect is detected on these bytes alone. Writes nothing to the printer.
+void ConvertAsText(TDefaultOptions options, char* bytes, uint32_t count);
+
 // Writes a buffer of text lines ended by CR, LF, CR LF or LF CR (pairs are
 // recognised only inside the buffer); a last line without an end is left
 // open for the next buffer. Returns false as soon as a line failed, true for

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "FormatText.h"
+#include "HexDump.h"
 #include "Host.h"
 #include "Messages.h"
 #include "PreparePrinter.h"
@@ -27,14 +28,6 @@ namespace {
 // reads, and of the 2 bytes of a UTF-16 character.
 constexpr DWORD ViewerReadSize = 1600;
 static_assert(ViewerReadSize % 16 == 0 && ViewerReadSize % 2 == 0, "reads hold whole rows and characters");
-
-// One hex dump line: offset, 16 bytes, separator, gap and text.
-constexpr uint32_t HexBytesPerLine = 16;
-constexpr uint32_t HexTextColumn = 61;
-constexpr uint32_t HexLineLength = HexTextColumn + HexBytesPerLine;   // 77
-// The vertical line between the eighth and the ninth byte, in the console
-// code page.
-constexpr char HexSeparator = static_cast<char>(179);
 
 // The state of one viewer print.
 struct ViewerPrint
@@ -74,56 +67,11 @@ bool WriteTextChunk(ViewerPrint& print, char* bytes, uint32_t count)
     return WriteBuffer(print.Data, text, static_cast<uint32_t>(length));
 }
 
-// BuildHexLine - the dump line of b bytes (1 to 16) at the given offset.
-//
-// "%8x:" of the offset's low 32 bits (uppercase), " %2x" per byte with a
-// space and the separator before the ninth, three spaces per missing byte,
-// two spaces of gap (four when the line lacks the separator), then the
-// bytes as text, each below 32 as a space. The text always starts in
-// column 61. Returns the line's length.
-uint32_t BuildHexLine(char* line, uint64_t offset, const unsigned char* bytes, uint32_t b)
-{
-    static const char Digits[] = "0123456789ABCDEF";
-    char* out = line;
-    const uint32_t low = static_cast<uint32_t>(offset);
-    for (int shift = 28; shift >= 0; shift -= 4)
-        *out++ = Digits[(low >> shift) & 15];
-    *out++ = ':';
-    for (uint32_t i = 0; i < b; ++i) {
-        if (i == 8) {
-            *out++ = ' ';
-            *out++ = HexSeparator;
-        }
-        *out++ = ' ';
-        *out++ = Digits[bytes[i] >> 4];
-        *out++ = Digits[bytes[i] & 15];
-    }
-    const uint32_t fill = 3 * (HexBytesPerLine - b) + (b <= 8 ? 4 : 2);
-    std::memset(out, ' ', fill);
-    out += fill;
-    for (uint32_t i = 0; i < b; ++i)
-        *out++ = bytes[i] < 32 ? ' ' : static_cast<char>(bytes[i]);
-    return static_cast<uint32_t>(out - line);
-}
-
-// WriteHexLines - prints one read of the file as dump lines, 16 bytes a
-// line, at the running offset. Each line goes through WriteText like any
-// text (converted, wrapped, counted). Returns false at the first line that
-// did not print.
+// WriteHexLines - prints one read of the file as dump lines at the
+// running offset.
 bool WriteHexLines(ViewerPrint& print, uint32_t count)
 {
-    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(print.Buffer);
-    char line[HexLineLength];
-    bool result = true;
-    while (result && count > 0) {
-        const uint32_t b = count < HexBytesPerLine ? count : HexBytesPerLine;
-        const uint32_t length = BuildHexLine(line, print.Offset, bytes, b);
-        result = WriteText(print.Data, line, length, false);
-        print.Offset += b;
-        bytes += b;
-        count -= b;
-    }
-    return result;
+    return WriteHexDump(print.Data, print.Offset, reinterpret_cast<const unsigned char*>(print.Buffer), count);
 }
 
 // PrintViewedFile - prints the viewed file's content into the document.

@@ -37,7 +37,7 @@ private:
 //
 // The file is opened for reading without sharing, only if it exists; when
 // it does not open (missing, a directory, locked), the Win32 error report
-// "PrintSpecialData" is shown and nothing is sent (a device or a socket
+// "PrintSpecialData", naming the file, is shown and nothing is sent (a device or a socket
 // does not open either, so none can make a print that never ends). A FIFO
 // sends what its writer sent until the writer leaves. Sending stops quietly
 // at the end of the file, at a read error, or at a failed or short write.
@@ -46,7 +46,7 @@ void SendDataFile(TPrinterData& data, const std::string& name)
     DataFile file(CreateFileA(name.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
                               nullptr));
     if (!file) {
-        ReportWin32Error("PrintSpecialData");
+        ReportWin32Error("PrintSpecialData", name);
         return;
     }
 

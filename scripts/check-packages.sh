@@ -108,6 +108,7 @@ cat >"$run/deb-files.expected" <<'EOF'
 ./usr/bin/quillet-host
 ./usr/bin/quillet-tui
 ./usr/lib/quillet/Quillet.so
+./usr/lib/quillet/libquillet-cups.so
 ./usr/lib/quillet/libquillet-platform.so
 ./usr/share/man/man1/quillet-host.1.gz
 ./usr/share/man/man1/quillet-tui.1.gz
@@ -132,7 +133,9 @@ runpaths() {
     for binary in usr/bin/quillet-host usr/bin/quillet-tui; do
         objdump -p "$installed/$binary" | grep -Eq 'RUNPATH +\$ORIGIN/\.\./lib/quillet$' || { echo "$binary"; status=1; }
     done
-    objdump -p "$installed/usr/lib/quillet/Quillet.so" | grep -Eq 'RUNPATH +\$ORIGIN$' || { echo Quillet.so; status=1; }
+    for library in Quillet.so libquillet-cups.so; do
+        objdump -p "$installed/usr/lib/quillet/$library" | grep -Eq 'RUNPATH +\$ORIGIN$' || { echo $library; status=1; }
+    done
     return $status
 }
 check "the installed binaries search lib/quillet beside them, not the build tree" runpaths
@@ -172,6 +175,18 @@ loaded_from_root() {
     ! grep -F "$root/build" "$run/print.err"
 }
 check "the installed plug-in and platform library were the ones loaded" loaded_from_root
+# The CUPS back-end is loaded only when chosen, from beside the platform
+# library: not at all for the print above, from lib/quillet when
+# QUILLET_SPOOLER=cups (a server nobody listens on: the listing fails, the
+# load is what counts).
+check "the installed host on the embedded spooler maps neither libcups nor the CUPS back-end" \
+    bash -c "! grep -E 'file=libcups|libquillet-cups' '$run/print.err'"
+cups_module_loaded() {
+    (cd "$run" && QUILLET_SPOOLER=cups CUPS_SERVER=127.0.0.1:1 LD_DEBUG=files timeout "$program_seconds" "$host" \
+        --open --list >"$run/cups.out" 2>"$run/cups.err") || true
+    grep -Fq "calling init: $installed/usr/bin/../lib/quillet/libquillet-cups.so" "$run/cups.err"
+}
+check "the installed CUPS back-end is loaded from lib/quillet when chosen" cups_module_loaded
 # The installed language file is the one read: a title changed there shows.
 sed -i 's/^7 "Printers"$/7 "Installed printers"/' "$installed/usr/share/quillet/Quillet.en.lng"
 language_installed() {

@@ -118,6 +118,7 @@ builds_and_export_check() {
     done
     scripts/check-exports.sh build/win32/Quillet.dll
     scripts/check-exports.sh build/linux32/Quillet.so
+    scripts/check-imports.sh build/win32/Quillet.dll
 }
 
 stage "builds and export check" builds_and_export_check

@@ -1,8 +1,9 @@
 // The configuration menu: the interface settings, one printer's stored
 // print options, and the about message.
 //
-// Both dialogs store what the user saves at once; the menu only tells the
-// host whether the last dialog was saved.
+// Both dialogs store what the user saves at once, all values of a dialog
+// or none; a save that fails is reported as "Configure". The menu only
+// tells the host whether the last dialog was saved.
 #include "ConfigurationMenu.h"
 
 #include <string>
@@ -12,6 +13,7 @@
 #include "DialogItems.h"
 #include "DialogTemplates.h"
 #include "Host.h"
+#include "Messages.h"
 #include "PrinterSelection.h"
 #include "SettingsStore.h"
 #include "TableMenu.h"
@@ -106,6 +108,21 @@ int32_t ShowConfigurationMenu(int32_t itemNumber)
     return result;
 }
 
+namespace {
+
+// SaveAccepted - a save the user accepted and that failed is said, under
+// the dialog's call, with the error, rather than close as if it were kept.
+bool SaveAccepted(LSTATUS status)
+{
+    if (status == ERROR_SUCCESS)
+        return true;
+    SetLastError(static_cast<DWORD>(status));
+    ReportWin32Error("Configure");
+    return false;
+}
+
+} // namespace
+
 // InterfaceSettingsDialog - an empty or unreadable number saves 0.
 bool InterfaceSettingsDialog()
 {
@@ -121,13 +138,19 @@ bool InterfaceSettingsDialog()
     if (RunTemplateDialog(HelpConfig, dialog) != InterfaceSettingsItem::Save)
         return false;
 
+    const TInterfaceSettings former = settings;
     settings.AddToDisksMenu = CheckState(dialog[InterfaceSettingsItem::AddToDisksMenu]);
     settings.DisksMenuNumber = TextToNumber(ItemText(dialog[InterfaceSettingsItem::DisksMenuNumber]), 0);
     settings.ViewMode = TextToNumber(ItemText(dialog[InterfaceSettingsItem::ViewMode]), 0);
     settings.OpenAfterCmdPrint = CheckState(dialog[InterfaceSettingsItem::OpenAfterCommandPrint]);
     settings.Monitor = CheckState(dialog[InterfaceSettingsItem::Monitor]);
     settings.ShowDialog = CheckState(dialog[InterfaceSettingsItem::ShowDialog]);
-    SaveInterfaceSettings();
+    // None of the values was kept: the settings in force stay those the
+    // next start reads.
+    if (!SaveAccepted(SaveInterfaceSettings())) {
+        settings = former;
+        return false;
+    }
     return true;
 }
 
@@ -186,6 +209,5 @@ bool PrinterDefaultsDialog()
     options.PrintAfter = CheckState(dialog[PrinterDefaultsItem::PrintAfter]);
     options.PrintBeforeData = ItemText(dialog[PrinterDefaultsItem::PrintBeforeData]);
     options.PrintAfterData = ItemText(dialog[PrinterDefaultsItem::PrintAfterData]);
-    SavePrinterOptions(printer.c_str(), options);
-    return true;
+    return SaveAccepted(SavePrinterOptions(printer.c_str(), options));
 }

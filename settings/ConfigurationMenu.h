@@ -11,11 +11,14 @@
 int32_t ShowConfigurationMenu(int32_t itemNumber);
 
 // The interface settings dialog; true when the user saved (the settings
-// are then stored and in force).
+// are then stored and in force). A save that fails is reported as
+// "Configure" with its error; nothing of it is stored and the settings in
+// force stay as they were (false).
 bool InterfaceSettingsDialog();
 
 // The stored print options of one printer the user chooses; true when the
-// user saved them.
+// user saved them. A save that fails is reported as "Configure", nothing
+// of it stored (false).
 bool PrinterDefaultsDialog();
 
 // The lines of the about message: the title (filled in when shown), seven

@@ -35,6 +35,7 @@ struct PrinterMenu
     std::vector<std::string> FullNames;
     int32_t Count = 0;
     int32_t Marked = 0;
+    bool FailureReported = false;   // an enumeration failed, and that was said
 };
 
 // AppendPrinter - one more zero-filled entry showing the printer's name in
@@ -54,13 +55,18 @@ void AppendPrinter(PrinterMenu& menu, const char* printerName, const std::string
 
 // AppendPrinters - one entry per printer of one enumeration, in the order
 // the spooler returned them. The buffer is shared by both enumerations; a
-// failed enumeration adds nothing.
+// failed enumeration adds nothing and is reported at once, unless an
+// earlier one of the same menu was (the second fails as the first did).
 void AppendPrinters(PrinterMenu& menu, DWORD kind, BlockHolder<BYTE>& buffer, DWORD& size,
                     const std::string& remembered)
 {
     DWORD returned = 0;
-    if (!EnumeratePrinters(kind, buffer, size, returned))
+    if (!EnumeratePrinters(kind, buffer, size, returned)) {
+        if (!menu.FailureReported)
+            ReportWin32Error("EnumPrinters");
+        menu.FailureReported = true;
         return;
+    }
     const auto* records = reinterpret_cast<const PRINTER_INFO_2A*>(buffer.Get());
     for (DWORD index = 0; index < returned; ++index)
         AppendPrinter(menu, records[index].pPrinterName, remembered);
@@ -88,8 +94,11 @@ std::string ChoosePrinter(const char* title)
             AppendPrinters(menu, PRINTER_ENUM_CONNECTIONS, buffer, size, remembered);
     }
 
+    // A failure already said why the menu is empty.
     if (menu.Count == 0) {
-        ComposeMessage(MessageWarning, {LangString(Msg::PluginTitle), LangString(Msg::NoPrinterText)}, {Msg::OkButton});
+        if (!menu.FailureReported)
+            ComposeMessage(MessageWarning, {LangString(Msg::PluginTitle), LangString(Msg::NoPrinterText)},
+                           {Msg::OkButton});
         return std::string();
     }
     if (menu.Count > 1) {

@@ -14,6 +14,7 @@
 // console code page (a menu entry shows at most 127 characters of it) and
 // remembers it as "Last printer"; returns an empty text, remembering
 // nothing, when the user cancelled or there is no printer (a warning then
-// says so). An enumeration that fails lists nothing, silently. Raises
+// says so). An enumeration that fails lists nothing and is reported as
+// "EnumPrinters" instead of that warning. Raises
 // SystemError when the menu cannot grow; its block is freed.
 std::string ChoosePrinter(const char* title);

@@ -7,6 +7,8 @@
 // stored value as it was.
 #include "SettingsStore.h"
 
+#include "SettingsSave.h"
+
 #include <cstring>
 #include <vector>
 
@@ -243,12 +245,13 @@ void LoadInterfaceSettings()
 }
 
 // SaveInterfaceSettings - writes InterfaceSettings to the "INTERFACE" key,
-// one value at a time; failures are silent.
-void SaveInterfaceSettings()
+// all values or none.
+LSTATUS SaveInterfaceSettings()
 {
-    const std::string path = SettingsRoot + InterfaceKey;
+    SettingsSave save(SettingsRoot + InterfaceKey);
     for (const NumberValue<TInterfaceSettings>& value : InterfaceValues)
-        WriteSettingNumber(path, value.Name, InterfaceSettings.*value.Field);
+        save.Number(value.Name, InterfaceSettings.*value.Field);
+    return save.Commit();
 }
 
 // LoadPrinterOptions - reads the stored options of printerName into options.
@@ -279,23 +282,23 @@ void LoadPrinterOptions(const char* printerName, TDefaultOptions& options)
         options.Copies = 1;
 }
 
-// SavePrinterOptions - writes the options of printerName, each value by its
-// own write; PrintHeader is not stored. Failures are silent.
-void SavePrinterOptions(const char* printerName, const TDefaultOptions& options)
+// SavePrinterOptions - writes the options of printerName, all or none;
+// PrintHeader is not stored.
+LSTATUS SavePrinterOptions(const char* printerName, const TDefaultOptions& options)
 {
-    const std::string path = PrinterOptionsPath(printerName);
-
-    WriteSettingNumber(path, FormFeedValue, options.FormFeed);
-    WriteSettingNumber(path, ConvertDataValue, options.ConvertData);
-    WriteSettingText(HKEY_CURRENT_USER, path, SourceTableValue, TableIndexName(options.SourceTable));
-    WriteSettingText(HKEY_CURRENT_USER, path, PrinterTableValue, TableIndexName(options.PrinterTable));
-    WriteSettingNumber(path, CharsPerLineValue, options.CharsPerLine);
-    WriteSettingNumber(path, LinesPerPageValue, options.LinesPerPage);
-    WriteSettingNumber(path, CopiesValue, options.Copies);
-    WriteSettingNumber(path, PrintBeforeValue, options.PrintBefore);
-    WriteSettingText(HKEY_CURRENT_USER, path, PrintBeforeDataValue, options.PrintBeforeData);
-    WriteSettingNumber(path, PrintAfterValue, options.PrintAfter);
-    WriteSettingText(HKEY_CURRENT_USER, path, PrintAfterDataValue, options.PrintAfterData);
+    SettingsSave save(PrinterOptionsPath(printerName));
+    save.Number(FormFeedValue, options.FormFeed);
+    save.Number(ConvertDataValue, options.ConvertData);
+    save.Text(SourceTableValue, TableIndexName(options.SourceTable));
+    save.Text(PrinterTableValue, TableIndexName(options.PrinterTable));
+    save.Number(CharsPerLineValue, options.CharsPerLine);
+    save.Number(LinesPerPageValue, options.LinesPerPage);
+    save.Number(CopiesValue, options.Copies);
+    save.Number(PrintBeforeValue, options.PrintBefore);
+    save.Text(PrintBeforeDataValue, options.PrintBeforeData);
+    save.Number(PrintAfterValue, options.PrintAfter);
+    save.Text(PrintAfterDataValue, options.PrintAfterData);
+    return save.Commit();
 }
 
 // LoadMyJobsOnly - the printer's own key holds it, so a name from outside

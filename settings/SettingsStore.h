@@ -70,10 +70,15 @@ void ReadSettingOr(HKEY parent, const std::string& path, const char* valueName, 
 // convert.
 int32_t TextToNumber(const std::string& text, int32_t defaultValue);
 
+// Reads of settings are silent: what is missing or unreadable takes its
+// default.
 void LoadInterfaceSettings();
-void SaveInterfaceSettings();
 void LoadPrinterOptions(const char* printerName, TDefaultOptions& options);
-void SavePrinterOptions(const char* printerName, const TDefaultOptions& options);
+// A dialog's values are written together, all or none (SettingsSave.h);
+// ERROR_SUCCESS or the error of the call that failed, for the dialog to
+// report.
+LSTATUS SaveInterfaceSettings();
+LSTATUS SavePrinterOptions(const char* printerName, const TDefaultOptions& options);
 std::string PrinterKeyName(const char* printerName);
 
 // Whether the job level of the printer lists only the user's own jobs: its

@@ -64,15 +64,15 @@ bool ReadPrinterInfo(HANDLE printer, BlockHolder<BYTE>& buffer)
 }
 
 // ReadJobInfo - as ReadPrinterInfo, for one job of the printer.
-bool ReadJobInfo(HANDLE printer, DWORD jobId, BlockHolder<BYTE>& buffer)
+bool ReadJobInfo(HANDLE printer, DWORD jobId, DWORD level, BlockHolder<BYTE>& buffer)
 {
     AllocBlock(buffer.Holder(), SpoolerInfoSize);
     DWORD needed = 0;
-    if (GetJobA(printer, jobId, 2, buffer.Get(), SpoolerInfoSize, &needed))
+    if (GetJobA(printer, jobId, level, buffer.Get(), SpoolerInfoSize, &needed))
         return true;
     if (NeedsMoreRoom(needed, SpoolerInfoSize)) {
         ReplaceBlock(buffer, needed);
-        if (GetJobA(printer, jobId, 2, buffer.Get(), needed, &needed))
+        if (GetJobA(printer, jobId, level, buffer.Get(), needed, &needed))
             return true;
     }
     FreeBlock(buffer.Holder());

@@ -24,6 +24,7 @@ bool EnumeratePrinters(DWORD kind, BlockHolder<BYTE>& buffer, DWORD& size, DWORD
 // read; raises SystemError when no block can be had.
 bool ReadPrinterInfo(HANDLE printer, BlockHolder<BYTE>& buffer);
 
-// Reads a job's level-2 information into a new block in buffer (which must
-// be empty), as ReadPrinterInfo does.
-bool ReadJobInfo(HANDLE printer, DWORD jobId, BlockHolder<BYTE>& buffer);
+// Reads a job's information at level (1, JOB_INFO_1A, or 2, JOB_INFO_2A)
+// into a new block in buffer (which must be empty), as ReadPrinterInfo
+// does.
+bool ReadJobInfo(HANDLE printer, DWORD jobId, DWORD level, BlockHolder<BYTE>& buffer);

@@ -27,7 +27,7 @@ const char* const Usage =
     "  --idle MS       milliseconds without a key before an idle event (default 1000)\n"
     "Keys: F1 shows them; F10 or Ctrl+C quits.\n";
 
-const char* const ProgramVersion = "quillet-tui 0.1\n";
+const char* const ProgramVersion = "quillet-tui (Quillet) " QUILLET_VERSION "\n";
 
 void EndOnRequest(int)
 {

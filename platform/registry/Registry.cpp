@@ -130,7 +130,8 @@ WINBASEAPI LSTATUS WINAPI RegOpenKeyExA(HKEY parent, LPCSTR subKey, DWORD option
 // Results: ERROR_SUCCESS. Failures (value unchanged): ERROR_INVALID_HANDLE,
 // ERROR_ACCESS_DENIED (no KEY_SET_VALUE), ERROR_KEY_DELETED, ERROR_NOACCESS
 // (null data with a size), ERROR_INVALID_PARAMETER (a name longer than
-// 16,383 characters), ERROR_CANTWRITE, ERROR_NOT_ENOUGH_MEMORY.
+// 16,383 characters), ERROR_CANTWRITE, ERROR_DISK_FULL (no room for the
+// file), ERROR_NOT_ENOUGH_MEMORY.
 WINBASEAPI LSTATUS WINAPI RegSetValueExA(HKEY key, LPCSTR valueName, DWORD reserved, DWORD type,
                                          const BYTE* data, DWORD size)
 {

@@ -143,7 +143,8 @@ void Refresh(RegistryStore& store, bool lockHeld)
 // flushed, then renamed over it, so the file is whole at every instant.
 // Keeps the file's permission bits. Must run under the side lock. Fails
 // with ERROR_CANTWRITE (the file unchanged) when there is no lock, the file
-// must be left alone (damaged or unreadable), or writing fails.
+// must be left alone (damaged or unreadable), or writing fails, and with
+// ERROR_DISK_FULL when it fails for want of space.
 LSTATUS SaveStore(RegistryStore& store, bool lockHeld)
 {
     if (store.Path.empty() || !lockHeld || store.DamagedInPlace || store.Unreadable)
@@ -159,10 +160,13 @@ LSTATUS SaveStore(RegistryStore& store, bool lockHeld)
     struct stat status;
     if (::stat(store.Path.c_str(), &status) == 0)
         ::fchmod(file.Get(), status.st_mode & 07777);
+    errno = 0;
     if (!WriteWhole(file.Get(), text) || ::fsync(file.Get()) != 0 || ::fstat(file.Get(), &status) != 0 ||
         ::rename(temporary.c_str(), store.Path.c_str()) != 0) {
+        // A full disk is said as such, so that a report names the cause.
+        const bool full = errno == ENOSPC || errno == EDQUOT;
         ::unlink(temporary.c_str());
-        return ERROR_CANTWRITE;
+        return full ? ERROR_DISK_FULL : ERROR_CANTWRITE;
     }
     SyncDirectory(store.Path);
     store.Identity = FileIdentity::Of(status);

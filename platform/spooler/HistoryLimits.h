@@ -24,7 +24,8 @@ struct HistoryLimits
     uint64_t Bytes = DefaultKeptBytes;
 };
 
-// The limits the environment sets now.
-HistoryLimits CurrentHistoryLimits();
+// The limits the environment sets now; exported for the back-ends built
+// as modules (SpoolerModule.h).
+PLATFORM_EXPORT HistoryLimits CurrentHistoryLimits();
 
 #endif // !_WIN32

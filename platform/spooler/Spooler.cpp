@@ -8,6 +8,7 @@
 // error. Handles, armed failures and short writes live here, so they work
 // the same whatever back-end serves the calls.
 
+#include "kernel/ErrorDetail.h"
 #include "kernel/FaultSites.h"
 #include "SpoolerBackend.h"
 #include "SpoolerControl.h"
@@ -49,6 +50,33 @@ const size_t JobTextOffsets[] = {
     offsetof(JOB_INFO_2A, pDriverName),  offsetof(JOB_INFO_2A, pStatus),
 };
 const RecordLayout JobLayout = {sizeof(JOB_INFO_2A), JobTextOffsets, std::size(JobTextOffsets)};
+
+const size_t JobSummaryTextOffsets[] = {
+    offsetof(JOB_INFO_1A, pPrinterName), offsetof(JOB_INFO_1A, pMachineName), offsetof(JOB_INFO_1A, pUserName),
+    offsetof(JOB_INFO_1A, pDocument),    offsetof(JOB_INFO_1A, pDatatype),    offsetof(JOB_INFO_1A, pStatus),
+};
+const RecordLayout JobSummaryLayout = {sizeof(JOB_INFO_1A), JobSummaryTextOffsets, std::size(JobSummaryTextOffsets)};
+
+// A job's level-1 record: the part of its level-2 one that level 1 has,
+// texts pointing where the level-2 record's do.
+JOB_INFO_1A JobSummary(const JOB_INFO_2A& job)
+{
+    JOB_INFO_1A summary = {};
+    summary.JobId = job.JobId;
+    summary.pPrinterName = job.pPrinterName;
+    summary.pMachineName = job.pMachineName;
+    summary.pUserName = job.pUserName;
+    summary.pDocument = job.pDocument;
+    summary.pDatatype = job.pDatatype;
+    summary.pStatus = job.pStatus;
+    summary.Status = job.Status;
+    summary.Priority = job.Priority;
+    summary.Position = job.Position;
+    summary.TotalPages = job.TotalPages;
+    summary.PagesPrinted = job.PagesPrinted;
+    summary.Submitted = job.Submitted;
+    return summary;
+}
 
 // DRIVER_INFO_1A and PRINTPROCESSOR_INFO_1A are both one name pointer.
 const size_t NameTextOffsets[] = {0};
@@ -318,15 +346,21 @@ DWORD CheckListBuffer(LPBYTE buffer, DWORD size, LPDWORD needed, LPDWORD returne
 
 // The checks of a Get call on a printer handle, in this order: the handle,
 // the caller's buffer, the level (only 2 is served).
-DWORD CheckGetCall(const HandleUse& handle, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed)
+DWORD CheckGetCall(const HandleUse& handle, bool levelServed, LPBYTE buffer, DWORD size, LPDWORD needed)
 {
     if (!handle)
         return ERROR_INVALID_HANDLE;
     if (DWORD error = CheckOutputBuffer(buffer, size, needed))
         return error;
-    if (level != 2)
+    if (!levelServed)
         return ERROR_INVALID_LEVEL;
     return ERROR_SUCCESS;
+}
+
+// The levels of a job's record served here: 1 and 2.
+bool IsJobLevel(DWORD level)
+{
+    return level == 1 || level == 2;
 }
 
 // A record sink (SpoolerBackend.h) that copies the records the back-end
@@ -336,6 +370,21 @@ auto CopyToCaller(const RecordLayout& layout, LPBYTE buffer, DWORD size, LPDWORD
 {
     return [&layout, buffer, size, needed, returned](const auto* records, size_t count) {
         return CopyRecords(layout, records, count, buffer, size, needed, returned);
+    };
+}
+
+// The job sink of a Get or Enum call at level 1 or 2: level 1 hands over
+// each job's summary (JobSummary) instead of its level-2 record.
+JobRecordSink CopyJobsToCaller(DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed, LPDWORD returned)
+{
+    if (level == 2)
+        return CopyToCaller(JobLayout, buffer, size, needed, returned);
+    return [buffer, size, needed, returned](const JOB_INFO_2A* records, size_t count) {
+        std::vector<JOB_INFO_1A> summaries;
+        summaries.reserve(count);
+        for (size_t index = 0; index < count; ++index)
+            summaries.push_back(JobSummary(records[index]));
+        return CopyRecords(JobSummaryLayout, summaries.data(), count, buffer, size, needed, returned);
     };
 }
 
@@ -403,7 +452,7 @@ DWORD ClosePrinterCall(HANDLE printer)
 DWORD GetPrinter(HANDLE printer, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed)
 {
     HandleUse handle(printer);
-    if (DWORD error = CheckGetCall(handle, level, buffer, size, needed))
+    if (DWORD error = CheckGetCall(handle, level == 2, buffer, size, needed))
         return error;
     return handle->Backend->GetPrinter(handle->Printer, CopyToCaller(PrinterLayout, buffer, size, needed, nullptr));
 }
@@ -446,7 +495,7 @@ DWORD SetPrinter(HANDLE printer, DWORD level, LPBYTE buffer, DWORD command)
     return handle->Backend->ControlPrinter(handle->Printer, command, status);
 }
 
-// EnumJobsA at level 2: count jobs from the firstJob-th (0-based) in queue
+// EnumJobsA at level 1 or 2: count jobs from the firstJob-th (0-based) in queue
 // order; asking beyond the queue lists nothing and succeeds.
 DWORD EnumJobs(HANDLE printer, DWORD firstJob, DWORD count, DWORD level, LPBYTE buffer, DWORD size,
                LPDWORD needed, LPDWORD returned)
@@ -456,28 +505,29 @@ DWORD EnumJobs(HANDLE printer, DWORD firstJob, DWORD count, DWORD level, LPBYTE 
         return ERROR_INVALID_HANDLE;
     if (DWORD error = CheckListBuffer(buffer, size, needed, returned))
         return error;
-    if (level != 2)
+    if (!IsJobLevel(level))
         return ERROR_INVALID_LEVEL;
     return handle->Backend->ListJobs(handle->Printer, firstJob, count,
-                                    CopyToCaller(JobLayout, buffer, size, needed, returned));
+                                    CopyJobsToCaller(level, buffer, size, needed, returned));
 }
 
-// GetJobA at level 2; a job not in the printer's queue is
+// GetJobA at level 1 or 2; a job not in the printer's queue is
 // ERROR_INVALID_PARAMETER, as on Windows.
 DWORD GetJob(HANDLE printer, DWORD jobId, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed)
 {
     HandleUse handle(printer);
-    if (DWORD error = CheckGetCall(handle, level, buffer, size, needed))
+    if (DWORD error = CheckGetCall(handle, IsJobLevel(level), buffer, size, needed))
         return error;
-    return handle->Backend->GetJob(handle->Printer, jobId, CopyToCaller(JobLayout, buffer, size, needed, nullptr));
+    return handle->Backend->GetJob(handle->Printer, jobId, CopyJobsToCaller(level, buffer, size, needed, nullptr));
 }
 
-// SetJobA with a command (pause, resume, cancel, restart, delete); the
-// back-end checks the caller's right to the job.
 // The range of a job's priority, as Windows has it.
 constexpr DWORD LowestJobPriority = 1;
 constexpr DWORD HighestJobPriority = 99;
 
+// SetJobA with a record of level 1 or 2 (the priority), or with a command
+// (pause, resume, cancel, restart, delete); the back-end checks the
+// caller's right to the job.
 DWORD SetJob(HANDLE printer, DWORD jobId, DWORD level, LPBYTE buffer, DWORD command)
 {
     HandleUse handle(printer);
@@ -485,10 +535,11 @@ DWORD SetJob(HANDLE printer, DWORD jobId, DWORD level, LPBYTE buffer, DWORD comm
         return ERROR_INVALID_HANDLE;
     if (level > 2)
         return ERROR_INVALID_LEVEL;
-    // Of a job's fields a level 2 record changes only the priority here;
-    // the others are the print system's to keep.
-    if (level == 2 && buffer != nullptr && command == 0) {
-        const DWORD priority = reinterpret_cast<const JOB_INFO_2A*>(buffer)->Priority;
+    // Of a job's fields a record changes only the priority here; the
+    // others are the print system's to keep.
+    if (level != 0 && buffer != nullptr && command == 0) {
+        const DWORD priority = level == 1 ? reinterpret_cast<const JOB_INFO_1A*>(buffer)->Priority
+                                          : reinterpret_cast<const JOB_INFO_2A*>(buffer)->Priority;
         if (priority < LowestJobPriority || priority > HighestJobPriority)
             return ERROR_INVALID_PARAMETER;
         return handle->Backend->SetJobPriority(handle->Printer, jobId, priority,
@@ -713,8 +764,10 @@ std::string SpoolerMachineName()
 
 // --- winspool ------------------------------------------------------------------
 
-// Every call: the armed failure first, then the work under the one lock.
+// Every call: a detail of an earlier failure forgotten, the armed failure
+// first, then the work under the one lock.
 #define SPOOLER_CALL(name)                                 \
+    ClearErrorDetail();                                    \
     if (DWORD injected = InjectedFailure(name)) {          \
         SetLastError(injected);                            \
         return 0;                                          \

@@ -147,7 +147,8 @@ SpoolerBackend& EmbeddedSpoolerBackend();
 
 // The user and machine a new job is recorded for: the account the process
 // runs as (or the name a test set) and "\\" followed by the host name.
-std::string SpoolerUserName();
-std::string SpoolerMachineName();
+// Exported for the back-end modules (SpoolerModule.h).
+PLATFORM_EXPORT std::string SpoolerUserName();
+PLATFORM_EXPORT std::string SpoolerMachineName();
 
 #endif // !_WIN32

@@ -1,19 +1,24 @@
 // Code pages: the OEM/ANSI pair, conversions between them, to and from
 // UTF-16 and UTF-8, and the string comparison of the user's locale.
 //
-// Each single-byte page's 256-entry table comes from glibc's iconv when the
-// page is first used; nothing is typed in. Bytes a page leaves undefined map
-// to U+0080..U+009F of the same value (as Windows does for the holes of 1252
-// and 1251), or to U+F000 + byte above 0x9F, so every byte has a character
-// and round-trips.
+// The pairs are those of Windows' locales that text/CodePageTables.h holds,
+// tables the Win32 API itself printed: OemToCharBuffA and CharToOemBuffA
+// convert with the pair's two cross tables byte for byte as Windows does,
+// best-fit characters included (0x84 of 1252 becomes ',' in 437, the
+// bullet 0x95 becomes 0x07). A page of those pairs maps its bytes to
+// Unicode as Windows does too. Any other single-byte page (for
+// MultiByteToWideChar and WideCharToMultiByte by number) comes from glibc's
+// iconv when first used: bytes it leaves undefined map to U+0080..U+009F of
+// the same value (as Windows does for the holes of 1252 and 1251), or to
+// U+F000 + byte above 0x9F, so every byte has a character and round-trips.
 //
 // Characters going into a page that has no exact counterpart take a
-// best-fit byte, roughly as Windows' best-fit tables do: glibc's
+// best-fit byte: Windows' own for every character of a page the page is
+// paired with (from the pair's cross table); for the others glibc's
 // transliteration in the C.UTF-8 locale, when it yields one byte other than
-// '?' (accented letters lose their accents, box-drawing lines become '-',
-// '|' or '+', typographic quotes become plain ones); otherwise the default
-// character ('?' unless the caller gives one). WC_NO_BEST_FIT_CHARS turns
-// the best fit off.
+// '?' (accented letters lose their accents, typographic quotes become plain
+// ones); otherwise the default character ('?' unless the caller gives one).
+// WC_NO_BEST_FIT_CHARS turns the best fit off.
 //
 // Case folding (CompareStringA with NORM_IGNORECASE) uses towlower_l in the
 // C.UTF-8 locale, so it covers every letter of the ANSI page in force
@@ -33,6 +38,7 @@
 
 #include "PlatformControl.h"
 #include "kernel/ExceptionErrors.h"
+#include "text/CodePageTables.h"
 
 namespace {
 
@@ -132,11 +138,35 @@ std::vector<std::string> IconvNamesOf(UINT number)
     return {"CP" + digits, "IBM" + digits, "WINDOWS-" + digits};
 }
 
-// Builds a page's tables from iconv; null when iconv knows no such page or
-// the page is not single-byte (a byte iconv calls incomplete input starts a
+// Windows' best fit into a page for the characters of the pages it is
+// paired with: what the pair's cross table makes of each of their bytes.
+// A '?' for a character other than '?' is Windows' default character, not
+// a best fit, and stays without counterpart.
+void AddPairedBestFits(CodePage& page)
+{
+    for (const CodePageTables::PairTables& pair : CodePageTables::Pairs) {
+        if (pair.Oem != page.Number && pair.Ansi != page.Number)
+            continue;
+        const bool intoOem = pair.Oem == page.Number;
+        const CodePageTables::PageCharacters* other = CodePageTables::FindPage(intoOem ? pair.Ansi : pair.Oem);
+        const BYTE* table = intoOem ? pair.AnsiToOem : pair.OemToAnsi;
+        for (int byte = 0; byte < 256; ++byte) {
+            const WCHAR character = other->Characters[byte];
+            uint16_t& entry = page.FromUnicode[character];
+            if (!(entry & NotComputed))
+                continue;
+            entry = table[byte] == '?' && character != '?' ? NoCounterpart : table[byte];
+        }
+    }
+}
+
+// Builds a page's tables: its characters from the Win32 tables when a pair
+// has it, else from iconv; null when iconv knows no such page or the page
+// is not single-byte (a byte iconv calls incomplete input starts a
 // multi-byte sequence). Caller holds g_codePageLock.
 std::unique_ptr<CodePage> LoadCodePage(UINT number)
 {
+    const CodePageTables::PageCharacters* windows = CodePageTables::FindPage(number);
     for (const std::string& name : IconvNamesOf(number)) {
         IconvHolder decoder("UCS-2LE", name);
         if (!decoder.IsOpen())
@@ -145,6 +175,10 @@ std::unique_ptr<CodePage> LoadCodePage(UINT number)
         page->Number = number;
         page->IconvName = name;
         for (int byte = 0; byte < 256; ++byte) {
+            if (windows != nullptr) {
+                page->ToUnicode[byte] = windows->Characters[byte];
+                continue;
+            }
             const char input = static_cast<char>(byte);
             unsigned char output[8];
             const int length = decoder.Convert(&input, 1, output, sizeof output);
@@ -158,6 +192,7 @@ std::unique_ptr<CodePage> LoadCodePage(UINT number)
         page->FromUnicode.assign(65536, NotComputed);
         for (int byte = 255; byte >= 0; --byte)   // the lowest byte wins a shared character
             page->FromUnicode[page->ToUnicode[byte]] = static_cast<uint16_t>(ExactMapping | byte);
+        AddPairedBestFits(*page);
         page->Transliterator = std::make_unique<IconvHolder>(name + "//TRANSLIT", "UCS-2LE");
         return page;
     }
@@ -213,28 +248,21 @@ bool ByteForCharacter(CodePage& page, WCHAR character, bool bestFit, BYTE& byte)
     return true;
 }
 
-// Maps every byte of one page through Unicode to the other page.
-void BuildCrossTable(CodePage& from, CodePage& to, BYTE table[256])
-{
-    for (int byte = 0; byte < 256; ++byte) {
-        BYTE mapped = '?';
-        ByteForCharacter(to, from.ToUnicode[byte], true, mapped);
-        table[byte] = mapped;
-    }
-}
-
-// Makes a pair the one in force; false (nothing changed) when a page cannot
-// be had. Caller holds g_codePageLock.
+// Makes a pair the one in force; false (nothing changed) when Windows has
+// no such pair or a page cannot be had. Caller holds g_codePageLock.
 bool SelectPairLocked(UINT oemNumber, UINT ansiNumber)
 {
+    const CodePageTables::PairTables* tables = CodePageTables::FindPair(oemNumber, ansiNumber);
+    if (tables == nullptr)
+        return false;
     CodePage* oem = FindPageLocked(oemNumber);
     CodePage* ansi = FindPageLocked(ansiNumber);
     if (oem == nullptr || ansi == nullptr)
         return false;
     g_oem = oem;
     g_ansi = ansi;
-    BuildCrossTable(*oem, *ansi, g_oemToAnsi);
-    BuildCrossTable(*ansi, *oem, g_ansiToOem);
+    std::memcpy(g_oemToAnsi, tables->OemToAnsi, sizeof g_oemToAnsi);
+    std::memcpy(g_ansiToOem, tables->AnsiToOem, sizeof g_ansiToOem);
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Win32.h"
+#include "kernel/ErrorDetail.h"
 #include "kernel/ExceptionErrors.h"
 
 namespace {
@@ -47,6 +48,8 @@ const SystemMessage g_messages[] = {
     {ERROR_INSUFFICIENT_BUFFER, "The data area passed to a system call is too small.\r\n"},
     {ERROR_INVALID_NAME, "The file name, folder name or volume label is not well formed.\r\n"},
     {ERROR_INVALID_LEVEL, "The system call level is not correct.\r\n"},
+    {ERROR_MOD_NOT_FOUND, "The module could not be found or loaded.\r\n"},
+    {ERROR_PROC_NOT_FOUND, "The procedure could not be found in the module.\r\n"},
     {ERROR_NEGATIVE_SEEK, "The file pointer cannot be moved before the start of the file.\r\n"},
     {ERROR_DIR_NOT_EMPTY, "The folder is not empty.\r\n"},
     {ERROR_ALREADY_EXISTS, "The file cannot be created because it already exists.\r\n"},
@@ -131,7 +134,9 @@ bool IsKnownLanguage(DWORD languageId)
 // small, ERROR_NOT_SUPPORTED for FORMAT_MESSAGE_ALLOCATE_BUFFER (there is no
 // LocalFree here), and ERROR_INVALID_PARAMETER without FROM_SYSTEM, with
 // FROM_STRING or FROM_HMODULE (there are no other message sources here) or
-// with a null buffer.
+// with a null buffer. When messageId is the thread's last error and the
+// call that left it knew more (ErrorDetail.h: the server that did not
+// answer, say), the text ends with that after a colon.
 DWORD WINAPI FormatMessageA(DWORD flags, LPCVOID source, DWORD messageId, DWORD languageId, LPSTR buffer,
                             DWORD size, void* arguments)
 {
@@ -160,7 +165,15 @@ DWORD WINAPI FormatMessageA(DWORD flags, LPCVOID source, DWORD messageId, DWORD 
         }
         // The largest width means "no line breaks": Windows turns each break
         // of the text into a blank.
+        // What the failed call knew beyond the code follows the text, when
+        // the code asked about is the one it left.
         std::string message(text);
+        const std::string detail = ErrorDetailOf(messageId);
+        if (!detail.empty()) {
+            const size_t end = message.size() - 2;   // the closing "\r\n"
+            const size_t stop = message[end - 1] == '.' ? end - 1 : end;
+            message.replace(stop, end - stop, ": " + detail + ".");
+        }
         if ((flags & FORMAT_MESSAGE_MAX_WIDTH_MASK) == FORMAT_MESSAGE_MAX_WIDTH_MASK)
             message.replace(message.size() - 2, 2, " ");
         const DWORD length = static_cast<DWORD>(message.size());

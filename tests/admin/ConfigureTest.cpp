@@ -5,6 +5,7 @@
 #include "AdminFixture.h"
 
 #include "DialogItemNames.h"
+#include "FaultSweep.h"
 #include "StoredDocuments.h"
 
 namespace {
@@ -31,6 +32,16 @@ protected:
     std::string PrinterValue(const std::string& printer, const char* name)
     {
         return StoredValue(SettingsPath() + "DEFAULT\\" + printer, name);
+    }
+    static void WriteStoredValue(const std::string& path, const char* name, const std::string& text)
+    {
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
+                  ERROR_SUCCESS);
+        EXPECT_EQ(RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.data()),
+                                 static_cast<DWORD>(text.size())),
+                  ERROR_SUCCESS);
+        RegCloseKey(key);
     }
 };
 
@@ -235,6 +246,105 @@ TEST_F(ConfigureTest, AboutShowsItsLinesAndTheMenuComesBackOnIt)
         EXPECT_FALSE(box.Lines[line].empty()) << line;
     ASSERT_EQ(Host().Menus().size(), 2u);
     EXPECT_EQ(Host().Menus()[1].SelectedEntries(), std::vector<int32_t>{AboutEntry});
+}
+
+// A dialog's save is all or none, and a failed one is said: every
+// registry call of a whole Configure run fails in turn. A failed read
+// while the dialog is filled is silent (its default shows; what the user
+// sets is saved all the same); a failed save leaves every value as it
+// was, reports once as "Configure" with the error, and Configure gives 0.
+TEST_F(ConfigureTest, SaveThatFailsIsReportedAndKeepsNoValue)
+{
+    AddPrinters({"Alpha"});
+    struct Dialog
+    {
+        const char* Name;
+        std::string Path;
+        std::vector<std::pair<const char*, std::string>> Former;   // stored before
+        std::function<void()> Answer;                               // the user's choices, saved
+        std::vector<std::pair<const char*, std::string>> Saved;     // what the save stores
+    };
+    const Dialog dialogs[] = {
+        {"interface settings", SettingsPath() + "INTERFACE",
+         {{"Add to disks menu", "0"}, {"Disks menu number", "2"}, {"View mode", "4"}, {"Open after cmd print", "0"},
+          {"Monitor", "0"}, {"Show dialog", "1"}},
+         [this] {
+             Host().AnswerMenu(InterfaceEntry);
+             Host().AnswerDialog(DialogScript()
+                                     .Check(AddToDisksMenuItem, 1)
+                                     .Type(DisksMenuNumberItem, "3")
+                                     .Type(ViewModeItem, "5")
+                                     .Check(OpenAfterItem, 1)
+                                     .Check(MonitorItem, 1)
+                                     .Check(ShowDialogItem, 0)
+                                     .Close(InterfaceSave));
+         },
+         {{"Add to disks menu", "1"}, {"Disks menu number", "3"}, {"View mode", "5"}, {"Open after cmd print", "1"},
+          {"Monitor", "1"}, {"Show dialog", "0"}}},
+        {"printer defaults", SettingsPath() + "DEFAULT\\Alpha",
+         {{"Chars per line", "80"}, {"Lines per page", "60"}, {"Copies", "2"}, {"Form feed", "1"},
+          {"Print before", "0"}, {"Print before data", "old"}, {"Print after", "0"}, {"Print after data", ""}},
+         [this] {
+             Host().AnswerMenu(DefaultsEntry);
+             Host().AnswerDialog(DialogScript()
+                                     .Type(CharsItem, "132")
+                                     .Type(LinesItem, "66")
+                                     .Type(CopiesItem, "3")
+                                     .Check(FormFeedItem, 0)
+                                     .Check(PrintBeforeItem, 1)
+                                     .Type(PrintBeforeData, "new")
+                                     .Check(PrintAfterItem, 1)
+                                     .Type(PrintAfterData, "%0C")
+                                     .Close(DefaultsSave));
+         },
+         {{"Chars per line", "132"}, {"Lines per page", "66"}, {"Copies", "3"}, {"Form feed", "0"},
+          {"Print before", "1"}, {"Print before data", "new"}, {"Print after", "1"}, {"Print after data", "%0C"}}},
+    };
+    for (const Dialog& dialog : dialogs) {
+        SCOPED_TRACE(dialog.Name);
+        auto stored = [&] {
+            std::vector<std::pair<const char*, std::string>> values;
+            for (const auto& [name, text] : dialog.Former)
+                values.push_back({name, StoredValue(dialog.Path, name)});
+            return values;
+        };
+        int32_t result = -1;
+        const faultsweep::SiteKind& registry = faultsweep::SiteKinds[2];
+        ASSERT_EQ(registry.Kind, static_cast<DWORD>(PLATFORM_SITE_REGISTRY));
+        const DWORD sites = faultsweep::SweepSites(
+            registry,
+            [&] {
+                Restart(HostOptions());
+                RegDeleteKeyA(HKEY_CURRENT_USER, dialog.Path.c_str());
+                for (const auto& [name, text] : dialog.Former)
+                    WriteStoredValue(dialog.Path, name, text);
+                Restart(HostOptions());
+                dialog.Answer();
+                Host().AnswerMenu(-1);
+            },
+            [&] { result = Host().Configure(); },
+            [&](const faultsweep::FailedSite&) {
+                const std::vector<std::string> reports = [&] {
+                    std::vector<std::string> titles;
+                    for (const MessageBoxRecord& box : Host().MessageBoxes())
+                        titles.push_back(box.Title());
+                    return titles;
+                }();
+                if (reports.empty()) {
+                    EXPECT_EQ(stored(), dialog.Saved);
+                    EXPECT_EQ(result, 1);
+                } else {
+                    EXPECT_EQ(stored(), dialog.Former);
+                    EXPECT_EQ(result, 0);
+                    ASSERT_EQ(reports.size(), 1u);
+                    const MessageBoxRecord& box = Host().MessageBoxes()[0];
+                    EXPECT_EQ(box.Title(), "Configure failed");
+                    ASSERT_GE(box.Lines.size(), 2u);
+                    EXPECT_EQ(box.Lines[1], "Win32 Error.  Code: 5.");
+                }
+            });
+        EXPECT_GT(sites, dialog.Saved.size());
+    }
 }
 
 } // namespace

@@ -236,6 +236,79 @@ TEST_F(CupsPanelTest, ServerGoneWhileThePanelIsOpen)
     EXPECT_EQ(ItemNames(), std::vector<std::string>{".."});
 }
 
+// The text of the first report box, its lines joined by blanks.
+std::string FirstBoxText(const std::vector<MessageBoxRecord>& boxes)
+{
+    std::string text;
+    if (!boxes.empty())
+        for (const std::string& line : boxes.front().Text())
+            text += line + " ";
+    return text;
+}
+
+// A printer list that cannot be read is not an empty one: the panel says
+// why, naming what was tried. A server stopped (SIGSTOP) costs the read
+// one deadline and is said once, the idle refreshes after it stay silent,
+// and Ctrl+R says it again; a spooler choice that names none is said by
+// its name.
+TEST_F(CupsPanelTest, UnreadablePrinterListIsReportedWithTheServer)
+{
+    using namespace std::chrono;
+    m_world.AddPrinter({"Laser"});
+    WriteInterfaceSetting("Monitor", "1");
+    Restart(HostOptions());
+    EnvironmentScope deadline(PLATFORM_CUPS_DEADLINE_ENV, "1");
+    OpenPanel();
+    ASSERT_EQ(ItemNames(), (std::vector<std::string>{"..", "Laser"}));
+    const std::string report = ReportTitle("EnumPrinters");
+    {
+        SCOPED_TRACE("server stopped");
+        m_world.Cupsd().Freeze(true);
+        struct Thaw
+        {
+            PrivateCupsd& Cupsd;
+            ~Thaw() { Cupsd.Freeze(false); }
+        } thaw{m_world.Cupsd()};
+        Host().ClearRecords();
+        std::this_thread::sleep_for(milliseconds(PLATFORM_CUPS_ACTION_PAUSE_MS));
+        const auto start = steady_clock::now();
+        Host().RefreshPanel();
+        EXPECT_LT(steady_clock::now() - start, seconds(2));
+        EXPECT_EQ(ItemNames(), std::vector<std::string>{".."});
+        ASSERT_EQ(BoxTitles(), std::vector<std::string>{report});
+        const std::string text = FirstBoxText(Host().MessageBoxes());
+        EXPECT_NE(text.find("Code: 1722"), std::string::npos) << text;
+        EXPECT_NE(text.find("the CUPS server " + m_world.Cupsd().Server() + " gave no answer within 1 s"),
+                  std::string::npos)
+            << text;
+
+        for (int idle = 0; idle < 2; ++idle)
+            EXPECT_EQ(Host().SendIdle(), 0);
+        EXPECT_EQ(BoxTitles().size(), 1u);
+        EXPECT_EQ(Host().PressKey(HostKey::R, HostKey::Ctrl), 1);
+        EXPECT_EQ(BoxTitles(), (std::vector<std::string>{report, report}));
+    }
+    {
+        SCOPED_TRACE("no such spooler");
+        EnvironmentScope mistyped(PLATFORM_SPOOLER_BACKEND_ENV, "cupz");
+        Host().ClearRecords();
+        Host().CloseAllPanels();
+        OpenPanel();
+        EXPECT_EQ(ItemNames(), std::vector<std::string>{".."});
+        ASSERT_EQ(BoxTitles(), std::vector<std::string>{report});
+        const std::string text = FirstBoxText(Host().MessageBoxes());
+        EXPECT_NE(text.find("Code: 1805"), std::string::npos) << text;
+        EXPECT_NE(text.find(PLATFORM_SPOOLER_BACKEND_ENV " \"cupz\" names no print system"), std::string::npos)
+            << text;
+    }
+    // The server going on, the list is back without a word.
+    std::this_thread::sleep_for(milliseconds(PLATFORM_CUPS_ACTION_PAUSE_MS));
+    Host().ClearRecords();
+    Host().RefreshPanel();
+    EXPECT_EQ(ItemNames(), (std::vector<std::string>{"..", "Laser"}));
+    EXPECT_TRUE(BoxTitles().empty());
+}
+
 // The properties of a job over CUPS against lpstat: submitted at its
 // time-at-creation while it waits, finished at its time-at-completed once
 // the queue keeps printed jobs (job-retain-until-default) and it printed,

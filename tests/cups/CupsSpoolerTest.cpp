@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -243,6 +244,31 @@ TEST_F(CupsSpooler, ServerGoneOrHangingInTheMiddleOfAListing)
     }
 }
 
+// A queue whose answer takes many reads from the connection (titles of
+// 200 characters: some 60 KB a read holds a hundred jobs) lists every job
+// in order, and the connection serves the next request after it.
+TEST_F(CupsSpooler, QueueLongerThanOneReadListsWholeAndInOrder)
+{
+    ASSERT_EQ(m_world.Run({"cupsdisable", "Laser"}).ExitCode, 0);
+    std::vector<std::string> titles;
+    std::vector<DWORD> ids;
+    for (int index = 0; index < 400; ++index) {
+        titles.push_back(std::to_string(index) + " " + std::string(196, 'a' + index % 26));
+        ids.push_back(PrintDocument("Laser", "job\n", titles.back().c_str()));
+        ASSERT_NE(ids.back(), 0u);
+    }
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        const std::vector<JobView> jobs = ListJobs("Laser");
+        ASSERT_EQ(jobs.size(), titles.size());
+        for (size_t index = 0; index < jobs.size(); ++index) {
+            EXPECT_EQ(jobs[index].JobId, ids[index]);
+            EXPECT_EQ(jobs[index].Document, Text(titles[index]));
+            EXPECT_EQ(jobs[index].Position, index + 1);
+        }
+    }
+}
+
 TEST_F(CupsSpooler, ServerGoneOrHangingInTheMiddleOfAPrint)
 {
     PlatformCupsSetTimeouts(ShortTimeoutMs, ShortTimeoutMs);
@@ -294,6 +320,93 @@ TEST_F(CupsSpooler, ServerGoneOrHangingInTheMiddleOfAPrint)
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     EXPECT_EQ(m_world.Printer("Laser").Jobs().size(), 0u);
     EXPECT_EQ(m_world.Printer("Laser").BytesReceived(), 0u);
+}
+
+// The system's message for the thread's last error, as a report shows it.
+std::string LastErrorMessage()
+{
+    const DWORD code = GetLastError();
+    char text[512] = {};
+    FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, text, sizeof text,
+                   nullptr);
+    return text;
+}
+
+// Holds the server stopped (SIGSTOP): it takes connections and never
+// answers. It goes on again on every way out of the test.
+class FrozenServer
+{
+public:
+    explicit FrozenServer(PrivateCupsd& cupsd) : m_cupsd(cupsd) { m_cupsd.Freeze(true); }
+    ~FrozenServer() { m_cupsd.Freeze(false); }
+    FrozenServer(const FrozenServer&) = delete;
+    FrozenServer& operator=(const FrozenServer&) = delete;
+
+private:
+    PrivateCupsd& m_cupsd;
+};
+
+// A stopped server costs each action one deadline in all, not one per
+// request: a listing (the printers and the default, for the locals and
+// again for the connections), the start of a print (the printer, then
+// the job) and a job command (the printer, its queue, then the command).
+// The failure names the server and the time waited, and once the
+// server goes on the next action works.
+TEST_F(CupsSpooler, StoppedServerCostsEachActionOneDeadline)
+{
+    using namespace std::chrono;
+    constexpr auto Deadline = milliseconds(1000);
+    EnvironmentScope deadline(PLATFORM_CUPS_DEADLINE_ENV, "1");
+    ASSERT_EQ(m_world.Run({"cupsdisable", "Laser"}).ExitCode, 0);
+    ASSERT_NE(PrintDocument("Laser", "held\n", "Held"), 0u);
+    PrinterHolder printer(OpenWith("Laser", PRINTER_ALL_ACCESS));
+    ASSERT_TRUE(printer.IsOpen());
+    const std::vector<JobView> jobs = ListJobs(printer.Get());
+    ASSERT_EQ(jobs.size(), 1u);
+    const std::string server = m_world.Cupsd().Server();
+
+    struct Case
+    {
+        const char* Name;
+        std::function<bool()> Action;   // true when every call worked
+    };
+    const Case cases[] = {
+        {"a listing",
+         [] {
+             DWORD needed = 0, returned = 0;
+             std::vector<BYTE> buffer(1 << 16);
+             const DWORD size = static_cast<DWORD>(buffer.size());
+             return EnumPrintersA(PRINTER_ENUM_LOCAL, nullptr, 2, buffer.data(), size, &needed, &returned) &&
+                    EnumPrintersA(PRINTER_ENUM_CONNECTIONS, nullptr, 2, buffer.data(), size, &needed, &returned);
+         }},
+        {"the start of a print",
+         [&] {
+             PrinterHolder opened(OpenWith("Laser", PRINTER_ACCESS_USE));
+             DOC_INFO_1A info = {Writable("Frozen"), nullptr, Writable("RAW")};
+             return opened.IsOpen() && StartDocPrinterA(opened.Get(), 1, reinterpret_cast<LPBYTE>(&info)) != 0;
+         }},
+        {"a job command", [&] { return SetJobA(printer.Get(), jobs[0].JobId, 0, nullptr, JOB_CONTROL_PAUSE) != 0; }},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.Name);
+        {
+            FrozenServer frozen(m_world.Cupsd());
+            std::this_thread::sleep_for(milliseconds(PLATFORM_CUPS_ACTION_PAUSE_MS));
+            const Clock::time_point start = Clock::now();
+            ArmLastError();
+            EXPECT_FALSE(test.Action());
+            const Clock::duration took = Clock::now() - start;
+            EXPECT_EQ(GetLastError(), static_cast<DWORD>(RPC_S_SERVER_UNAVAILABLE));
+            const std::string message = LastErrorMessage();
+            EXPECT_NE(message.find("the CUPS server " + server + " gave no answer within 1 s"), std::string::npos)
+                << message;
+            EXPECT_GE(took, Deadline - milliseconds(100));
+            EXPECT_LT(took, Deadline * 2);
+        }
+        // Going on, the server answers the next action in full.
+        std::this_thread::sleep_for(milliseconds(PLATFORM_CUPS_ACTION_PAUSE_MS));
+        EXPECT_EQ(ListJobs(printer.Get()).size(), 1u);
+    }
 }
 
 TEST_F(CupsSpooler, RestartBetweenTwoPrints)

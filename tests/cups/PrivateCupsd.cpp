@@ -113,7 +113,7 @@ std::string Policy(const std::string& name, bool guarded)
 
 } // namespace
 
-PrivateCupsd::PrivateCupsd(JobHistory history) : m_history(history)
+PrivateCupsd::PrivateCupsd(StateWrites writes, JobHistory history) : m_stateWrites(writes), m_history(history)
 {
     const char* temp = std::getenv("TMPDIR");
     m_scratch = ScratchFolder::Unique("cupsd", temp && temp[0] ? temp : "/tmp");
@@ -176,8 +176,9 @@ bool PrivateCupsd::WriteConfiguration()
            << "MaxJobs 0\n"
            << (m_history == JobHistory::Kept ? "PreserveJobHistory Yes\nPreserveJobFiles Yes\n"
                                              : "PreserveJobHistory No\nPreserveJobFiles No\n")
-           // State reaches the disk at once, so that it outlives a Kill().
-           << "DirtyCleanInterval 0\n"
+           // State reaches the disk at once, so that it outlives a Kill()
+           // (or lazily: StateWrites).
+           << "DirtyCleanInterval " << (m_stateWrites == StateWrites::AtOnce ? 0 : 30) << "\n"
            << "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
            << Policy("default", false) << Policy("authenticated", true);
     return WriteFile(m_folder + "/etc/cups-files.conf", files.str()) &&

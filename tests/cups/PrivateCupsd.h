@@ -35,9 +35,17 @@
 class PrivateCupsd
 {
 public:
+    // When the server writes its state (the job cache among it) to disk:
+    // at once after every change, so that it outlives a Kill(), or at
+    // most every 30 s, which a benchmark filling a queue of thousands of
+    // jobs needs (writing every job's change at once costs the server the
+    // whole queue for each new job).
+    enum class StateWrites { AtOnce, Lazily };
+
+    // Whether completed jobs stay, with their documents (see above).
     enum class JobHistory { Dropped, Kept };
 
-    explicit PrivateCupsd(JobHistory history = JobHistory::Dropped);
+    explicit PrivateCupsd(StateWrites writes = StateWrites::AtOnce, JobHistory history = JobHistory::Dropped);
     ~PrivateCupsd();
     PrivateCupsd(const PrivateCupsd&) = delete;
     PrivateCupsd& operator=(const PrivateCupsd&) = delete;
@@ -80,6 +88,7 @@ private:
     bool Start();
     bool WaitUntilAnswering();
 
+    StateWrites m_stateWrites;
     ScratchFolder m_scratch;   // removed after the server is stopped
     std::string m_folder;
     int m_port = 0;

@@ -12,11 +12,13 @@
 // then runs until it is sent SIGTERM or SIGINT or its standard input
 // closes, and stops the server by its pid and removes its folders.
 //
-// Usage: private-cupsd [--queue NAME]... [--default NAME] [--keep-history] [--no-stdin]
+// Usage: private-cupsd [--queue NAME]... [--default NAME] [--keep-history] [--no-stdin] [--lazy-state]
 //   --queue NAME    a raw queue (repeatable; none: one queue "Raw")
 //   --default NAME  make that queue the server's default
 //   --keep-history  keep completed jobs and their documents
 //   --no-stdin      do not end when standard input closes (for `&` in scripts)
+//   --lazy-state    write the server's state every 30 s, not after every
+//                   change (for filling a queue with thousands of jobs)
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -56,6 +58,7 @@ int main(int argc, char** argv)
     std::string defaultQueue;
     bool watchStdin = true;
     PrivateCupsd::JobHistory history = PrivateCupsd::JobHistory::Dropped;
+    PrivateCupsd::StateWrites stateWrites = PrivateCupsd::StateWrites::AtOnce;
     for (int index = 1; index < argc; ++index) {
         if (std::strcmp(argv[index], "--queue") == 0 && index + 1 < argc) {
             names.push_back(argv[++index]);
@@ -65,9 +68,11 @@ int main(int argc, char** argv)
             watchStdin = false;
         } else if (std::strcmp(argv[index], "--keep-history") == 0) {
             history = PrivateCupsd::JobHistory::Kept;
+        } else if (std::strcmp(argv[index], "--lazy-state") == 0) {
+            stateWrites = PrivateCupsd::StateWrites::Lazily;
         } else {
-            std::fprintf(stderr,
-                         "usage: private-cupsd [--queue NAME]... [--default NAME] [--keep-history] [--no-stdin]\n");
+            std::fprintf(stderr, "usage: private-cupsd [--queue NAME]... [--default NAME] [--keep-history] [--no-stdin] "
+                                 "[--lazy-state]\n");
             return 2;
         }
     }
@@ -78,7 +83,7 @@ int main(int argc, char** argv)
     std::signal(SIGINT, OnSignal);
     std::signal(SIGPIPE, SIG_IGN);
 
-    PrivateCupsd cupsd(history);
+    PrivateCupsd cupsd(stateWrites, history);
     if (!cupsd.Running()) {
         std::fprintf(stderr, "private-cupsd: %s\n", cupsd.Failure().c_str());
         return 1;

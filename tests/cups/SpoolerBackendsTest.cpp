@@ -4,8 +4,10 @@
 // its jobs, job commands, use rights.
 #include <gtest/gtest.h>
 
+
 #include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "SpoolerTestSupport.h"
@@ -175,8 +177,9 @@ TYPED_TEST(SpoolerBackends, SetDefaultPrinterChangesTheDefault)
     }
 }
 
-// A level 2 record changes a job's priority; the waiting jobs stand in the
-// order of it, the highest first. A priority outside 1 to 99 is refused.
+// A record of level 1 or 2 changes a job's priority; the waiting jobs
+// stand in the order of it, the highest first. A priority outside 1 to 99
+// is refused.
 TYPED_TEST(SpoolerBackends, JobPriorityOrdersTheWaitingJobs)
 {
     this->m_world.AddPrinter({"Laser"});
@@ -186,30 +189,36 @@ TYPED_TEST(SpoolerBackends, JobPriorityOrdersTheWaitingJobs)
         ids.push_back(PrintDocument("Laser", Pattern(10), name));
     PrinterHolder printer(OpenWith("Laser", PRINTER_ALL_ACCESS));
     ASSERT_TRUE(printer.IsOpen());
-    auto setPriority = [&](DWORD jobId, DWORD priority) {
+    auto setPriority = [&](DWORD level, DWORD jobId, DWORD priority) {
         std::vector<BYTE> buffer(4096);
         DWORD needed = 0;
-        EXPECT_TRUE(GetJobA(printer.Get(), jobId, 2, buffer.data(), static_cast<DWORD>(buffer.size()), &needed));
-        reinterpret_cast<JOB_INFO_2A*>(buffer.data())->Priority = priority;
-        return SetJobA(printer.Get(), jobId, 2, buffer.data(), 0);
+        EXPECT_TRUE(GetJobA(printer.Get(), jobId, level, buffer.data(), static_cast<DWORD>(buffer.size()), &needed));
+        if (level == 1)
+            reinterpret_cast<JOB_INFO_1A*>(buffer.data())->Priority = priority;
+        else
+            reinterpret_cast<JOB_INFO_2A*>(buffer.data())->Priority = priority;
+        return SetJobA(printer.Get(), jobId, level, buffer.data(), 0);
     };
 
     const DWORD before = ListJobs("Laser")[0].Priority;
-    EXPECT_TRUE(setPriority(ids[2], 80));
+    EXPECT_TRUE(setPriority(2, ids[2], 80));
+    EXPECT_TRUE(setPriority(1, ids[1], 70));
     std::vector<JobView> jobs = ListJobs("Laser");
     ASSERT_EQ(jobs.size(), 3u);
     EXPECT_EQ(jobs[0].JobId, ids[2]);
     EXPECT_EQ(jobs[0].Priority, 80u);
-    EXPECT_EQ(jobs[1].JobId, ids[0]);
-    EXPECT_EQ(jobs[2].JobId, ids[1]);
+    EXPECT_EQ(jobs[1].JobId, ids[1]);
+    EXPECT_EQ(jobs[1].Priority, 70u);
+    EXPECT_EQ(jobs[2].JobId, ids[0]);
 
-    for (const DWORD wrong : {0u, 100u}) {
-        SCOPED_TRACE(wrong);
-        ArmLastError();
-        EXPECT_FALSE(setPriority(ids[0], wrong));
-        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
-    }
-    EXPECT_EQ(ListJobs("Laser")[1].Priority, before);
+    for (const DWORD level : {1u, 2u})
+        for (const DWORD wrong : {0u, 100u}) {
+            SCOPED_TRACE(std::to_string(level) + ": " + std::to_string(wrong));
+            ArmLastError();
+            EXPECT_FALSE(setPriority(level, ids[0], wrong));
+            EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+        }
+    EXPECT_EQ(ListJobs("Laser")[2].Priority, before);
 }
 
 TYPED_TEST(SpoolerBackends, PausedPrinterKeepsItsJobsInOrder)
@@ -288,6 +297,40 @@ TYPED_TEST(SpoolerBackends, JobCommandsHoldReleaseRestartAndCancel)
     PrinterHolder administer(OpenWith("Laser", PRINTER_ALL_ACCESS));
     ASSERT_TRUE(SetPrinterA(administer.Get(), 0, nullptr, PRINTER_CONTROL_PURGE)) << GetLastError();
     EXPECT_EQ(JobIds("Laser"), std::vector<DWORD>{});
+}
+
+// A job its user held and then restarts starts again from its beginning
+// but stays held: it prints only once released, on a printer that runs.
+TYPED_TEST(SpoolerBackends, HeldJobRestartedStaysHeld)
+{
+    this->m_world.AddPrinter({"Laser"});
+    TestFixture::Pause("Laser", true);
+    const DWORD held = PrintDocument("Laser", "held\n", "Held");
+    ASSERT_NE(held, 0u);
+    PrinterHolder printer(OpenWith("Laser", PRINTER_ACCESS_USE));
+    ASSERT_TRUE(printer.IsOpen());
+    auto statusOf = [&](DWORD id) -> DWORD {
+        for (const JobView& job : ListJobs(printer.Get()))
+            if (job.JobId == id)
+                return job.StatusBits;
+        return ~0u;
+    };
+    ASSERT_TRUE(SetJobA(printer.Get(), held, 0, nullptr, JOB_CONTROL_PAUSE)) << GetLastError();
+    TestFixture::Pause("Laser", false);
+    this->m_world.RunDevices();
+
+    ASSERT_TRUE(SetJobA(printer.Get(), held, 0, nullptr, JOB_CONTROL_RESTART)) << GetLastError();
+    // Long enough for a job let go to reach the printer.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(JobIds("Laser"), std::vector<DWORD>{held});
+    EXPECT_TRUE(statusOf(held) & JOB_STATUS_PAUSED);
+
+    ASSERT_TRUE(SetJobA(printer.Get(), held, 0, nullptr, JOB_CONTROL_RESUME)) << GetLastError();
+    const auto deadline = std::chrono::steady_clock::now() + PrintTimeout;
+    while (!JobIds("Laser").empty() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(JobIds("Laser"), std::vector<DWORD>{});
+    EXPECT_EQ(this->m_world.PrintedBytes("Laser", held), std::optional<std::string>("held\n"));
 }
 
 TYPED_TEST(SpoolerBackends, UseOnlyHandleTouchesOnlyItsUsersJobs)

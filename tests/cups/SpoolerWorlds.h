@@ -163,6 +163,10 @@ public:
         ASSERT_EQ(result.ExitCode, 0) << result.Output;
     }
 
+    // Lets the devices print what their queues let go (they are held at
+    // the start, so that queues stay as set up).
+    void RunDevices() { ASSERT_TRUE(PlatformSpoolerHoldDevices(FALSE)); }
+
 private:
     // Bytes a second: a test's document prints within a millisecond.
     static constexpr DWORD FastDrainRate = 1u << 30;
@@ -180,8 +184,9 @@ public:
 
     void SetUp(const WorldOptions& options = {})
     {
-        m_cupsd = std::make_unique<PrivateCupsd>(options.JobsFinish ? PrivateCupsd::JobHistory::Kept
-                                                                     : PrivateCupsd::JobHistory::Dropped);
+        m_cupsd = std::make_unique<PrivateCupsd>(
+            PrivateCupsd::StateWrites::AtOnce,
+            options.JobsFinish ? PrivateCupsd::JobHistory::Kept : PrivateCupsd::JobHistory::Dropped);
         ASSERT_TRUE(m_cupsd->Running()) << m_cupsd->Failure();
         m_backend = std::make_unique<EnvironmentScope>(PLATFORM_SPOOLER_BACKEND_ENV, PLATFORM_SPOOLER_BACKEND_CUPS);
         m_server = std::make_unique<EnvironmentScope>("CUPS_SERVER", m_cupsd->Server());
@@ -223,6 +228,9 @@ public:
 
     // The bytes of the next job to reach the printer's device, in the
     // order they were printed (job ids of CUPS say nothing of the device).
+    // The server's printers always print what their queues let go.
+    void RunDevices() {}
+
     std::optional<std::string> PrintedBytes(const std::string& printer, DWORD)
     {
         RawListener& device = *m_printers.at(printer);

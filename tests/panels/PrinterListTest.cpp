@@ -232,7 +232,9 @@ TEST_F(PrinterListTest, PrinterThatDoesNotAnswerKeepsTheEnumerationValues)
     }
 }
 
-TEST_F(PrinterListTest, FailedEnumerationListsNothingOfItsKind)
+// A failed enumeration lists nothing of its kind and is reported, so that
+// it is not taken for a machine without printers.
+TEST_F(PrinterListTest, FailedEnumerationListsNothingOfItsKindAndIsReported)
 {
     struct Case
     {
@@ -252,7 +254,52 @@ TEST_F(PrinterListTest, FailedEnumerationListsNothingOfItsKind)
         OpenPanel();
         PlatformSpoolerFailCall(nullptr, 0, 0);
         EXPECT_EQ(ItemNames(), c.Names);
-        EXPECT_TRUE(Host().MessageBoxes().empty());
+        ASSERT_EQ(BoxTitles(), std::vector<std::string>{ReportTitle("EnumPrinters")});
+        EXPECT_EQ(Host().MessageBoxes()[0].Text()[0], "Win32 Error.  Code: 8.");
+    }
+}
+
+// The same failure is said once: the monitor refresh and the host's
+// re-reads after it stay silent, Ctrl+R says it again, another error is
+// said at once, and after a listing that works the next failure is new.
+TEST_F(PrinterListTest, RepeatedEnumerationFailureIsReportedOnce)
+{
+    WriteInterfaceSetting("Monitor", "1");
+    AddPrinters({"Local"});
+    Restart(HostOptions());
+    OpenPanel();
+    Host().ClearRecords();
+    const std::string report = ReportTitle("EnumPrinters");
+
+    struct Step
+    {
+        const char* Name;
+        DWORD Error;           // the local enumeration fails with it; 0: it works
+        int Read;              // 0 idle refresh, 1 host re-read, 2 Ctrl+R
+        size_t Reports;        // reports so far
+    };
+    const Step steps[] = {
+        {"first failure", ERROR_ACCESS_DENIED, 0, 1},
+        {"same at the next idle moment", ERROR_ACCESS_DENIED, 0, 1},
+        {"same on a host re-read", ERROR_ACCESS_DENIED, 1, 1},
+        {"Ctrl+R", ERROR_ACCESS_DENIED, 2, 2},
+        {"idle after Ctrl+R", ERROR_ACCESS_DENIED, 0, 2},
+        {"another error", RPC_S_SERVER_UNAVAILABLE, 0, 3},
+        {"the list works", 0, 0, 3},
+        {"the first error again", ERROR_ACCESS_DENIED, 0, 4},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.Name);
+        PlatformSpoolerFailCall("EnumPrintersA", step.Error ? 1 : 0, step.Error);
+        if (step.Read == 0)
+            EXPECT_EQ(Host().SendIdle(), 0);
+        else if (step.Read == 1)
+            Host().RefreshPanel();
+        else
+            EXPECT_EQ(Host().PressKey(HostKey::R, HostKey::Ctrl), 1);
+        EXPECT_EQ(BoxTitles(), std::vector<std::string>(step.Reports, report));
+        PlatformSpoolerFailCall(nullptr, 0, 0);
+        EXPECT_EQ(ItemNames(), step.Error ? std::vector<std::string>{".."} : (std::vector<std::string>{"..", "Local"}));
     }
 }
 

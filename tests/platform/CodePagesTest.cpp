@@ -91,10 +91,9 @@ TEST_F(CodePages, LettersAbove127TravelBetweenThePagesOfEachPair)
     }
 }
 
-// What has no counterpart takes a best fit where one is plain, else '?'.
-// Windows' best-fit tables choose otherwise for many box-drawing and
-// symbol characters (vertical lines and shades become the broken bar
-// 0xA6, for one); the cases marked OurRule give our own choice.
+// What has no counterpart takes Windows' best fit, else '?': plain letters
+// for accented ones, a look-alike glyph of the control range for some
+// symbols, the broken bar for vertical lines and shades.
 TEST_F(CodePages, CharactersWithoutCounterpartTakeABestFit)
 {
     struct Case
@@ -104,23 +103,21 @@ TEST_F(CodePages, CharactersWithoutCounterpartTakeABestFit)
         unsigned char Byte;
         char Expected;
         const char* What;
-        bool OurRule = false;
     };
     const Case cases[] = {
         {437, 1252, false, 0xC0, 'A', "A grave has no 437 form: plain A"},
         {437, 1252, false, 0xE3, 'a', "a tilde: plain a"},
+        {437, 1252, false, 0x84, ',', "low double quote: a comma"},
+        {437, 1252, false, 0x95, 0x07, "bullet: the 437 glyph of 0x07"},
+        {437, 1252, false, 0xA4, 0x0F, "currency sign: the 437 glyph of 0x0F"},
         {437, 1252, true, 0xC4, '-', "horizontal box line"},
-        {437, 1252, true, 0xB3, '|', "vertical box line", true},
+        {437, 1252, true, 0xB3, '\xA6', "vertical box line: broken bar"},
         {437, 1252, true, 0xDA, '+', "box corner"},
-        {437, 1252, true, 0xB1, '?', "shade block: nothing plain", true},
+        {437, 1252, true, 0xB1, '\xA6', "shade block: broken bar"},
         {866, 1251, true, 0xC4, '-', "horizontal box line"},
         {866, 1251, false, 0x80, '?', "Serbian DJE has no 866 form"},
     };
     for (const Case& c : cases) {
-#ifdef _WIN32
-        if (c.OurRule)
-            continue;
-#endif
         if (!UsePair(c.Oem, c.Ansi))
             continue;
         const std::string input(1, static_cast<char>(c.Byte));

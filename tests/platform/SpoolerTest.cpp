@@ -55,6 +55,11 @@ const size_t JobTexts[] = {
     offsetof(JOB_INFO_2A, pStatus),
 };
 
+const size_t JobSummaryTexts[] = {
+    offsetof(JOB_INFO_1A, pPrinterName), offsetof(JOB_INFO_1A, pMachineName), offsetof(JOB_INFO_1A, pUserName),
+    offsetof(JOB_INFO_1A, pDocument),    offsetof(JOB_INFO_1A, pDatatype),    offsetof(JOB_INFO_1A, pStatus),
+};
+
 // --- Enumerating printers ----------------------------------------------------
 
 TEST_F(Spooler, EnumPrintersPacksRecordsThenTextsAndNeverWritesBeyondNeeded)
@@ -308,18 +313,20 @@ TEST_F(Spooler, GetPrinterAndGetJobFailWithTheSizeWhenTheBufferIsShort)
     struct Case
     {
         const char* Name;
-        bool Job;
+        DWORD JobLevel;   // 0: the printer
+        size_t RecordSize;
     };
-    for (const Case& test : {Case{"printer", false}, Case{"job", true}}) {
+    for (const Case& test : {Case{"printer", 0, sizeof(PRINTER_INFO_2A)}, Case{"job", 2, sizeof(JOB_INFO_2A)},
+                             Case{"job summary", 1, sizeof(JOB_INFO_1A)}}) {
         auto get = [&](LPBYTE buffer, DWORD size, LPDWORD needed) {
-            return test.Job ? GetJobA(printer.Get(), jobId, 2, buffer, size, needed)
-                            : GetPrinterA(printer.Get(), 2, buffer, size, needed);
+            return test.JobLevel != 0 ? GetJobA(printer.Get(), jobId, test.JobLevel, buffer, size, needed)
+                                      : GetPrinterA(printer.Get(), 2, buffer, size, needed);
         };
         DWORD needed = 0;
         ArmLastError();
         EXPECT_FALSE(get(nullptr, 0, &needed)) << test.Name;
         EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER)) << test.Name;
-        ASSERT_GT(needed, test.Job ? sizeof(JOB_INFO_2A) : sizeof(PRINTER_INFO_2A)) << test.Name;
+        ASSERT_GT(needed, test.RecordSize) << test.Name;
 
         PoisonedBuffer small(needed - 1);
         DWORD again = 0;
@@ -333,7 +340,15 @@ TEST_F(Spooler, GetPrinterAndGetJobFailWithTheSizeWhenTheBufferIsShort)
         EXPECT_TRUE(get(bytes, needed, &again)) << test.Name;
         EXPECT_EQ(GetLastError(), LastErrorMarker) << test.Name;
         EXPECT_TRUE(exact.UntouchedFrom(needed)) << test.Name;
-        if (test.Job) {
+        if (test.JobLevel == 1) {
+            EXPECT_TRUE((TextsInsideBuffer<JOB_INFO_1A>(bytes, 1, needed, JobSummaryTexts)));
+            const auto* read = reinterpret_cast<const JOB_INFO_1A*>(bytes);
+            EXPECT_EQ(read->JobId, jobId);
+            EXPECT_STREQ(read->pPrinterName, "Laser");
+            EXPECT_STREQ(read->pDocument, "Report");
+            EXPECT_STREQ(read->pStatus, "Warming up");
+            EXPECT_EQ(read->Priority, job.Priority);
+        } else if (test.JobLevel == 2) {
             EXPECT_TRUE((TextsInsideBuffer<JOB_INFO_2A>(bytes, 1, needed, JobTexts)));
             const auto* read = reinterpret_cast<const JOB_INFO_2A*>(bytes);
             EXPECT_EQ(read->JobId, jobId);
@@ -349,9 +364,14 @@ TEST_F(Spooler, GetPrinterAndGetJobFailWithTheSizeWhenTheBufferIsShort)
     }
 
     DWORD needed = 0;
+    for (const DWORD level : {1u, 2u}) {
+        ArmLastError();
+        EXPECT_FALSE(GetJobA(printer.Get(), jobId + 1000, level, nullptr, 0, &needed)) << level;
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER)) << level;
+    }
     ArmLastError();
-    EXPECT_FALSE(GetJobA(printer.Get(), jobId + 1000, 2, nullptr, 0, &needed));
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    EXPECT_FALSE(GetJobA(printer.Get(), jobId, 3, nullptr, 0, &needed));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_LEVEL));
     ArmLastError();
     EXPECT_FALSE(GetPrinterA(printer.Get(), 1, nullptr, 0, &needed));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_LEVEL));

@@ -41,6 +41,7 @@ CalibrationTexts Texts()
     texts.PrintAfterLabel = "Send this after each document:";
     texts.NoneSetNote = "(none set: %d used)";
     texts.TooLargeNote = "(too large: %d used)";
+    texts.ControlNote = "'.' marks a byte the printer table turns into a control code";
     return texts;
 }
 
@@ -188,6 +189,34 @@ TEST(CalibrationPage, shows_the_upper_half_of_the_table_after_the_codes)
     EXPECT_EQ(page[GridLine + 7].substr(70), "FE \xFE FF \xFF");
     EXPECT_EQ(page[GridLine - 1], "");
     EXPECT_EQ(page[GridLine + 8], "");
+}
+
+// A cell whose byte would reach the printer as a control code shows the
+// stand-in, in the byte's column; the note takes the first number's line,
+// so the grid and everything above stay where they are and the numbers
+// still end with the page length.
+TEST(CalibrationPage, cells_of_control_codes_show_a_stand_in_and_the_page_says_so)
+{
+    const Lines plain = CalibrationPageLines(Options(80, 66), Texts());
+    CalibrationControlCells cells;
+    cells.set(0x95 - 0x80).set(0xA4 - 0x80).set(0xFF - 0x80);
+    const Lines marked = CalibrationPageLines(Options(80, 66), Texts(), cells);
+
+    ASSERT_EQ(marked.size(), plain.size());
+    for (size_t line = 0; line < HeadLines; ++line) {
+        SCOPED_TRACE(line);
+        std::string expected = plain[line];
+        if (line == GridLine + 1)
+            expected[5 * 5 + 3] = '.';   // 95, the sixth cell of the second row
+        if (line == GridLine + 2)
+            expected[4 * 5 + 3] = '.';   // A4
+        if (line == GridLine + 7)
+            expected[15 * 5 + 3] = '.';   // FF, the row's last byte
+        EXPECT_EQ(marked[line], expected);
+    }
+    EXPECT_EQ(marked[GridLine + 1].substr(25, 5), "95 . ");
+    EXPECT_EQ(marked[HeadLines], Texts().ControlNote);
+    EXPECT_EQ(Lines(marked.begin() + HeadLines + 1, marked.end()), Numbers(26, 66));
 }
 
 TEST(CalibrationPage, heads_the_page_with_the_printer_the_time_and_the_options)

@@ -148,6 +148,34 @@ TEST_F(PrintCalibrationTest, eighty_columns_converted_from_437_to_1252_match_the
     EXPECT_EQ(lines[21].substr(5, 4), "E1 \xDF");
 }
 
+// (a') The Windows page 1252 converted to the console page 437: four bytes
+// of the grid become control codes there (the bullet 0x95 the bell 0x07,
+// the currency sign 0xA4 the shift-in 0x0F, the section sign 0xA7 0x15,
+// the pilcrow 0xB6 0x14), which the printer would obey instead of
+// printing; their cells show '.' and the note under the grid says why. No
+// byte of the document is a control code but the line ends and the form
+// feed.
+TEST_F(PrintCalibrationTest, eighty_columns_converted_from_1252_to_437_show_no_control_codes)
+{
+    const std::string document = PrintPage({{"Chars per line", "80"},
+                                            {"Lines per page", "66"},
+                                            {"Convert data", "1"},
+                                            {"Source table", ".windows (ANSI)"},
+                                            {"Printer table", ".dos/default (OEM)"}});
+    ExpectFixture(document, "calibration-80-1252-to-437.txt");
+    const Lines lines = LinesOf(document);
+    ASSERT_EQ(lines.size(), 66u);
+    EXPECT_EQ(lines[16].substr(25, 5), "95 . ");
+    EXPECT_EQ(lines[17].substr(20, 5), "A4 . ");
+    EXPECT_EQ(lines[17].substr(35, 5), "A7 . ");
+    EXPECT_EQ(lines[18].substr(30, 5), "B6 . ");
+    EXPECT_EQ(lines[24], TextOf(Host(), Msg::CalibrationControlNote));
+    EXPECT_EQ(lines[25], "26");
+    for (const std::string& line : lines)
+        for (const char c : line)
+            EXPECT_TRUE(static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) << "control code in: " << line;
+}
+
 // (b) 132 columns, 72 lines, the tables differing but the conversion off:
 // the grid's bytes arrive as they are.
 TEST_F(PrintCalibrationTest, a_hundred_and_thirty_two_columns_unconverted_match_their_fixture)

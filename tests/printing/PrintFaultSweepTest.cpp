@@ -174,12 +174,14 @@ TEST_F(PrintFaultSweepTest, every_failing_call_of_every_print_is_reported_or_cha
                                             "silent failure, document " + std::to_string(i));
                         EXPECT_EQ(outcome.Marked, whole.Marked);
                     } else if (site.Function == "EnumPrintersA") {
-                        // A printer list that cannot be read holds no
-                        // printer: the print says so and prints nothing.
-                        EXPECT_TRUE(outcome.Documents.empty());
-                        ASSERT_EQ(Host().MessageBoxes().size(), 1u);
-                        EXPECT_EQ(Host().MessageBoxes()[0].Text(),
-                                  std::vector<std::string>{TextOf(Host(), Msg::NoPrinterText)});
+                        // A printer list that cannot be read is reported
+                        // with its error, not taken for a machine without
+                        // printers; the printer it lacks prints nothing.
+                        ExpectReportsName(site, outcome);
+                        EXPECT_EQ(outcome.Reports.size(), 1u);
+                        EXPECT_TRUE(outcome.Documents.empty() || outcome.Documents.size() == whole.Documents.size());
+                        for (const MessageBoxRecord& box : Host().MessageBoxes())
+                            EXPECT_NE(box.Text(), std::vector<std::string>{TextOf(Host(), Msg::NoPrinterText)});
                     } else {
                         ExpectReportsName(site, outcome);
                         if (path.PrintsMarkedFiles)

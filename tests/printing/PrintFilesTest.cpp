@@ -245,6 +245,7 @@ TEST_F(PrintFilesTest, failures_are_reported_under_their_operation_and_every_doc
         std::vector<std::string> Reports;
         std::vector<DWORD> Codes;    // the errors the reports name
         std::vector<int32_t> StillMarked;
+        std::vector<size_t> Named;   // the file each report names in its box
     };
     // Two files; "alpha" is 12 lines of 1000 bytes, so that it takes two
     // reads.
@@ -267,6 +268,7 @@ TEST_F(PrintFilesTest, failures_are_reported_under_their_operation_and_every_doc
          {{1, "beta\r\n\f"}, {1, "beta\r\n\f"}},
          {"StartDocPrinter failed"},
          {ERROR_ACCESS_DENIED},
+         {0},
          {0}},
         {"a write fails midway: the document ends with what reached the spooler, the next copy prints",
          {{"Copies", "2"}, {"Print after", "1"}, {"Print after data", "<end>"}},
@@ -275,13 +277,15 @@ TEST_F(PrintFilesTest, failures_are_reported_under_their_operation_and_every_doc
          {{0, firstRead}, {0, alphaPrinted + "<end>\f"}, {1, "beta\r\n<end>\f"}, {1, "beta\r\n<end>\f"}},
          {"WritePrinter failed"},
          {ERROR_DISK_FULL},
-         {}},
+         {},
+         {0}},
         {"short writes fail the print of every file",
          {},
          [] { PlatformSpoolerSetShortWrites(2); },
          {{0, "aa"}, {1, "be"}},
          {"WritePrinter failed", "WritePrinter failed"},
          {ERROR_WRITE_FAULT, ERROR_WRITE_FAULT},
+         {0, 1},
          {0, 1}},
         {"a read error midway ends the document without the epilogue",
          epilogue,
@@ -289,6 +293,7 @@ TEST_F(PrintFilesTest, failures_are_reported_under_their_operation_and_every_doc
          {{0, firstRead + "\f"}, {1, "beta\r\n<end>\f"}},
          {"PutFiles failed"},
          {ERROR_READ_FAULT},
+         {0},
          {0}},
         {"the end's hand-over (epilogue, form feed) fails: reported, the file stays marked",
          epilogue,
@@ -297,6 +302,7 @@ TEST_F(PrintFilesTest, failures_are_reported_under_their_operation_and_every_doc
          {{0, alphaPrinted}, {1, "beta\r\n<end>\f"}},
          {"WritePrinter failed"},
          {ERROR_DISK_FULL},
+         {0},
          {0}},
         {"the page does not end: the document is still ended, reported, the file stays marked",
          epilogue,
@@ -304,6 +310,7 @@ TEST_F(PrintFilesTest, failures_are_reported_under_their_operation_and_every_doc
          {{0, alphaPrinted + "<end>\f"}, {1, "beta\r\n<end>\f"}},
          {"WritePrinter failed"},
          {ERROR_DISK_FULL},
+         {0},
          {0}},
         {"the document does not end: it is aborted, reported, and the next file prints on the handle",
          epilogue,
@@ -311,6 +318,7 @@ TEST_F(PrintFilesTest, failures_are_reported_under_their_operation_and_every_doc
          {{1, "beta\r\n<end>\f"}},
          {"WritePrinter failed"},
          {ERROR_DISK_FULL},
+         {0},
          {0}},
         {"the page does not start: no empty job stays, and the next file prints on the handle",
          epilogue,
@@ -318,6 +326,7 @@ TEST_F(PrintFilesTest, failures_are_reported_under_their_operation_and_every_doc
          {{1, "beta\r\n<end>\f"}},
          {"StartDocPrinter failed"},
          {ERROR_ACCESS_DENIED},
+         {0},
          {0}},
     };
     for (const Case& c : cases) {
@@ -341,6 +350,10 @@ TEST_F(PrintFilesTest, failures_are_reported_under_their_operation_and_every_doc
         EXPECT_EQ(ReportTitles(), c.Reports);
         EXPECT_EQ(ReportedCodes(), c.Codes);
         EXPECT_EQ(MarkedItems(), c.StillMarked);
+        std::vector<std::string> named;
+        for (size_t file : c.Named)
+            named.push_back(paths[file]);
+        EXPECT_EQ(ReportedFileNames(), named);
     }
 }
 
@@ -357,6 +370,7 @@ TEST_F(PrintFilesTest, a_file_another_program_holds_without_sharing_is_reported)
 
     ExpectDocuments({{paths[1], "free\r\n\f"}});
     EXPECT_EQ(ReportTitles(), (std::vector<std::string>{"FileOpen failed"}));
+    EXPECT_EQ(ReportedFileNames(), std::vector<std::string>{paths[0]});
     EXPECT_EQ(MarkedItems(), (std::vector<int32_t>{0}));
 }
 

@@ -286,6 +286,17 @@ protected:
         return titles;
     }
 
+    // The file each report shown names: the line of its box before the
+    // button, after the error's lines; empty for a box of two lines or fewer.
+    std::vector<std::string> ReportedFileNames() const
+    {
+        std::vector<std::string> names;
+        for (const MessageBoxRecord& box : Host().MessageBoxes())
+            if (!box.IsNotice())
+                names.push_back(box.Lines.size() > 4 ? box.Lines[box.Lines.size() - 2] : std::string());
+        return names;
+    }
+
     // The error codes the Win32 error reports shown name ("... Code: N."),
     // in the order shown.
     std::vector<DWORD> ReportedCodes() const

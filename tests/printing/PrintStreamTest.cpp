@@ -11,10 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "BufferWriters.h"
 #include "CodeTables.h"
+#include "DirectWrite.h"
+#include "HexDump.h"
 #include "LineScanner.h"
 #include "PrintTestSupport.h"
+#include "ReferenceWriter.h"
 
 using namespace printtest;
 
@@ -298,29 +300,33 @@ TEST_F(PrintStreamTest, FileTextInPiecesMatchesTheRules)
         int32_t ConvertData;
         size_t PieceSize;
         uint32_t Longest;   // of the sample's lines
-        bool Direct;        // WriteBuffer takes the direct way (where SSE2 runs)
     };
     const Shape shapes[] = {
-        {"80 columns, 60 lines", 80, 60, 1, 0, 8192, 300, true},
-        {"no limits", 0, 0, 1, 0, 8192, 300, true},
-        {"narrow, paged, no form feed", 7, 5, 0, 0, 8192, 300, false},
-        {"80 columns through the converter", 80, 60, 1, 1, 8192, 300, false},
-        {"80 columns, pieces of several windows", 80, 60, 1, 0, 3 * ScanWindow + 1000, 300, true},
-        {"narrow, pieces of several windows, converted", 7, 5, 0, 1, 3 * ScanWindow + 1000, 300, false},
-        {"the narrowest direct width, a page a line", 16, 1, 1, 0, 8192, 300, true},
-        {"one below the narrowest direct width", 15, 3, 1, 0, 8192, 300, false},
-        {"17 columns, lines cut into small pieces", 17, 3, 1, 0, 37, 300, true},
-        {"132 columns, lines of a few bytes", 132, 66, 1, 0, 8192, 6, true},
-        {"80 columns, short lines in odd pieces", 80, 0, 0, 0, 1001, 12, true},
+        {"80 columns, 60 lines", 80, 60, 1, 0, 8192, 300},
+        {"no limits", 0, 0, 1, 0, 8192, 300},
+        {"narrow, paged, no form feed", 7, 5, 0, 0, 8192, 300},
+        {"80 columns through the converter", 80, 60, 1, 1, 8192, 300},
+        {"80 columns, pieces of several windows", 80, 60, 1, 0, 3 * ScanWindow + 1000, 300},
+        {"narrow, pieces of several windows, converted", 7, 5, 0, 1, 3 * ScanWindow + 1000, 300},
+        {"16 columns, a page a line", 16, 1, 1, 0, 8192, 300},
+        {"15 columns, less than a block", 15, 3, 1, 0, 8192, 300},
+        {"17 columns, lines cut into small pieces", 17, 3, 1, 0, 37, 300},
+        {"132 columns, lines of a few bytes", 132, 66, 1, 0, 8192, 6},
+        {"80 columns, short lines in odd pieces", 80, 0, 0, 0, 1001, 12},
     };
-    // The way by lines is held to the same rules as the way WriteBuffer
-    // chooses, so both stay right whichever a print takes.
+    // The portable build of the direct writer and the reference writer are
+    // held to the same rules as WriteBuffer, so each stays right wherever
+    // it runs.
     struct Way
     {
         const char* Name;
         bool (*Write)(TPrinterData&, const char*, uint32_t);
     };
-    const Way ways[] = {{"WriteBuffer", WriteBuffer}, {"by lines", WriteBufferByLines}};
+    const Way ways[] = {{"WriteBuffer", WriteBuffer},
+                        {"portable build", [](TPrinterData& data, const char* bytes, uint32_t count) {
+                             return WriteDirect(data, bytes, count, DirectUnit::Buffer, DirectKernelKind::Portable);
+                         }},
+                        {"reference writer", ReferenceWriteBuffer}};
     for (const Shape& shape : shapes) {
         SCOPED_TRACE(shape.Name);
         const std::string text = SampleText(300000, shape.Longest);
@@ -339,15 +345,172 @@ TEST_F(PrintStreamTest, FileTextInPiecesMatchesTheRules)
             Data.Options.ConvertData = shape.ConvertData;
             Data.Options.SourceTable = TableOem;
             Data.Options.PrinterTable = TableOemAlias;
-            if (ProcessorHasSse2()) {
-                EXPECT_EQ(DirectWriteApplies(Data), shape.Direct);
-            }
             const std::string document = PrintOne([&] {
                 for (const std::string& piece : pieces)
                     ASSERT_TRUE(way.Write(Data, piece.data(), static_cast<uint32_t>(piece.size())));
             });
             ExpectSameBytes(document, expected);
         }
+    }
+}
+
+// Every option through both builds of the direct writer, held to the
+// reference writer byte for byte: converted text of many windows and
+// segments, widths below a block, a column at or beyond the width (options
+// changed in mid-line), detection, and tables that resolving makes equal
+// (only the first line is converted then), in buffers and single lines.
+TEST_F(PrintStreamTest, BothBuildsMatchTheReferenceWriterWithEveryOption)
+{
+    ASSERT_TRUE(PlatformSetCodePages(437, 1252));
+    struct Case
+    {
+        const char* Name;
+        int32_t CharsPerLine;
+        int32_t LinesPerPage;
+        uint32_t Column;   // where the first line starts
+        TableIndex Source;
+        TableIndex Printer;
+        int32_t DetectAnswer;
+        size_t PieceSize;
+    };
+    const Case cases[] = {
+        {"Windows page to the console page, 80 columns", 80, 66, 0, TableAnsi, TableOem, -1, 8192},
+        {"both host table steps, no width, long pieces", 0, 0, 0, TableUpper, TableDigits, -1, 70000},
+        {"console page to the Windows page, one column", 1, 7, 0, TableOem, TableAnsi, -1, 1000},
+        {"9 columns, the column beyond them, not converted", 9, 0, 20, TableOem, TableOem, -1, 333},
+        {"12 columns, the column at them, converted", 12, 5, 12, TableUpper, TableOem, -1, 8192},
+        {"the source detected", 0, 0, 0, TableDetect, TableDigits, TableUpper, 5000},
+        {"the printer detected equal to the source: only the first line", 40, 0, 0, TableDigits, TableDetect,
+         TableDigits, 8192},
+    };
+    using Writer = bool (*)(TPrinterData&, const char*, uint32_t, bool, bool);
+    struct Way
+    {
+        const char* Name;
+        Writer Write;
+    };
+    const Way ways[] = {
+        {"best build",
+         [](TPrinterData& data, const char* bytes, uint32_t count, bool buffer, bool continues) {
+             return buffer ? WriteBuffer(data, bytes, count) : WriteText(data, bytes, count, continues);
+         }},
+        {"portable build",
+         [](TPrinterData& data, const char* bytes, uint32_t count, bool buffer, bool continues) {
+             return buffer ? WriteDirect(data, bytes, count, DirectUnit::Buffer, DirectKernelKind::Portable)
+                           : WriteTextWith(data, bytes, count, continues, DirectKernelKind::Portable);
+         }},
+        {"reference writer",
+         [](TPrinterData& data, const char* bytes, uint32_t count, bool buffer, bool continues) {
+             return buffer ? ReferenceWriteBuffer(data, bytes, count)
+                           : ReferenceWriteText(data, bytes, count, continues);
+         }},
+    };
+    const std::string text = SampleText(150000) + "ABC abc caf\xE9\x82\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::vector<std::string> documents;
+        for (const Way& way : ways) {
+            SCOPED_TRACE(way.Name);
+            TearDown();
+            SetUp();
+            g_host.DetectAnswer = c.DetectAnswer;
+            Data.Options.CharsPerLine = c.CharsPerLine;
+            Data.Options.LinesPerPage = c.LinesPerPage;
+            Data.Options.FormFeed = 1;
+            Data.Options.ConvertData = 1;
+            Data.Options.SourceTable = c.Source;
+            Data.Options.PrinterTable = c.Printer;
+            documents.push_back(PrintOne([&] {
+                Data.Column = c.Column;
+                // A buffer of lines first (resolution happens on its first
+                // line), a line of its own, the text in pieces, then a line
+                // that holds CR and LF as text.
+                EXPECT_TRUE(way.Write(Data, "\nfirst\tline\r\nABC DEF\n", 22, true, false));
+                EXPECT_TRUE(way.Write(Data, "GHI\tline", 8, false, true));
+                for (const std::string& piece : Pieces(text, c.PieceSize))
+                    EXPECT_TRUE(way.Write(Data, piece.data(), static_cast<uint32_t>(piece.size()), true, false));
+                EXPECT_TRUE(way.Write(Data, "a\rb\nc\td", 7, false, false));
+            }));
+            if (documents.size() > 1) {
+                ExpectSameBytes(documents.back(), documents.front());
+            }
+        }
+    }
+}
+
+// The hex dump builds its lines in place (RowWriter): converted, wrapped
+// and counted as the reference writer writes the same lines, the tables
+// asked for once per read, and only the first line converted when resolving
+// makes the tables equal.
+TEST_F(PrintStreamTest, TheHexDumpPrintsItsLinesAsTheReferenceWriterDoes)
+{
+    std::string bytes;
+    for (int i = 0; i < 700; ++i)
+        bytes += static_cast<char>(i * 37 % 256);
+    // The dump's lines, printed plain at no width: each ends in CR LF.
+    Data.Options.FormFeed = 0;
+    std::vector<std::string> lines;
+    {
+        const std::string plain = PrintOne([&] {
+            uint64_t offset = 0;
+            EXPECT_TRUE(WriteHexDump(Data, offset, reinterpret_cast<const unsigned char*>(bytes.data()),
+                                     static_cast<uint32_t>(bytes.size())));
+            EXPECT_EQ(offset, bytes.size());
+        });
+        for (size_t at = 0; at < plain.size();) {
+            const size_t end = plain.find("\r\n", at);
+            ASSERT_NE(end, std::string::npos);
+            lines.push_back(plain.substr(at, end - at));
+            at = end + 2;
+        }
+        ASSERT_EQ(lines.size(), 44u);
+    }
+    struct Case
+    {
+        const char* Name;
+        int32_t CharsPerLine;
+        int32_t LinesPerPage;
+        TableIndex Source;
+        TableIndex Printer;
+        int32_t DetectAnswer;
+        int32_t Queries;   // host tables asked for, over both reads
+    };
+    const Case cases[] = {
+        {"host tables, 80 columns, paged: each asked for once a read", 80, 7, TableUpper, TableDigits, -1, 4},
+        {"wrapped at 40", 40, 0, TableUpper, TableOem, -1, 2},
+        {"the printer detected equal to the source: the second read converts nothing", 0, 0, TableDigits,
+         TableDetect, TableDigits, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::string documents[2];
+        for (int way = 0; way < 2; ++way) {
+            TearDown();
+            SetUp();
+            g_host.DetectAnswer = c.DetectAnswer;
+            Data.Options = TDefaultOptions();
+            Data.Options.CharsPerLine = c.CharsPerLine;
+            Data.Options.LinesPerPage = c.LinesPerPage;
+            Data.Options.ConvertData = 1;
+            Data.Options.SourceTable = c.Source;
+            Data.Options.PrinterTable = c.Printer;
+            documents[way] = PrintOne([&] {
+                if (way == 0) {
+                    // Two reads, as the viewer makes them.
+                    uint64_t offset = 0;
+                    const unsigned char* data = reinterpret_cast<const unsigned char*>(bytes.data());
+                    EXPECT_TRUE(WriteHexDump(Data, offset, data, 400));
+                    EXPECT_TRUE(WriteHexDump(Data, offset, data + 400, 300));
+                } else {
+                    for (const std::string& line : lines)
+                        EXPECT_TRUE(ReferenceWriteText(Data, line.data(), static_cast<uint32_t>(line.size()), false));
+                }
+            });
+            if (way == 0) {
+                EXPECT_EQ(g_host.TableQueries, c.Queries);
+            }
+        }
+        ExpectSameBytes(documents[0], documents[1]);
     }
 }
 

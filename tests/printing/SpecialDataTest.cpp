@@ -253,6 +253,8 @@ TEST_F(SpecialDataTest, AFileThatDoesNotOpenIsReportedAndTheBannerFollows)
         EXPECT_EQ(box[0], FormatText(ReportTitleFormat, {"PrintSpecialData"}));
         EXPECT_EQ(box[1].rfind(FormatText("Win32 Error.  Code: %d", {static_cast<int32_t>(c.Error)}), 0), 0u)
             << box[1];
+        // The box names the file that did not open.
+        EXPECT_EQ(box[box.size() - 2], c.Text.substr(1));
         EXPECT_EQ(box.back(), "OK");
     }
 }

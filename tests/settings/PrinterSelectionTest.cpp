@@ -331,20 +331,21 @@ struct FailureCase
     size_t CommentLength;
     std::vector<std::string> Entries;   // of the menu; empty: none
     std::string Result;
-    bool Warning;
+    bool Reported;                      // the failure is reported, once
 };
 
-// A failing enumeration lists nothing and says nothing; the other one still
-// lists its printers.
+// A failing enumeration lists nothing and is reported with its error, once
+// for the menu, and never taken for a machine without printers; the other
+// one still lists its printers.
 TEST_F(PrinterSelectionTest, FailedEnumerationsListNothing)
 {
     const std::vector<std::string> four = {"A", "B", "C", "D"};
     const FailureCase cases[] = {
-        {"local fails", VER_PLATFORM_WIN32_NT, 1, {"A", "B"}, 0, {}, "\\\\srv\\b", false},
-        {"connections fail", VER_PLATFORM_WIN32_NT, 2, {"A", "B"}, 0, {"A", "B"}, "B", false},
+        {"local fails", VER_PLATFORM_WIN32_NT, 1, {"A", "B"}, 0, {}, "\\\\srv\\b", true},
+        {"connections fail", VER_PLATFORM_WIN32_NT, 2, {"A", "B"}, 0, {"A", "B"}, "B", true},
         {"local fails, 95 family", VER_PLATFORM_WIN32_WINDOWS, 1, {"A", "B"}, 0, {}, "", true},
         // Too many for the first buffer, and the larger second try fails.
-        {"larger retry fails", VER_PLATFORM_WIN32_NT, 2, four, 12000, {}, "\\\\srv\\b", false},
+        {"larger retry fails", VER_PLATFORM_WIN32_NT, 2, four, 12000, {}, "\\\\srv\\b", true},
         {"larger retry, nothing fails", VER_PLATFORM_WIN32_NT, 0, four, 12000, {"A", "B", "C", "D", "\\\\srv\\b"},
          "B", false},
     };
@@ -367,7 +368,11 @@ TEST_F(PrinterSelectionTest, FailedEnumerationsListNothing)
             ASSERT_EQ(g_state.Menus.size(), 1u) << c.Name;
             EXPECT_EQ(EntryTexts(g_state.Menus[0]), c.Entries) << c.Name;
         }
-        EXPECT_EQ(g_state.Boxes.size(), c.Warning ? 1u : 0u) << c.Name;
+        ASSERT_EQ(g_state.Boxes.size(), c.Reported ? 1u : 0u) << c.Name;
+        if (c.Reported) {
+            ASSERT_GE(g_state.Boxes[0].Lines.size(), 2u) << c.Name;
+            EXPECT_EQ(g_state.Boxes[0].Lines[1], "Win32 Error.  Code: 5.") << c.Name;
+        }
         PlatformSpoolerFailCall(nullptr, 0, 0);
     }
 }

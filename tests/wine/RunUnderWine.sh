@@ -133,7 +133,7 @@ run_case() {
 for locale in ${QUILLET_WINE_LOCALES-C.UTF-8 ru_RU.UTF-8}; do
     pair=437/1252
     [[ $locale == ru_RU.UTF-8 ]] && pair=866/1251
-    for test in CodePagesTest FilesTest SystemMessagesTest TimeLocaleTest UserNameTest; do
+    for test in CodePagesTest CodePageTablesTest FilesTest SystemMessagesTest TimeLocaleTest UserNameTest; do
         run_case "$test ($pair)" linux "$run/$test.$locale.linux" \
             env LC_ALL=$locale LANG=$locale QUILLET_CODEPAGES=$pair QUILLET_TEST_ROOT="$run/linux-$test" \
             "$linux/tests/platform/$test"

@@ -23,7 +23,6 @@
 #include <optional>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "../platform/Conformance.h"
@@ -125,7 +124,7 @@ public:
                 last = now;
                 seen = true;
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            Sleep(200);
         }
         return false;
 #else
@@ -535,6 +534,11 @@ TEST_F(SystemSpoolerTest, documents_arrive_byte_for_byte_as_the_linux_build_prin
         {"viewer-hex", Source::ViewerHex, binary, {}},
         {"calibration-page", Source::Calibration, "",
          {{"Chars per line", "80"}, {"Lines per page", "66"}, {"Print after", "1"}, {"Print after data", "%1B@"}}},
+        // Converted by the system's CharToOemBuffA: its best fits, and the
+        // cells that would become control codes drawn as '.'.
+        {"calibration-page-1252-to-437", Source::Calibration, "",
+         {{"Chars per line", "80"}, {"Lines per page", "66"}, {"Convert data", "1"},
+          {"Source table", ".windows (ANSI)"}, {"Printer table", ".dos/default (OEM)"}}},
     };
     const std::string references = Environment("QUILLET_REFERENCE_DIR");
     const std::vector<std::string> printers = LocalPrinters();

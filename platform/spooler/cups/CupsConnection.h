@@ -14,6 +14,7 @@
 
 #include <cups/cups.h>
 
+#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -64,11 +65,19 @@ struct ServerChoice
 
     bool operator==(const ServerChoice& other) const { return Host == other.Host && Port == other.Port; }
     std::string Key() const { return Host + ":" + std::to_string(Port); }
+    // As a person names it: host:port, or the path of a local socket.
+    std::string Shown() const { return !Host.empty() && Host[0] == '/' ? Host : Key(); }
 };
 
-// A new connection to the server with the timeouts in force; null when the
-// server cannot be reached.
-HttpHolder Connect(const ServerChoice& server);
+// A new connection to the server with the timeouts in force, the wait to
+// connect cut to connectLimitMs when that is shorter; null when the server
+// cannot be reached.
+constexpr DWORD NoConnectLimit = 0xFFFFFFFF;
+HttpHolder Connect(const ServerChoice& server, DWORD connectLimitMs = NoConnectLimit);
+
+// Gives a document's connection, once its body has started, the timeouts
+// in force for each wait instead of what was left of the action's time.
+void UseBodyTimeouts(http_t* http);
 
 // The resource and URI of a printer on the server.
 std::string PrinterResource(const std::string& name);
@@ -114,12 +123,55 @@ void ForEachObject(ipp_t* answer, ipp_tag_t group, Visit visit)
     }
 }
 
-// The connection that every request but a document's body goes over.
+// ForEachObject for an answer whose objects are taken, not looked at: each
+// object's attributes, and whatever comes before them, leave the answer
+// once visited, so that what visit builds of a long answer replaces it
+// instead of growing beside it. The answer holds nothing of the group
+// afterwards.
+template <class Visit>
+void TakeEachObject(ipp_t* answer, ipp_tag_t group, Visit visit)
+{
+    std::vector<ipp_attribute_t*> attributes;
+    for (;;) {
+        // Each attribute deleted is the first one, which costs nothing to find.
+        ipp_attribute_t* attribute = ippFirstAttribute(answer);
+        while (attribute && (ippGetGroupTag(attribute) != group || !ippGetName(attribute))) {
+            ippDeleteAttribute(answer, attribute);
+            attribute = ippFirstAttribute(answer);
+        }
+        if (!attribute)
+            return;
+        attributes.clear();
+        while (attribute && ippGetGroupTag(attribute) == group && ippGetName(attribute)) {
+            attributes.push_back(attribute);
+            attribute = ippNextAttribute(answer);
+        }
+        visit(attributes);
+        for (ipp_attribute_t* taken : attributes)
+            ippDeleteAttribute(answer, taken);
+    }
+}
+
+// The connection that every request but a document's body goes over, and
+// the deadline of the action its requests belong to (CupsControl.h).
 class CupsConnection
 {
 public:
-    // The shared connection to the server chosen now, opened when needed.
+    // The shared connection to the server chosen now, opened when needed,
+    // its waits cut to what is left of the action's time; null, with
+    // RPC_S_SERVER_UNAVAILABLE, when the server cannot be reached or the
+    // action's time is out. A caller that then waits for the server on it
+    // itself says how that ended (Waited).
     http_t* Open(DWORD& error);
+
+    // A connection of its own to the same server (for a document's body),
+    // its connection and first waits cut to the action's time as Open's.
+    HttpHolder OpenAnother(DWORD& error);
+
+    // After a wait for the server on a connection of Open or OpenAnother:
+    // an answer gives the action its whole time again (ERROR_SUCCESS); none
+    // is the failure RPC_S_SERVER_UNAVAILABLE, its message naming the server.
+    DWORD Waited(bool answered);
 
     // One request (which it takes) and its answer; error is set from the
     // answer's status. A connection that failed is dropped, to be opened
@@ -136,13 +188,31 @@ public:
     const ServerChoice& Server() const { return m_server; }
 
 private:
+    using Clock = std::chrono::steady_clock;
+
     IppHolder ReadWholeAnswer(http_t* http, ipp_t* request, const std::string& resource);
+    // What is left of the action's time, in milliseconds; 0 once it is out.
+    // A call after a pause begins a new action.
+    DWORD TimeLeft();
+    // The failure of a server that gave no answer, named in the message.
+    DWORD Unavailable();
+    // Makes every wait on http end by limitMs from now (or the io timeout,
+    // when that is shorter), however often libcups waits.
+    void LimitWaits(http_t* http, DWORD limitMs);
+    static int KeepWaiting(http_t* http, void* connection);
 
     HttpHolder m_http;           // the shared connection
     http_status_t m_lastStatus = HTTP_STATUS_OK;   // of the last ReadWholeAnswer
-    std::string m_body;          // the last answer's bytes
-    std::vector<char> m_piece = std::vector<char>(AnswerPieceSize);
+    std::vector<char> m_piece = std::vector<char>(AnswerPieceSize);   // what one read of an answer brings
     ServerChoice m_server;       // what it is (or was last) connected to
+
+    // The action under way.
+    Clock::time_point m_lastWait;      // when a wait for the server last ended
+    Clock::time_point m_quietSince;    // the action's start, or its last answer
+    Clock::duration m_deadline{};      // the action's time for a server that does not answer
+    bool m_waited = false;             // the server was ever waited for
+    bool m_timeOut = false;            // the action's time ran out
+    Clock::time_point m_waitUntil;     // the end of the waits LimitWaits allowed
 };
 
 } // namespace Cups

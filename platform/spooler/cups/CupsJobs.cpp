@@ -23,11 +23,13 @@ constexpr uint64_t FileTimeEpochOffset = 11644473600ull;
 constexpr uint64_t FileTimeTicksPerSecond = 10000000ull;
 const char* const NotCompleted = "not-completed";
 const char* const Completed = "completed";
+// Only what a record is made of: a long queue's answer is held whole
+// while it becomes jobs, every attribute asked for in it once per job.
 const char* const JobAttributes[] = {
     "job-id",           "job-name",               "job-originating-user-name", "job-originating-host-name",
     "job-state",        "job-state-reasons",      "job-k-octets",              "job-impressions",
     "job-impressions-completed", "job-media-sheets-completed", "job-priority", "time-at-creation",
-    "time-at-processing", "time-at-completed", "job-printer-uri",
+    "time-at-processing", "time-at-completed",
 };
 
 // Canceled, aborted and completed: the states a job ends in.
@@ -54,7 +56,6 @@ CupsJob JobOf(const std::vector<ipp_attribute_t*>& attributes)
     job.Created = IntegerOf(Named(attributes, "time-at-creation"));
     job.Processing = IntegerOf(Named(attributes, "time-at-processing"));
     job.Completed = IntegerOf(Named(attributes, "time-at-completed"));
-    job.PrinterUri = TextOf(Named(attributes, "job-printer-uri")).value_or("");
     return job;
 }
 
@@ -201,6 +202,11 @@ DWORD CupsSpooler::ControlJob(SpoolerPrinterId id, DWORD jobId, DWORD command, c
         return m_connection.Simple(request, jobsResource);
     }
     case JOB_CONTROL_RESTART: {
+        // A held job has not begun, or begins again from its start when it
+        // is let go; it stays held, as its user wanted, rather than be
+        // released by the restart.
+        if (job.State == static_cast<int>(CupsJobState::Held))
+            return ERROR_SUCCESS;
         // Restart-Job takes only jobs that have stopped; a job still in
         // the queue starts again from its beginning when held and let go.
         const DWORD error = m_connection.Simple(jobRequest(IPP_OP_RESTART_JOB), jobsResource);
@@ -268,7 +274,12 @@ DWORD CupsSpooler::ReadJobs(const CupsPrinter& printer, const char* which, std::
         return ERROR_PRINTER_DELETED;
     if (error)
         return error;
-    ForEachObject(answer.get(), IPP_TAG_JOB, [&](const std::vector<ipp_attribute_t*>& attributes) {
+    // A long queue's answer is large: its jobs are counted to be held in
+    // one block, and each leaves the answer as it becomes a job.
+    size_t count = 0;
+    ForEachObject(answer.get(), IPP_TAG_JOB, [&](const std::vector<ipp_attribute_t*>&) { ++count; });
+    jobs.reserve(jobs.size() + count);
+    TakeEachObject(answer.get(), IPP_TAG_JOB, [&](const std::vector<ipp_attribute_t*>& attributes) {
         jobs.push_back(JobOf(attributes));
     });
     return ERROR_SUCCESS;

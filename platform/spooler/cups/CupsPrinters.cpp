@@ -266,10 +266,12 @@ DWORD CupsSpooler::DefaultName(std::string& name)
         const ipp_status_t status = cupsLastError();
         if (status == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE || status == IPP_STATUS_ERROR_INTERNAL) {
             m_connection.Drop();
-            return RPC_S_SERVER_UNAVAILABLE;
+            return m_connection.Waited(false);
         }
+        m_connection.Waited(true);
         return ERROR_FILE_NOT_FOUND;
     }
+    m_connection.Waited(true);
     name = dest->name;
     return ERROR_SUCCESS;
 }

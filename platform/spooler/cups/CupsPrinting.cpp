@@ -169,10 +169,10 @@ DWORD CupsSpooler::StartDocument(SpoolerPrinterId id, const SpoolerDocumentReque
     const int jobId = ippGetInteger(jobAttribute, 0);
 
     // The body streams on a connection of its own.
-    HttpHolder http = Connect(m_connection.Server());
+    HttpHolder http = m_connection.OpenAnother(error);
     if (!http) {
         CancelJob(printer.Name, jobId, request.UserName);
-        return RPC_S_SERVER_UNAVAILABLE;
+        return error;
     }
     IppHolder send(NewRequest(IPP_OP_SEND_DOCUMENT, uri, request.UserName));
     ippAddInteger(send.get(), IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", jobId);
@@ -181,11 +181,16 @@ DWORD CupsSpooler::StartDocument(SpoolerPrinterId id, const SpoolerDocumentReque
     ippAddString(send.get(), IPP_TAG_OPERATION, IPP_TAG_MIMETYPE, "document-format", nullptr, RawFormat);
     ippAddBoolean(send.get(), IPP_TAG_OPERATION, "last-document", 1);
     if (cupsSendRequest(http.get(), send.get(), resource.c_str(), CUPS_LENGTH_VARIABLE) != HTTP_STATUS_CONTINUE) {
+        const DWORD unanswered = m_connection.Waited(false);
         error = NoAnswerError();
+        if (error == RPC_S_SERVER_UNAVAILABLE)
+            error = unanswered;
         http.reset();
         CancelJob(printer.Name, jobId, request.UserName);
         return error;
     }
+    // The start is done; each write of the body now waits as long as any.
+    UseBodyTimeouts(http.get());
     document = std::make_unique<CupsDocument>(*this, printer.Name, jobId, request.UserName, std::move(http));
     return ERROR_SUCCESS;
 }

@@ -67,7 +67,6 @@ struct CupsJob
     int KOctets = 0, Impressions = 0, ImpressionsCompleted = 0, SheetsCompleted = 0;
     int Priority = 0;
     time_t Created = 0, Processing = 0, Completed = 0;
-    std::string PrinterUri;
 };
 
 // Whether a document of that data type goes to the server raw: null,

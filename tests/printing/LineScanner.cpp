@@ -1,4 +1,4 @@
-// The line scanner of the print stream.
+// The line scanner of the reference writer.
 //
 // A window of the buffer is classified once into two bitmaps, line ends
 // and tabs; finding the end of a line is then a look at a word or two of
@@ -60,20 +60,6 @@ __attribute__((target("sse2"))) void ClassifyBytesSse2(const char* bytes, uint32
 #endif
 
 } // namespace
-
-// ProcessorHasSse2 - asked once: the answer cannot change while we run.
-bool ProcessorHasSse2()
-{
-#if QUILLET_SCAN_SSE2
-    static const bool has = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("sse2") != 0;
-    }();
-    return has;
-#else
-    return false;
-#endif
-}
 
 // ClassifyBytesPortable - a byte at a time; each word is assembled from
 // its bytes' bits without branches.

@@ -1,4 +1,4 @@
-// The line scanner of the print stream: finds the line ends (CR, LF) and
+// The line scanner of the reference writer (ReferenceWriter.h): finds the line ends (CR, LF) and
 // tabs of a buffer in one pass over its bytes, so that a buffer of many
 // short lines costs one scan rather than a search per line and per kind
 // of byte.
@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+
+#include "DirectWrite.h"   // ProcessorHasSse2
 
 // Bits of one window of a buffer: bit i of word w stands for byte 32 w + i
 // of the window. The bits of the last word beyond the window's end are 0;
@@ -26,10 +28,6 @@ using ScanClassifier = void (*)(const char* bytes, uint32_t count, ScanBits& bit
 
 // The portable classifier, a byte at a time.
 void ClassifyBytesPortable(const char* bytes, uint32_t count, ScanBits& bits);
-
-// Whether this processor runs SSE2 code (false where the target is not
-// x86).
-bool ProcessorHasSse2();
 
 // The SSE2 classifier, 16 bytes at a time; null where the processor has no
 // SSE2 (or the target is not x86).
