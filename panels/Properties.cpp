@@ -225,9 +225,16 @@ void WriteJobProperties(const char* printerName, const PanelItem& item, HANDLE f
     WriteTextLine(file, Msg::JobProcessorProperty, info.pPrintProcessor);
     WriteTextLine(file, Msg::JobParametersProperty, info.pParameters);
     WriteTextLine(file, Msg::JobDriverProperty, info.pDriverName);
+    // A finished job's status is how it ended and when, as its row says.
     const bool hasStatusText = info.pStatus && *info.pStatus;
-    WriteTextLine(file, Msg::JobStatusProperty,
-                  hasStatusText ? info.pStatus : LangString(JobStatusMessage(info.Status)));
+    SYSTEMTIME finished = {};
+    if (IsFinishedJob(info.Status) && FinishedTime(info, finished))
+        WriteTextLine(file, Msg::JobStatusProperty,
+                      FormatText(LangString(FinishedOutcomeMessage(info.Status)), {LocalDateTimeText(finished).c_str()})
+                          .c_str());
+    else
+        WriteTextLine(file, Msg::JobStatusProperty,
+                      hasStatusText ? info.pStatus : LangString(JobStatusMessage(info.Status)));
     WriteNumberLine(file, Msg::JobPriorityProperty, info.Priority);
     WriteNumberLine(file, Msg::JobSizeProperty, info.Size);
     WriteNumberLine(file, Msg::JobPositionProperty, info.Position);

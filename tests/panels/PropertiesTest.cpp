@@ -167,8 +167,8 @@ TEST_F(PropertiesTest, JobLinesInTableOrder)
         {"Long.txt", 0, std::string(9000, 's'), std::string(9000, 's'), Msg::Blank, 1, 0, "1", 0, "0 of 1",
          Msg::JobPrintingTimeProperty, "0:00:00"},
         // Submitted at 09:30:12 UTC, finished 90 s later.
-        {"Done.txt", finished, std::nullopt, "", Msg::Blank, 2, 2, "4", 90000, "2 of 2", Msg::JobFinishedProperty,
-         "03/14/2024 10:31:42"},
+        {"Done.txt", finished, std::nullopt, "Printed 03/14/2024 10:31:42", Msg::Blank, 2, 2, "4", 90000, "2 of 2",
+         Msg::JobFinishedProperty, "03/14/2024 10:31:42"},
     };
     struct ZoneScope
     {
