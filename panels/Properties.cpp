@@ -169,7 +169,9 @@ void WritePropertyLine(HANDLE file, const char* label, const char* value)
 
 // WritePrinterProperties - the device mode, security descriptor, the
 // start and until times and the attributes but "keep printed documents"
-// mean nothing as text and are left out. Text values are written as the spooler gives them.
+// mean nothing as text and are left out. Text values are written as the
+// spooler gives them. Whether the printer is the default is the item's
+// read-only attribute, as the printer list set it.
 void WritePrinterProperties(const PanelItem& item, HANDLE file)
 {
     PrinterHandle printer;
@@ -197,6 +199,10 @@ void WritePrinterProperties(const PanelItem& item, HANDLE file)
     WriteTextLine(file, Msg::PrinterStatusProperty, LangString(PrinterStatusMessage(info.Status)));
     WriteNumberLine(file, Msg::PrinterJobsProperty, info.cJobs);
     WriteNumberLine(file, Msg::PrinterPagesPerMinuteProperty, info.AveragePPM);
+    // The list's own mark, so the view says what the panel's row shows.
+    const bool isDefault = (item.Attributes & FileAttributeReadOnly) != 0;
+    WriteTextLine(file, Msg::PrinterDefaultProperty,
+                  LangString(isDefault ? Msg::PrinterIsDefaultValue : Msg::PrinterIsNotDefaultValue));
     const bool keeps = (info.Attributes & PRINTER_ATTRIBUTE_KEEPPRINTEDJOBS) != 0;
     WriteTextLine(file, Msg::PrinterKeepPrintedProperty,
                   LangString(keeps ? Msg::KeepPrintedOn : Msg::KeepPrintedOff));

@@ -3,11 +3,13 @@
 
 #include <cctype>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "LanguageFile.h"
+#include "LanguageMessages.h"
 #include "ScratchFolder.h"
 #include "PluginLibrary.h"
 #include "ScriptedHost.h"
@@ -123,14 +125,16 @@ TEST(LanguageFile, the_host_refuses_a_file_that_lacks_a_message_of_the_catalogue
 TEST(EnglishTexts, hold_every_message_with_exactly_the_placeholders_of_its_role)
 {
     const std::vector<std::string> texts = ReadLanguageFile(ScriptedHost::DefaultLanguagePath());
-    ASSERT_EQ(texts.size(), 175u);
+    // One line for every number up to the catalogue's last (80 has none).
+    const auto last = MessageCatalogue[std::size(MessageCatalogue) - 1].Message;
+    ASSERT_EQ(texts.size(), static_cast<size_t>(last) + 1);
     EXPECT_EQ(texts[0], "");
 
     const std::map<int, std::string> placeholders = {
         {9, "%d"}, {11, "%d"}, {12, "%s%s"}, {13, "%s"}, {61, "%s"}, {62, "%d"}, {98, "%s"}, {99, "%d"}, {152, "%s"},
-        {156, "%d"}, {157, "%d"}, {160, "%s"}, {162, "%s"}, {163, "%s"}, {164, "%s"}, {170, "%d%d"},
+        {156, "%d"}, {157, "%d"}, {163, "%s"}, {165, "%s"}, {166, "%s"}, {167, "%s"}, {173, "%d%d"},
     };
-    for (int number = 0; number < 175; ++number) {
+    for (int number = 0; number < static_cast<int>(texts.size()); ++number) {
         SCOPED_TRACE("message " + std::to_string(number) + " \"" + texts[number] + "\"");
         const std::string& text = texts[number];
         std::string found;
@@ -145,7 +149,7 @@ TEST(EnglishTexts, hold_every_message_with_exactly_the_placeholders_of_its_role)
             EXPECT_FALSE(text.empty());
         }
     }
-    for (int label : {17, 18, 19, 20, 21, 22, 23, 24, 148, 149, 150, 151, 153, 159, 161})
+    for (int label : {17, 18, 19, 20, 21, 22, 23, 24, 148, 149, 150, 151, 153, 162, 164})
         EXPECT_LE(texts[label].size(), 6u) << "key-bar label " << label << " \"" << texts[label] << "\"";
 }
 

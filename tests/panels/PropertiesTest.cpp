@@ -77,13 +77,14 @@ TEST_F(PropertiesTest, PrinterLinesInTableOrder)
         const char* Name;
         bool NullTexts;          // every text field left null
         size_t LongFields;       // 0, or the length of comment, location and parameters
+        bool IsDefault;          // the system's default printer
         bool KeepsPrinted;       // "keep printed documents"
     };
     const Case cases[] = {
-        {"Full", false, 0, true},
-        {"Bare", true, 0, false},
+        {"Full", false, 0, true, true},
+        {"Bare", true, 0, false, false},
         // Larger than the first buffer the information is read into.
-        {"Verbose", false, 6000, false},
+        {"Verbose", false, 6000, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -113,6 +114,9 @@ TEST_F(PropertiesTest, PrinterLinesInTableOrder)
         record.Attributes = PRINTER_ATTRIBUTE_LOCAL | (c.KeepsPrinted ? PRINTER_ATTRIBUTE_KEEPPRINTEDJOBS : 0);
         ASSERT_TRUE(PlatformSpoolerAddPrinters(&record, 1));
         AddJobs(c.Name, {{"a"}, {"b"}});
+        if (c.IsDefault) {
+            ASSERT_TRUE(PlatformSpoolerSetDefaultPrinter(c.Name));
+        }
         Host().CloseAllPanels();
         OpenPanel();
 
@@ -134,6 +138,8 @@ TEST_F(PropertiesTest, PrinterLinesInTableOrder)
             Line(Msg::PrinterStatusProperty, TextOf(Host(), Msg::PrinterPaused)),
             Line(Msg::PrinterJobsProperty, "2"),
             Line(Msg::PrinterPagesPerMinuteProperty, "24"),
+            Line(Msg::PrinterDefaultProperty,
+                 TextOf(Host(), c.IsDefault ? Msg::PrinterIsDefaultValue : Msg::PrinterIsNotDefaultValue)),
             Line(Msg::PrinterKeepPrintedProperty, TextOf(Host(), c.KeepsPrinted ? Msg::KeepPrintedOn : Msg::KeepPrintedOff)),
         };
         EXPECT_EQ(ShowProperties(c.Name), expected);
@@ -316,7 +322,7 @@ TEST_F(PropertiesTest, NameBeyondAsciiIsOpenedInTheWindowsCodePage)
     AddJobs("Caf\xE9", {{"R\xE9sum\xE9"}});
     OpenPanel();
     const Lines printer = ShowProperties("Caf\x82");
-    ASSERT_EQ(printer.size(), 17u);
+    ASSERT_EQ(printer.size(), 18u);
     EXPECT_EQ(printer[109 - 108], Line(Msg::PrinterNameProperty, "Caf\xE9"));
     EXPECT_EQ(printer[112 - 108], Line(Msg::PrinterDriverProperty, "Pilote \xE9"));
 

@@ -788,7 +788,8 @@ TEST_F(EmbeddedSpooler, AStoreOfAnEarlierSchemaIsBroughtForward)
     EXPECT_EQ(sqlite3_exec(database,
                            "DROP TABLE NetworkResources; ALTER TABLE Spooler DROP COLUMN NetworkSet; "
                            "DROP TABLE Ports; ALTER TABLE Spooler DROP COLUMN PortsSet; "
-                           "ALTER TABLE Jobs DROP COLUMN FinishedAt; PRAGMA user_version = 1;",
+                           "ALTER TABLE Jobs DROP COLUMN HasDocument; ALTER TABLE Jobs DROP COLUMN FinishedAt; "
+                           "PRAGMA user_version = 1;",
                            nullptr, nullptr, nullptr),
               SQLITE_OK)
         << sqlite3_errmsg(database);

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <optional>
@@ -36,6 +37,11 @@ const char SettingsKey[] = "Software\\Quillet\\NothingLost";
 // part of a print and of a save.
 constexpr int KillTrials = 300;
 constexpr int LongestRunMicroseconds = 40000;
+
+// Openings killed while they set a damaged store aside or bring back
+// documents of lost jobs, and the longest an opening runs before its kill.
+constexpr int RecoveryKillTrials = 60;
+constexpr int LongestOpeningMicroseconds = 8000;
 
 // Workers printing and saving at once, and the changes each makes.
 constexpr int ConcurrentWorkers = 24;
@@ -300,6 +306,91 @@ TEST_F(NothingLost, ManyWorkersPrintingAndSavingAtOnce)
     EXPECT_EQ(jobs + settings, static_cast<size_t>(ConcurrentWorkers * ChangesPerWorker));
     EXPECT_EQ(ListJobs(SharedPrinter).size(), jobs);
     std::printf("%d workers at once: %zu jobs and %zu settings, none lost\n", ConcurrentWorkers, jobs, settings);
+}
+
+// An opening of the store killed while it sets a damaged store aside (odd
+// trials: the store garbled) or brings back the jobs only a lost log knew
+// (even trials: the log removed): every document acknowledged is then, as
+// the next process finds it, a job with its bytes or, when the store that
+// knew its printer went aside, in orphans/ with its bytes; and the next
+// print takes an id above all of them.
+TEST_F(NothingLost, OpeningsKilledWhileSettingAsideAndRecovering)
+{
+    std::mt19937 random(20250101);
+    std::uniform_int_distribution<int> moment(0, LongestOpeningMicroseconds);
+    const std::string root = m_directory;
+    size_t asJobs = 0, asOrphans = 0;
+    for (int trial = 0; trial < RecoveryKillTrials; ++trial) {
+        const std::string directory = root + "/trial" + std::to_string(trial);
+        ASSERT_TRUE(PlatformSpoolerSetDirectory(directory.c_str()));
+        AddPrinters({SharedPrinter}, PRINTER_STATUS_PAUSED);
+        ASSERT_TRUE(PlatformSpoolerSetDirectory((root + "-parked").c_str()));
+        // Acknowledged by a worker that ends without closing the store:
+        // its jobs are in the log only.
+        Worker printer;
+        ASSERT_TRUE(printer.Start([&](int acks) {
+            PlatformSpoolerSetDirectory(directory.c_str());
+            PrintAndSave(acks, "t" + std::to_string(trial), 6);
+        }));
+        printer.Wait();
+        std::istringstream lines(printer.Acknowledged());
+        std::vector<std::pair<DWORD, std::string>> acknowledged;
+        std::string kind;
+        while (lines >> kind) {
+            std::string name;
+            if (kind == "job") {
+                DWORD id = 0;
+                lines >> id >> name;
+                acknowledged.emplace_back(id, name);
+            } else {
+                std::getline(lines >> name, kind);
+            }
+        }
+        ASSERT_FALSE(acknowledged.empty()) << "trial " << trial;
+        std::filesystem::remove(directory + "/spooler.db-wal");
+        std::filesystem::remove(directory + "/spooler.db-shm");
+        if (trial % 2 == 1) {
+            std::ofstream garbled(directory + "/spooler.db", std::ios::binary | std::ios::trunc);
+            garbled << std::string(8192, 'x');
+        }
+
+        Worker opening;
+        ASSERT_TRUE(opening.Start([&](int) {
+            // Its reports are the next process's to make again.
+            std::freopen("/dev/null", "w", stderr);
+            PlatformSpoolerSetDirectory(directory.c_str());
+            ListJobs(SharedPrinter);
+        }));
+        std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
+        opening.Kill();
+
+        testing::internal::CaptureStderr();
+        ASSERT_TRUE(PlatformSpoolerSetDirectory(directory.c_str()));
+        if (trial % 2 == 1 && PrinterNames(PRINTER_ENUM_LOCAL).empty())
+            AddPrinters({SharedPrinter}, PRINTER_STATUS_PAUSED);
+        std::map<DWORD, JobView> queue;
+        for (const JobView& job : ListJobs(SharedPrinter))
+            queue[job.JobId] = job;
+        testing::internal::GetCapturedStderr();
+        DWORD highest = 0;
+        for (const auto& [id, name] : acknowledged) {
+            highest = std::max(highest, id);
+            std::ifstream orphan(directory + "/orphans/" + std::to_string(id) + ".prn", std::ios::binary);
+            std::stringstream kept;
+            kept << orphan.rdbuf();
+            if (queue.count(id) && StoredDocument(id) == DocumentBytes(name)) {
+                ++asJobs;
+            } else {
+                EXPECT_EQ(kept.str(), DocumentBytes(name)) << "trial " << trial << ": job " << id << " is lost";
+                ++asOrphans;
+            }
+        }
+        EXPECT_GT(PrintDocument(SharedPrinter, "next", "next"), highest) << "trial " << trial;
+        if (HasFailure())
+            FAIL() << "trial " << trial << " lost what it acknowledged";
+    }
+    std::printf("%d openings killed while recovering; %zu acknowledged jobs kept as jobs, %zu in orphans/, none lost\n",
+                RecoveryKillTrials, asJobs, asOrphans);
 }
 
 } // namespace

@@ -8,7 +8,7 @@
 // The store as text, for people and tests.
 DWORD EmbeddedSpooler::FormatState(std::string& text)
 {
-    return Transact([&] {
+    return Read([&] {
         text = FormatSpoolState(m_state);
         return ERROR_SUCCESS;
     });

@@ -105,11 +105,13 @@ DWORD EmbeddedSpooler::AddDemoState()
         job.Size = static_cast<DWORD>(std::strlen(demo.Contents));
         job.Submitted = SystemTimeOf(m_now);
         job.QueueKey = draft.Jobs.empty() ? 1 : draft.Jobs.back().QueueKey + 1;
-        FileDescriptor file(::open(m_store.JobDocumentPath(job.Id).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC,
-                                   0644));
+        FileDescriptor file = m_store.Folder().OpenIn(DocumentPlace::Waiting, SpoolerFolder::DocumentName(job.Id),
+                                                      O_WRONLY | O_CREAT | O_TRUNC);
         if (!file.Valid())
             return Abandon(FileError(errno));
         if (DWORD error = WriteAll(file.Get(), demo.Contents, job.Size))
+            return Abandon(error);
+        if (DWORD error = WriteSidecar(draft, job))
             return Abandon(error);
         m_store.PutJob(draft.Id, job);
         draft.Jobs.push_back(std::move(job));

@@ -23,7 +23,10 @@ void EmbeddedSpooler::AdvancePrinter(SpoolPrinter& printer, bool mayRun)
     DrainResult result = DrainPrinter(
         printer, m_now, Rate(),
         [&](const SpoolJob& job) {
-            ::rename(m_store.JobDocumentPath(job.Id).c_str(), m_store.PrintedDocumentPath(job.Id).c_str());
+            const SpoolerFolder& folder = m_store.Folder();
+            folder.Move(DocumentPlace::Waiting, SpoolerFolder::DocumentName(job.Id), DocumentPlace::Printed,
+                        SpoolerFolder::DocumentName(job.Id));
+            folder.Remove(DocumentPlace::Waiting, SpoolerFolder::SidecarName(job.Id));
             if (IsFinished(job)) {
                 m_store.PutJob(printer.Id, job);
                 kept = true;

@@ -1,24 +1,50 @@
 // The embedded spooler's documents: a job's document spooled through a
 // buffer into jobs/<id>.prn under its writer's lock, the job's record kept
-// up with it, and a stored document read back.
+// up with it and with its sidecar, a stored document read back, and the
+// documents of listed jobs checked.
 
 #include "EmbeddedSpooler.h"
 
+#include "JobSidecar.h"
 #include "SpoolerHistory.h"
 
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 
 void CopyLarge(BYTE* target, const BYTE* bytes, DWORD count)
 {
     std::memcpy(target, bytes, count);
 }
 
+FileDescriptor EmbeddedSpooler::CreateDocument(DWORD& jobId)
+{
+    const SpoolerFolder& folder = m_store.Folder();
+    while (true) {
+        FileDescriptor file =
+            folder.OpenIn(DocumentPlace::Waiting, SpoolerFolder::DocumentName(jobId), O_WRONLY | O_CREAT | O_EXCL);
+        if (file.Valid() || errno != EEXIST || jobId == 0xFFFFFFFFu)
+            return file;
+        ++jobId;
+    }
+}
+
+DWORD EmbeddedSpooler::WriteSidecar(const SpoolPrinter& printer, const SpoolJob& job)
+{
+    FileDescriptor file = m_store.Folder().OpenIn(DocumentPlace::Waiting, SpoolerFolder::SidecarName(job.Id),
+                                                  O_WRONLY | O_CREAT | O_TRUNC);
+    if (!file.Valid())
+        return FileError(errno);
+    const std::string text = SidecarText(printer.PrinterName.value_or(""), job);
+    return WriteAll(file.Get(), text.data(), text.size());
+}
+
 DWORD EmbeddedSpooler::StartDocument(SpoolerPrinterId id, const SpoolerDocumentRequest& request,
                                      std::unique_ptr<SpoolerDocument>& document)
 {
-    return Transact([&]() -> DWORD {
+    DWORD created = 0;   // the job whose document this request made
+    DWORD error = Transact([&]() -> DWORD {
         const Located target = Locate(id);
         if (target.Error)
             return target.Error;
@@ -33,16 +59,14 @@ DWORD EmbeddedSpooler::StartDocument(SpoolerPrinterId id, const SpoolerDocumentR
             return ERROR_INVALID_DATATYPE;
 
         DWORD jobId = NextFreeJobId();
-        FileDescriptor file(::open(m_store.JobDocumentPath(jobId).c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+        FileDescriptor file = CreateDocument(jobId);
         if (!file.Valid())
             return FileError(errno);
+        created = jobId;
         // Held while the document is written, by this process and any
         // it forks: the others can tell that its writer is alive.
         if (::flock(file.Get(), LOCK_EX | LOCK_NB) != 0)
             return ERROR_SHARING_VIOLATION;
-        m_state.NextJobId = jobId + 1;
-        m_store.PutSettings(m_state);
 
         SpoolJob job;
         job.Id = jobId;
@@ -59,6 +83,12 @@ DWORD EmbeddedSpooler::StartDocument(SpoolerPrinterId id, const SpoolerDocumentR
         job.Priority = printer->DefaultPriority ? printer->DefaultPriority : 1;
         job.Submitted = SystemTimeOf(m_now);
         job.Writer = true;
+        // The sidecar is there before the job is: a job the store loses
+        // comes back from it.
+        if (DWORD error = WriteSidecar(*printer, job))
+            return error;
+        m_state.NextJobId = jobId + 1;
+        m_store.PutSettings(m_state);
         QueueNewJob(*printer, std::move(job));
         Touch(*printer);
         document = std::make_unique<EmbeddedDocument>(*this, id, jobId, std::move(file));
@@ -66,6 +96,14 @@ DWORD EmbeddedSpooler::StartDocument(SpoolerPrinterId id, const SpoolerDocumentR
         m_writing[jobId] = id;
         return ERROR_SUCCESS;
     });
+    // A job that was not recorded leaves no document behind.
+    if (error != ERROR_SUCCESS && created != 0) {
+        document.reset();
+        std::lock_guard<std::mutex> guard(m_mutex);
+        m_writing.erase(created);
+        RemoveDocumentFiles(created);
+    }
+    return error;
 }
 
 // Records what a document being spooled has stored so far; final ends
@@ -94,13 +132,16 @@ DWORD EmbeddedSpooler::UpdateSpooledJob(SpoolerPrinterId id, DWORD jobId, uint64
         job->TotalPages = pages;
         if (final) {
             job->Status &= ~JOB_STATUS_SPOOLING;
+            if (failed)
+                job->Status |= JOB_STATUS_ERROR;
             job->Writer = false;
             m_writing.erase(jobId);
-            if (failed) {
-                job->Status |= JOB_STATUS_ERROR;
-                if (EndJob(*printer, *job, JOB_STATUS_ERROR))
-                    return ERROR_SUCCESS;
-            }
+            // What the end is told is in the sidecar first. One that
+            // cannot be written leaves the one of the start, from which a
+            // lost job comes back as a document of unknown end.
+            WriteSidecar(*printer, *job);
+            if (failed && EndJob(*printer, *job, JOB_STATUS_ERROR))
+                return ERROR_SUCCESS;
         }
         m_store.PutJob(printer->Id, *job);
         Touch(*printer);
@@ -122,11 +163,16 @@ DWORD EmbeddedSpooler::ReadDocument(DWORD jobId, LPBYTE buffer, DWORD size, LPDW
         return RPC_X_NULL_REF_POINTER;
     *needed = 0;
     std::lock_guard<std::mutex> guard(m_mutex);
-    FileDescriptor file(::open(m_store.JobDocumentPath(jobId).c_str(), O_RDONLY | O_CLOEXEC));
+    const SpoolerFolder& folder = m_store.Folder();
+    FileDescriptor file = folder.OpenIn(DocumentPlace::Waiting, SpoolerFolder::DocumentName(jobId), O_RDONLY);
+    if (!file.Valid() && errno == ENOENT)
+        file = folder.OpenIn(DocumentPlace::Printed, SpoolerFolder::DocumentName(jobId), O_RDONLY);
+    // A link is not followed, and a folder is no document.
+    struct stat info;
     if (!file.Valid())
-        file.Reset(::open(m_store.PrintedDocumentPath(jobId).c_str(), O_RDONLY | O_CLOEXEC));
-    if (!file.Valid())
-        return ERROR_FILE_NOT_FOUND;
+        return errno == ENOENT || errno == ENOTDIR ? ERROR_FILE_NOT_FOUND : ERROR_ACCESS_DENIED;
+    if (::fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode))
+        return ERROR_ACCESS_DENIED;
     std::string contents;
     if (DWORD error = ReadAll(file.Get(), contents))
         return error;
@@ -136,6 +182,56 @@ DWORD EmbeddedSpooler::ReadDocument(DWORD jobId, LPBYTE buffer, DWORD size, LPDW
     if (!contents.empty())
         std::memcpy(buffer, contents.data(), contents.size());
     return ERROR_SUCCESS;
+}
+
+// --- Checks ---------------------------------------------------------------------
+
+void EmbeddedSpooler::CheckDocuments(SpoolPrinter& printer, size_t begin, size_t end)
+{
+    const SpoolerFolder& folder = m_store.Folder();
+    FileDescriptor waiting, printed;
+    bool opened = false;
+    for (size_t index = begin; index < end && index < printer.Jobs.size(); ++index) {
+        SpoolJob& job = printer.Jobs[index];
+        // A document being written grows; one marked already was said; a
+        // finished job's may be gone, which its restart says.
+        if (!job.HasDocument || job.Writer || (job.Status & JOB_STATUS_ERROR) || m_ownDocuments.count(job.Id) ||
+            IsFinished(job))
+            continue;
+        if (!opened) {
+            waiting = folder.OpenPlace(DocumentPlace::Waiting);
+            printed = folder.OpenPlace(DocumentPlace::Printed);
+            opened = true;
+        }
+        // Where the drain moved it and the crash of its process kept the
+        // job: in printed/.
+        const std::string name = SpoolerFolder::DocumentName(job.Id);
+        struct stat info;
+        bool found = waiting.Valid() && ::fstatat(waiting.Get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+        if (!found)
+            found = printed.Valid() && ::fstatat(printed.Get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+        std::string fault, marked;
+        if (!found) {
+            fault = waiting.Valid() ? "is missing" : "is missing, and so is the folder jobs/";
+            marked = "Document missing";
+        } else if (!S_ISREG(info.st_mode)) {
+            fault = S_ISDIR(info.st_mode)   ? "is a folder, not a file"
+                    : S_ISLNK(info.st_mode) ? "is a symbolic link, which is not followed"
+                                            : "is not a file";
+            marked = "Document not a file";
+        } else if (static_cast<uint64_t>(info.st_size) < job.Size) {
+            fault = "is cut short: " + std::to_string(static_cast<unsigned long long>(info.st_size)) + " of " +
+                    std::to_string(job.Size) + " bytes";
+            marked = "Document cut short";
+        } else {
+            continue;
+        }
+        job.Status |= JOB_STATUS_ERROR;
+        job.StatusText = marked;
+        m_store.PutJob(printer.Id, job);
+        m_store.ReportOnce(folder.PathOf(DocumentPlace::Waiting, name) + ": the document of job " +
+                           std::to_string(job.Id) + " " + fault + "; the job is marked as an error");
+    }
 }
 
 // --- The document being written --------------------------------------------------

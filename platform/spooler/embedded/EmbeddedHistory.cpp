@@ -9,14 +9,17 @@
 #include "SpoolerHistory.h"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace {
 
-bool FileExists(const std::string& path)
+// Whether a place holds a file of that name (never through a link).
+bool IsFile(const SpoolerFolder& folder, DocumentPlace place, const std::string& name)
 {
+    FileDescriptor file = folder.OpenIn(place, name, O_RDONLY | O_CLOEXEC);
     struct stat info;
-    return ::stat(path.c_str(), &info) == 0;
+    return file.Valid() && ::fstat(file.Get(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 } // namespace
@@ -55,19 +58,23 @@ void EmbeddedSpooler::DropHistory(SpoolPrinter& printer)
 }
 
 // RestartFinished - the job prints again where it stands, from the bytes
-// kept; a document that was not kept (or is gone since) leaves the job as
-// it was, with ERROR_FILE_NOT_FOUND.
+// kept (back in jobs/, with a sidecar as every waiting job has); a
+// document that was not kept (or is gone since) leaves the job as it was,
+// with ERROR_FILE_NOT_FOUND.
 DWORD EmbeddedSpooler::RestartFinished(SpoolPrinter& printer, SpoolJob& job)
 {
-    const std::string waiting = m_store.JobDocumentPath(job.Id);
-    const std::string printed = m_store.PrintedDocumentPath(job.Id);
-    if (!FileExists(waiting)) {
-        if (!FileExists(printed))
+    const SpoolerFolder& folder = m_store.Folder();
+    const std::string name = SpoolerFolder::DocumentName(job.Id);
+    if (!job.HasDocument)
+        return ERROR_FILE_NOT_FOUND;
+    if (!IsFile(folder, DocumentPlace::Waiting, name)) {
+        if (!IsFile(folder, DocumentPlace::Printed, name))
             return ERROR_FILE_NOT_FOUND;
-        if (::rename(printed.c_str(), waiting.c_str()) != 0)
-            return FileError(errno);
+        if (int error = folder.Move(DocumentPlace::Printed, name, DocumentPlace::Waiting, name))
+            return FileError(error);
     }
     ReviveJob(job);
+    WriteSidecar(printer, job);
     m_store.PutJob(printer.Id, job);
     Touch(printer);
     return ERROR_SUCCESS;

@@ -49,12 +49,12 @@ bool IsKnownDatatype(const char* datatype)
 
 DWORD EmbeddedSpooler::ListDrivers(const NameListSink& sink)
 {
-    return Transact([&] { return SinkNames(NameList::Drivers, sink); });
+    return Read([&] { return SinkNames(NameList::Drivers, sink); });
 }
 
 DWORD EmbeddedSpooler::ListPrintProcessors(const NameListSink& sink)
 {
-    return Transact([&] { return SinkNames(NameList::PrintProcessors, sink); });
+    return Read([&] { return SinkNames(NameList::PrintProcessors, sink); });
 }
 
 // Sets a list (names null: back to the built-in one) and stores it.

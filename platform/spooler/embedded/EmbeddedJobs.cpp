@@ -23,13 +23,14 @@ bool IsEmptyTime(const SYSTEMTIME& time)
 
 DWORD EmbeddedSpooler::ListJobs(SpoolerPrinterId id, DWORD first, DWORD count, const JobRecordSink& sink)
 {
-    return Transact([&]() -> DWORD {
+    return Read([&]() -> DWORD {
         const Located target = Locate(id);
         if (target.Error)
             return target.Error;
         size_t size = target.Printer->Jobs.size();
         size_t begin = first < size ? first : size;
         size_t end = count < size - begin ? begin + count : size;
+        CheckDocuments(*target.Printer, begin, end);
         std::vector<JOB_INFO_2A> records;
         records.reserve(end - begin);
         for (size_t index = begin; index < end; ++index)
@@ -40,10 +41,11 @@ DWORD EmbeddedSpooler::ListJobs(SpoolerPrinterId id, DWORD first, DWORD count, c
 
 DWORD EmbeddedSpooler::GetJob(SpoolerPrinterId id, DWORD jobId, const JobRecordSink& sink)
 {
-    return Transact([&]() -> DWORD {
+    return Read([&]() -> DWORD {
         auto [error, printer, job, index] = Locate(id, jobId);
         if (error)
             return error;
+        CheckDocuments(*printer, index, index + 1);
         JOB_INFO_2A record = JobRecord(*printer, index);
         return sink(&record, 1);
     });
@@ -240,16 +242,21 @@ DWORD EmbeddedSpooler::AddJobs(const char* printerName, const JOB_INFO_2A* recor
             }
             if (job.Id >= m_state.NextJobId)
                 m_state.NextJobId = job.Id + 1;
+            job.HasDocument = documents != nullptr;
             if (documents) {
+                // A document already there (of a job the store lost) is
+                // never written over.
                 const auto& [bytes, size] = documents[index];
-                FileDescriptor file(::open(m_store.JobDocumentPath(job.Id).c_str(),
-                                           O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+                FileDescriptor file = m_store.Folder().OpenIn(
+                    DocumentPlace::Waiting, SpoolerFolder::DocumentName(job.Id), O_WRONLY | O_CREAT | O_EXCL);
                 if (!file.Valid())
-                    return Abandon(FileError(errno));
+                    return Abandon(errno == EEXIST ? ERROR_ALREADY_EXISTS : FileError(errno));
                 if (DWORD error = WriteAll(file.Get(), bytes, size))
                     return Abandon(error);
                 if (job.Size == 0)
                     job.Size = size;
+                if (DWORD error = WriteSidecar(*printer, job))
+                    return Abandon(error);
             }
             if (ids)
                 ids[index] = job.Id;

@@ -25,6 +25,8 @@ bool SplitConnectionName(const std::string& name, std::string& server, std::stri
 DWORD EmbeddedSpooler::AddConnection(const char* name)
 {
     return Transact([&]() -> DWORD {
+        if (DWORD error = CheckAdministrator())
+            return error;
         std::string server, share;
         if (!SplitConnectionName(name, server, share))
             return ERROR_INVALID_PRINTER_NAME;
@@ -55,6 +57,8 @@ DWORD EmbeddedSpooler::AddConnection(const char* name)
 DWORD EmbeddedSpooler::DeleteConnection(const char* name)
 {
     return Transact([&]() -> DWORD {
+        if (DWORD error = CheckAdministrator())
+            return error;
         SpoolPrinter* printer = FindPrinterByName(name);
         if (!printer || !printer->Connection)
             return ERROR_INVALID_PRINTER_NAME;
@@ -67,7 +71,7 @@ DWORD EmbeddedSpooler::DeleteConnection(const char* name)
 
 DWORD EmbeddedSpooler::ReadNetwork(NetworkModel& network)
 {
-    return Transact([&] {
+    return Read([&] {
         network = m_state.Network;
         return ERROR_SUCCESS;
     });

@@ -9,7 +9,7 @@
 
 DWORD EmbeddedSpooler::ListPrinters(DWORD flags, const PrinterRecordSink& sink)
 {
-    return Transact([&] {
+    return Read([&] {
         std::vector<PRINTER_INFO_2A> records;
         auto add = [&](const SpoolPrinter& printer) {
             if (!(flags & PRINTER_ENUM_SHARED) || (printer.Attributes & PRINTER_ATTRIBUTE_SHARED))
@@ -35,7 +35,7 @@ DWORD EmbeddedSpooler::ListPrinters(DWORD flags, const PrinterRecordSink& sink)
 
 DWORD EmbeddedSpooler::GetPrinter(SpoolerPrinterId id, const PrinterRecordSink& sink)
 {
-    return Transact([&]() -> DWORD {
+    return Read([&]() -> DWORD {
         const Located target = Locate(id);
         if (target.Error)
             return target.Error;
@@ -78,6 +78,8 @@ DWORD EmbeddedSpooler::ControlPrinter(SpoolerPrinterId id, DWORD command, DWORD 
 DWORD EmbeddedSpooler::AddPrinter(const PRINTER_INFO_2A& info, SpoolerPrinterId& id)
 {
     return Transact([&]() -> DWORD {
+        if (DWORD error = CheckAdministrator())
+            return error;
         const char* name = info.pPrinterName;
         if (!name || !name[0] || std::strpbrk(name, ",\\"))
             return ERROR_INVALID_PRINTER_NAME;
@@ -120,7 +122,7 @@ DWORD EmbeddedSpooler::DeletePrinter(SpoolerPrinterId id)
 
 DWORD EmbeddedSpooler::GetDefaultPrinter(std::string& name, std::string& port)
 {
-    return Transact([&]() -> DWORD {
+    return Read([&]() -> DWORD {
         const SpoolPrinter* printer = DefaultPrinter();
         if (!printer)
             return ERROR_FILE_NOT_FOUND;
@@ -130,9 +132,12 @@ DWORD EmbeddedSpooler::GetDefaultPrinter(std::string& name, std::string& port)
     });
 }
 
-DWORD EmbeddedSpooler::SetDefault(const char* name)
+DWORD EmbeddedSpooler::SetDefault(const char* name, bool administration)
 {
     return Transact([&]() -> DWORD {
+        if (administration)
+            if (DWORD error = CheckAdministrator())
+                return error;
         if (name == nullptr) {
             m_state.DefaultPrinter.reset();
         } else {

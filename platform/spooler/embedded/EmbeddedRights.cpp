@@ -50,11 +50,16 @@ EmbeddedSpooler::Located EmbeddedSpooler::Locate(SpoolerPrinterId id, std::optio
 
 DWORD EmbeddedSpooler::OpenPrinter(const char* name, ACCESS_MASK access, const char* datatype, SpoolerPrinterId& id)
 {
-    return Transact([&]() -> DWORD {
+    return Read([&]() -> DWORD {
         SpoolPrinter* printer = FindPrinterByName(name);
         if (!printer)
             return ERROR_INVALID_PRINTER_NAME;
-        if (access & ~printer->GrantedAccess)
+        // Only the state folder's owner administers its printers; others
+        // may use them, and command their own jobs.
+        ACCESS_MASK granted = printer->GrantedAccess;
+        if (!m_store.CallerOwnsFolder())
+            granted &= PRINTER_ACCESS_USE | READ_CONTROL;
+        if (access & ~granted)
             return ERROR_ACCESS_DENIED;
         if (datatype && datatype[0] && !IsKnownDatatype(datatype))
             return ERROR_INVALID_DATATYPE;

@@ -51,15 +51,16 @@ SpoolerBackend& EmbeddedSpoolerBackend()
 // state read again when another process changed it (or emptied for
 // Start::Empty), the devices brought up to the clock and the jobs of gone
 // writers marked. An error ends the request with nothing changed.
-DWORD EmbeddedSpooler::BeginRequest(Start start)
+DWORD EmbeddedSpooler::BeginRequest(Start start, RequestKind kind)
 {
     bool reloaded = false;
-    if (DWORD error = m_store.Begin(reloaded))
+    if (DWORD error = m_store.Begin(reloaded, kind))
         return error;
     m_now = ClockNow();
     m_abandoned = false;
     m_touched.clear();
     m_doomed.clear();
+    m_discarded.clear();
 
     if (start == Start::Empty) {
         m_store.Clear();
@@ -88,11 +89,13 @@ DWORD EmbeddedSpooler::BeginRequest(Start start)
 // The close of a request whose body answered error: the devices of the
 // printers it touched brought up to the clock, the printers it doomed
 // removed once their queue is empty, and the changes committed, unless
-// the body abandoned them. The body's error wins over the commit's.
-DWORD EmbeddedSpooler::EndRequest(DWORD error)
+// the body abandoned them. The body's error wins over the commit's, and
+// a read answers what it read whatever the commit says.
+DWORD EmbeddedSpooler::EndRequest(DWORD error, RequestKind kind)
 {
     if (m_abandoned) {
         m_store.Rollback();
+        m_discarded.clear();
         return error;
     }
 
@@ -104,8 +107,12 @@ DWORD EmbeddedSpooler::EndRequest(DWORD error)
             printer && !HasLiveJobs(*printer) && (printer->Status & PRINTER_STATUS_PENDING_DELETION))
             RemovePrinter(id);
 
+    std::vector<DWORD> discarded;
+    discarded.swap(m_discarded);
     if (DWORD commitError = m_store.Commit())
-        return error ? error : commitError;
+        return error || kind == RequestKind::Read ? error : commitError;
+    for (DWORD jobId : discarded)
+        RemoveDocumentFiles(jobId);
     return error;
 }
 
@@ -187,9 +194,9 @@ void EmbeddedSpooler::MarkAbandonedJobs()
 // bytes it holds.
 bool EmbeddedSpooler::WriterGone(DWORD jobId, uint64_t& size)
 {
-    FileDescriptor file(::open(m_store.JobDocumentPath(jobId).c_str(), O_RDONLY | O_CLOEXEC));
+    FileDescriptor file = m_store.Folder().OpenIn(DocumentPlace::Waiting, SpoolerFolder::DocumentName(jobId), O_RDONLY);
     if (!file.Valid())
-        return errno == ENOENT;
+        return errno == ENOENT || errno == ELOOP;
     if (::flock(file.Get(), LOCK_SH | LOCK_NB) != 0)
         return false;
     struct stat info;

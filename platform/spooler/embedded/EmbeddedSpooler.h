@@ -186,11 +186,17 @@ public:
     DWORD ListDrivers(const NameListSink& sink) override;
     DWORD ListPrintProcessors(const NameListSink& sink) override;
     DWORD GetDefaultPrinter(std::string& name, std::string& port) override;
-    DWORD SetDefaultPrinter(const char* name) override { return SetDefault(name); }
+    DWORD SetDefaultPrinter(const char* name) override { return SetDefault(name, true); }
 
     // --- Documents (EmbeddedDocuments.cpp) ---
 
     DWORD UpdateSpooledJob(SpoolerPrinterId id, DWORD jobId, uint64_t size, DWORD pages, bool final, bool failed);
+    // Writes a job's sidecar (JobSidecar.h) beside its document.
+    DWORD WriteSidecar(const SpoolPrinter& printer, const SpoolJob& job);
+    // Marks the jobs of a queue's range whose document is missing, shorter
+    // than the job, or not a file (a folder, a link): an error, reported
+    // once, the bytes there are kept.
+    void CheckDocuments(SpoolPrinter& printer, size_t begin, size_t end);
     void ForgetDocument(DWORD jobId);
     DWORD ReadDocument(DWORD jobId, LPBYTE buffer, DWORD size, LPDWORD needed);
 
@@ -208,7 +214,9 @@ public:
     DWORD AddPrinters(const PRINTER_INFO_2A* records, DWORD count);
     DWORD AddJobs(const char* printerName, const JOB_INFO_2A* records, DWORD count,
                   const std::pair<const void*, DWORD>* documents, LPDWORD ids);
-    DWORD SetDefault(const char* name);
+    // administration: refused to anyone but the folder's owner (the
+    // control hooks set up a state as they are told).
+    DWORD SetDefault(const char* name, bool administration = false);
     DWORD SetPrinterAccess(const char* name, ACCESS_MASK granted);
     DWORD SetDrainRate(DWORD rate);
     DWORD HoldDevices(bool hold);
@@ -234,24 +242,42 @@ private:
     template <class Body>
     DWORD Transact(Body&& body)
     {
-        return Transact(Start::FromFile, std::forward<Body>(body));
+        return Transact(Start::FromFile, RequestKind::Change, std::forward<Body>(body));
+    }
+
+    template <class Body>
+    DWORD Transact(Start start, Body&& body)
+    {
+        return Transact(start, RequestKind::Change, std::forward<Body>(body));
+    }
+
+    // A request that only reads: it answers what it read even where the
+    // devices' progress and the marks it made cannot be kept (a full disk,
+    // a folder that cannot be written); they are made again next time.
+    template <class Body>
+    DWORD Read(Body&& body)
+    {
+        return Transact(Start::FromFile, RequestKind::Read, std::forward<Body>(body));
     }
 
     // One request: lock, state up to date, devices up to the clock, the
     // body, devices of what the body touched, state written if changed.
     template <class Body>
-    DWORD Transact(Start start, Body&& body)
+    DWORD Transact(Start start, RequestKind kind, Body&& body)
     {
         std::lock_guard<std::mutex> guard(m_mutex);
-        if (DWORD error = BeginRequest(start))
+        if (DWORD error = BeginRequest(start, kind))
             return error;
-        return EndRequest(body());
+        return EndRequest(body(), kind);
     }
 
     // --- The request (EmbeddedSpooler.cpp) ---
 
-    DWORD BeginRequest(Start start);
-    DWORD EndRequest(DWORD error);
+    DWORD BeginRequest(Start start, RequestKind kind);
+    DWORD EndRequest(DWORD error, RequestKind kind);
+    // Refuses administration (ERROR_ACCESS_DENIED) to anyone but the state
+    // folder's owner.
+    DWORD CheckAdministrator() { return m_store.CallerOwnsFolder() ? ERROR_SUCCESS : ERROR_ACCESS_DENIED; }
     void FindWriters();
     void MarkAbandonedJobs();
     bool WriterGone(DWORD jobId, uint64_t& size);
@@ -287,12 +313,20 @@ private:
     size_t FindJob(const SpoolPrinter& printer, DWORD jobId);
     DWORD NextFreeJobId();
     JOB_INFO_2A JobRecord(const SpoolPrinter& printer, size_t index) const;
-    // A job's document, waiting or printed, goes with the job.
-    void DiscardDocument(DWORD jobId)
+    // A job's document and sidecar go once the request that removed the
+    // job is committed: a request that cannot be kept (a full disk, a
+    // read-only folder) loses no document.
+    void DiscardDocument(DWORD jobId) { m_discarded.push_back(jobId); }
+    void RemoveDocumentFiles(DWORD jobId)
     {
-        ::unlink(m_store.JobDocumentPath(jobId).c_str());
-        ::unlink(m_store.PrintedDocumentPath(jobId).c_str());
+        m_store.Folder().Remove(DocumentPlace::Waiting, SpoolerFolder::DocumentName(jobId));
+        m_store.Folder().Remove(DocumentPlace::Waiting, SpoolerFolder::SidecarName(jobId));
+        // A finished job's, once printed, is in printed/.
+        m_store.Folder().Remove(DocumentPlace::Printed, SpoolerFolder::DocumentName(jobId));
     }
+    // Creates the document of a new job, taking the next id whose document
+    // is free when that one's is not: nothing is ever written over.
+    FileDescriptor CreateDocument(DWORD& jobId);
 
     // --- Finished jobs (EmbeddedHistory.cpp) ---
 
@@ -323,6 +357,7 @@ private:
     std::unordered_map<SpoolerPrinterId, uint64_t> m_eventOf;
     std::vector<SpoolerPrinterId> m_touched;
     std::vector<SpoolerPrinterId> m_doomed;   // pending deletion, queue empty
+    std::vector<DWORD> m_discarded;           // jobs whose documents go with the commit
     std::unordered_map<DWORD, SpoolerPrinterId> m_writing;   // job -> printer: jobs some process writes
     std::unordered_set<DWORD> m_ownDocuments;                // jobs this process writes
     bool m_abandoned = false;   // the body failed after changes it must not keep

@@ -35,6 +35,7 @@ struct SpoolJob
     uint64_t FinishedAt = 0;      // FILETIME ticks it finished, kept by its printer (SpoolerHistory.h); 0: not finished
     int64_t QueueKey = 0;         // rising along the queue
     bool Writer = false;          // spooled by a process that holds its document locked while it writes
+    bool HasDocument = true;      // given a document (a job set up by hand may have none)
 };
 
 struct SpoolPrinter

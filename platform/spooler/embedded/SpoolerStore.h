@@ -15,19 +15,45 @@
 //   directory is set.
 // - A file that is not a job store of this spooler, or a damaged one, is
 //   reported on stderr once (file and reason), moved aside, and a new store
-//   is started in its place; nothing is overwritten silently. A state.txt
-//   found when a new store is started is named on stderr and left alone:
-//   no spooler reads one.
+//   is started in its place; nothing is overwritten silently. So is an
+//   empty file where a store was kept before (documents, printed ones,
+//   orphans or a store set aside are there): what a crash in the first
+//   write leaves. A new store is made whole beside the folder's files and
+//   only then put in place, so a crash never leaves an empty one. A
+//   state.txt found when a new store is started is named on stderr and
+//   left alone: no spooler reads one.
+// - Job ids are never used twice in a folder: a store starts, and is
+//   brought at every opening, above the highest id of any document there
+//   (waiting, printed or orphaned) and of any store set aside, so a new
+//   document never overwrites an old one.
+// - At opening, a document that no job refers to (its record lost with a
+//   log that was removed or damaged, or with a store set aside) comes back
+//   as a job, marked "Recovered", when its sidecar (JobSidecar.h) names a
+//   printer of the store; otherwise it is moved to orphans/. Either way it
+//   is reported once, with its size, and never deleted.
+// - A store that cannot be opened is reported once (file and reason) and
+//   its request answers the error that names the cause. A folder or store
+//   the process cannot write (read-only media, another user's folder open
+//   to it, a full disk) is opened for reading: requests that only read
+//   work, and those that change something fail with ERROR_ACCESS_DENIED
+//   or ERROR_DISK_FULL.
 // (Linux layer only.)
 #pragma once
 
+#include "SpoolerFolder.h"
 #include "SpoolerState.h"
 #include "SqliteDatabase.h"
 
 #ifndef _WIN32
 
+#include <set>
 #include <string>
 #include <sys/stat.h>
+
+// Whether a request only reads (a listing) or changes the state. A read
+// needs neither write access nor free space: what it would keep of the
+// devices' progress is kept when it can be, and redone otherwise.
+enum class RequestKind { Read, Change };
 
 class SpoolerStore
 {
@@ -37,13 +63,31 @@ public:
 
     // The state directory; the environment's choice is read on first use.
     const std::string& Directory();
+    // The folder's places and documents (its path is the directory's).
+    const SpoolerFolder& Folder()
+    {
+        m_folder.SetPath(Directory());
+        return m_folder;
+    }
     std::string JobDocumentPath(DWORD jobId) { return Directory() + "/jobs/" + std::to_string(jobId) + ".prn"; }
     std::string PrintedDocumentPath(DWORD jobId) { return Directory() + "/printed/" + std::to_string(jobId) + ".prn"; }
 
     // Begins a request: opens the store when needed and takes its write
     // lock (waiting for other processes). changed tells that the state may
     // differ from what this process last read, so it must be loaded again.
-    DWORD Begin(bool& changed);
+    // A change asked of a store opened for reading tries to open it for
+    // writing again first.
+    DWORD Begin(bool& changed, RequestKind kind = RequestKind::Change);
+    // Whether the store is open for reading only, and why changes fail
+    // (ERROR_ACCESS_DENIED, ERROR_DISK_FULL).
+    bool ReadOnly() const { return m_readOnly; }
+    // Whether the caller owns the state folder (of the last opening).
+    bool CallerOwnsFolder() const { return m_ownsFolder; }
+    // Writes a line on stderr: an event (a store set aside, a document
+    // moved), or a lasting condition (a store that cannot be written),
+    // said once until the store opens soundly again.
+    static void Report(const std::string& line);
+    void ReportOnce(const std::string& line);
     // Reads the whole state (in a request). A store that turns out damaged
     // is set aside and the request goes on with an empty new one.
     DWORD Load(SpoolState& state);
@@ -82,17 +126,38 @@ public:
 
 private:
     DWORD Open();
+    DWORD OpenForReading(DWORD cause, const std::string& why);
     bool CheckStore(std::string& reason);
-    DWORD CreateSchema();
-    void SetAside(const std::string& reason);
+    DWORD CreateSchema(DWORD firstJobId = 1);
+    DWORD CreateStoreFile();
+    bool SetAside(const std::string& reason);
     void KeepFailure(int result);
     DWORD LoadRows(SpoolState& state, std::string& fault);
+
+    // --- At opening (SpoolerRecovery.cpp) ---
+
+    DWORD HighestIdSetAside(const FolderContents& contents);
+    void RecoverEnds();
+    void RecoverAtOpening(const FolderContents& contents);
+    void RecoverDocument(DWORD jobId);
+    void MoveToOrphans(DWORD jobId, const std::string& why);
+    bool FindPrinterId(const std::string& name, DWORD& printerId);
+    int64_t LastQueueKey(DWORD printerId);
 
     std::string DatabasePath() { return Directory() + "/spooler.db"; }
 
     std::string m_directory;   // as set; empty: from the environment
     std::string m_resolved;
+    SpoolerFolder m_folder;
     SqliteDatabase m_database;
+    bool m_readOnly = false;     // opened for reading only
+    DWORD m_readOnlyCause = 0;   // what a change then fails with
+    bool m_ownsFolder = true;
+    bool m_wrote = false;        // the request made a change
+    std::set<std::string> m_reported;
+    int m_checkResult = 0;        // why the check at opening failed
+    int m_checkSystemError = 0;
+    std::string m_checkMessage;
     struct stat m_opened = {};   // the database file as opened
     unsigned m_openForks = 0;    // fork count when it was opened
     int64_t m_dataVersion = -1;  // of the last request, to see other processes' commits

@@ -267,6 +267,7 @@ DWORD SpoolerStore::LoadRows(SpoolState& state, std::string& fault)
             ok &= ParseSubmitted(use.Text(column++).value_or(""), job.Submitted);
             job.PrintingSince = static_cast<uint64_t>(use.Integer(column++));
             job.Writer = use.Integer(column++) != 0;
+            job.HasDocument = use.Integer(column++) != 0;
             job.FinishedAt = static_cast<uint64_t>(use.Integer(column++));
             if (!printer || printer->Id != printerId) {
                 auto found = printerIndex.find(printerId);
@@ -386,7 +387,8 @@ void SpoolerStore::PutJob(DWORD printerId, const SpoolJob& job)
         .Bind(index + 2, SubmittedText(job.Submitted))
         .Bind(index + 3, static_cast<int64_t>(job.PrintingSince))
         .Bind(index + 4, job.Writer ? 1 : 0)
-        .Bind(index + 5, static_cast<int64_t>(job.FinishedAt));
+        .Bind(index + 5, job.HasDocument ? 1 : 0)
+        .Bind(index + 6, static_cast<int64_t>(job.FinishedAt));
     KeepFailure(use.Run());
 }
 

@@ -40,7 +40,9 @@ const char* const MigrationSteps[] = {
     "ALTER TABLE Spooler ADD COLUMN \"PortsSet\" INTEGER NOT NULL DEFAULT 0 CHECK (\"PortsSet\" IN (0, 1));"
     "ALTER TABLE NetworkResources ADD COLUMN \"DelayMs\" INTEGER NOT NULL DEFAULT 0 "
     "CHECK (\"DelayMs\" BETWEEN 0 AND 4294967295);",
-    // version 4: when a job its printer keeps finished
+    // version 4: whether a job has a document, which the spooler checks
+    "ALTER TABLE Jobs ADD COLUMN \"HasDocument\" INTEGER NOT NULL DEFAULT 1 CHECK (\"HasDocument\" IN (0, 1));",
+    // version 5: when a job its printer keeps finished
     "ALTER TABLE Jobs ADD COLUMN \"FinishedAt\" INTEGER NOT NULL DEFAULT 0 CHECK (\"FinishedAt\" >= 0);",
 };
 static_assert(std::size(MigrationSteps) == SchemaVersion, "a schema version of its own for each step");
@@ -73,7 +75,8 @@ std::vector<std::string> FieldColumns(const FieldTable<Owner>& table)
 }
 
 const char* const PrinterExtras[] = {"FoldedName"};
-const char* const JobExtras[] = {"PrinterId", "QueueKey", "Submitted", "PrintingSince", "Writer", "FinishedAt"};
+const char* const JobExtras[] = {"PrinterId", "QueueKey", "Submitted", "PrintingSince", "Writer", "HasDocument",
+                                 "FinishedAt"};
 
 std::vector<std::string> PrinterColumns()
 {

@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <cerrno>
+#include <cstdio>
 
 
 namespace {
@@ -84,10 +85,41 @@ std::optional<std::string> StatementUse::Text(int column) const
     return std::string(static_cast<const char*>(bytes), bytes ? static_cast<size_t>(size) : 0);
 }
 
-int SqliteDatabase::Open(const std::string& path)
+namespace {
+
+// A file name as an SQLite URI: the characters a URI gives a meaning of
+// its own escaped.
+std::string FileUri(const std::string& path, const char* query)
+{
+    std::string uri = "file:";
+    for (unsigned char c : path) {
+        if (c == '%' || c == '?' || c == '#' || c < 0x20 || c >= 0x7F) {
+            char code[4];
+            std::snprintf(code, sizeof code, "%%%02X", c);
+            uri += code;
+        } else {
+            uri += static_cast<char>(c);
+        }
+    }
+    return uri + "?" + query;
+}
+
+} // namespace
+
+int SqliteDatabase::Open(const std::string& path, Mode mode)
 {
     Close();
-    m_lastResult = sqlite3_open_v2(path.c_str(), &m_connection, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    std::string name = path;
+    int flags = SQLITE_OPEN_NOFOLLOW;
+    if (path == ":memory:") {
+        flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    } else if (mode == Mode::ReadWrite) {
+        flags |= SQLITE_OPEN_READWRITE;
+    } else {
+        name = FileUri(path, mode == Mode::ReadOnly ? "mode=ro" : "mode=ro&immutable=1");
+        flags |= SQLITE_OPEN_READONLY | SQLITE_OPEN_URI;
+    }
+    m_lastResult = sqlite3_open_v2(name.c_str(), &m_connection, flags, nullptr);
     if (m_lastResult != SQLITE_OK) {
         Close();
         return m_lastResult;
@@ -149,6 +181,11 @@ int SqliteDatabase::Query(const char* sql, int64_t& value)
         value = use.Integer(0);
     result = use.Run();
     return m_lastResult = result == SQLITE_DONE ? SQLITE_OK : result;
+}
+
+int SqliteDatabase::SystemErrno() const
+{
+    return m_connection ? sqlite3_system_errno(m_connection) : 0;
 }
 
 std::string SqliteDatabase::LastMessage() const

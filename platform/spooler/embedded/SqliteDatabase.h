@@ -71,9 +71,14 @@ public:
     SqliteDatabase& operator=(const SqliteDatabase&) = delete;
     ~SqliteDatabase() { Close(); }
 
-    // Opens (creating) the file; an SQLite result code. A connection that
-    // does not open is closed again.
-    int Open(const std::string& path);
+    // How a file is opened: to read and write (never creating it, never
+    // through a link), to read only (its log read through a shared-memory
+    // file that must exist or be made), or as unchanging (read only, with
+    // no log at all: for media nobody can write).
+    enum class Mode { ReadWrite, ReadOnly, Unchanging };
+    // Opens the file; an SQLite result code. A connection that does not
+    // open is closed again. ":memory:" opens a database of no file.
+    int Open(const std::string& path, Mode mode = Mode::ReadWrite);
     bool IsOpen() const { return m_connection != nullptr; }
     // Closes the connection; also the one a child process inherited across
     // fork, which it must not use: its record of the locks it holds is the
@@ -96,6 +101,8 @@ public:
     // system call that failed in the last Execute (0: none).
     std::string LastMessage() const;
     int LastSystemError() const { return m_systemError; }
+    // The errno of the last system call SQLite saw fail on the connection.
+    int SystemErrno() const;
     int LastResult() const { return m_lastResult; }
 
 private:
