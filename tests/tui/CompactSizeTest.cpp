@@ -6,7 +6,7 @@
 
 namespace {
 
-TEST(CompactSize, fits_the_column_with_the_most_precise_unit_and_never_cuts_the_digits)
+TEST(CompactSize, FitsTheColumnWithTheMostPreciseUnitAndNeverCutsTheDigits)
 {
     struct Case
     {

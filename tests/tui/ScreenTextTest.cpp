@@ -25,7 +25,7 @@ private:
     bool m_set = false;
 };
 
-TEST(ScreenText, decodes_the_locale_with_one_placeholder_cell_per_byte_it_cannot_show)
+TEST(ScreenText, DecodesTheLocaleWithOnePlaceholderCellPerByteItCannotShow)
 {
     struct Case
     {
@@ -58,7 +58,7 @@ TEST(ScreenText, decodes_the_locale_with_one_placeholder_cell_per_byte_it_cannot
     }
 }
 
-TEST(ScreenText, shows_under_c_only_what_the_locale_can_draw)
+TEST(ScreenText, ShowsUnderCOnlyWhatTheLocaleCanDraw)
 {
     LocaleScope locale("C");
     ASSERT_TRUE(locale.Set());
@@ -69,7 +69,7 @@ TEST(ScreenText, shows_under_c_only_what_the_locale_can_draw)
     EXPECT_EQ(EncodeLocaleText(L"a\u00E9"), "a?");
 }
 
-TEST(ScreenText, expands_tabs_to_stops_counted_in_cells)
+TEST(ScreenText, ExpandsTabsToStopsCountedInCells)
 {
     LocaleScope locale("C.UTF-8");
     ASSERT_TRUE(locale.Set());
@@ -90,7 +90,7 @@ TEST(ScreenText, expands_tabs_to_stops_counted_in_cells)
         EXPECT_EQ(ExpandTabs(c.Text, 8), c.Expanded);
 }
 
-TEST(ScreenText, skips_columns_leaving_a_blank_for_a_cut_wide_character)
+TEST(ScreenText, SkipsColumnsLeavingABlankForACutWideCharacter)
 {
     LocaleScope locale("C.UTF-8");
     ASSERT_TRUE(locale.Set());
@@ -115,7 +115,7 @@ TEST(ScreenText, skips_columns_leaving_a_blank_for_a_cut_wide_character)
     }
 }
 
-TEST(ScreenText, keeps_the_end_of_a_text_too_wide_for_its_room)
+TEST(ScreenText, KeepsTheEndOfATextTooWideForItsRoom)
 {
     LocaleScope locale("C.UTF-8");
     ASSERT_TRUE(locale.Set());

@@ -28,7 +28,7 @@ protected:
     ScratchFolder m_folder = ScratchFolder::Unique("viewedfile");
 };
 
-TEST_F(ViewedFileTest, finds_the_same_rows_forward_and_backward)
+TEST_F(ViewedFileTest, FindsTheSameRowsForwardAndBackward)
 {
     struct Case
     {
@@ -79,7 +79,7 @@ TEST_F(ViewedFileTest, finds_the_same_rows_forward_and_backward)
     }
 }
 
-TEST_F(ViewedFileTest, reads_past_four_gigabytes_of_a_sparse_file)
+TEST_F(ViewedFileTest, ReadsPastFourGigabytesOfASparseFile)
 {
     const std::string name = Write("");
     const uint64_t size = 5ull << 30;
@@ -107,7 +107,7 @@ TEST_F(ViewedFileTest, reads_past_four_gigabytes_of_a_sparse_file)
     EXPECT_EQ(file.Read(size - 10, 100), "last line\n");
 }
 
-TEST_F(ViewedFileTest, refuses_a_folder_and_a_missing_file)
+TEST_F(ViewedFileTest, RefusesAFolderAndAMissingFile)
 {
     ViewedFile file;
     EXPECT_FALSE(file.Open(m_folder.Path()));

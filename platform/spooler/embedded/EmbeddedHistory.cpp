@@ -41,20 +41,24 @@ bool EmbeddedSpooler::EndJob(SpoolPrinter& printer, SpoolJob& job, DWORD outcome
 }
 
 // PruneHistory - the limits are read at each end, so a lower one set
-// meanwhile takes effect at the next.
-void EmbeddedSpooler::PruneHistory(SpoolPrinter& printer)
+// meanwhile takes effect at the next. The caller stores the printer
+// (Touch), as the devices call it too.
+void EmbeddedSpooler::PruneHistory(const SpoolPrinter& printer)
 {
-    for (DWORD jobId : JobsPastLimits(printer, CurrentHistoryLimits()))
-        RemoveJobAt(printer, FindJob(printer, jobId));
+    std::vector<SpoolJob> finished;
+    m_store.ReadFinishedJobs(printer.Id, finished);
+    for (DWORD jobId : JobsPastLimits(finished, CurrentHistoryLimits()))
+        RemoveFinishedJob(jobId);
 }
 
 // DropHistory - a printer that no longer keeps printed jobs keeps none of
 // those it had.
-void EmbeddedSpooler::DropHistory(SpoolPrinter& printer)
+void EmbeddedSpooler::DropHistory(const SpoolPrinter& printer)
 {
-    for (size_t index = printer.Jobs.size(); index-- > 0;)
-        if (IsFinished(printer.Jobs[index]))
-            RemoveJobAt(printer, index);
+    std::vector<SpoolJob> finished;
+    m_store.ReadFinishedJobs(printer.Id, finished);
+    for (const SpoolJob& job : finished)
+        RemoveFinishedJob(job.Id);
 }
 
 // RestartFinished - the job prints again where it stands, from the bytes
@@ -80,18 +84,12 @@ DWORD EmbeddedSpooler::RestartFinished(SpoolPrinter& printer, SpoolJob& job)
     return ERROR_SUCCESS;
 }
 
-// RemoveJobAt - the job and its document; an index past the queue is
-// nothing. The caller stores the printer (Touch), as the devices call it
-// too.
-void EmbeddedSpooler::RemoveJobAt(SpoolPrinter& printer, size_t index)
+// RemoveFinishedJob - the job, and its document once the request is kept.
+void EmbeddedSpooler::RemoveFinishedJob(DWORD jobId)
 {
-    if (index >= printer.Jobs.size())
-        return;
-    const DWORD jobId = printer.Jobs[index].Id;
     DiscardDocument(jobId);
     m_store.RemoveJob(jobId);
     m_writing.erase(jobId);
-    printer.Jobs.erase(printer.Jobs.begin() + static_cast<std::ptrdiff_t>(index));
 }
 
 // SetPrinterAttributes - of the attributes only "keep printed documents"

@@ -6,6 +6,7 @@
 #include "EmbeddedSpooler.h"
 
 #include "SpoolerHistory.h"
+
 #include "spooler/SpoolerText.h"
 
 #include <cerrno>
@@ -104,7 +105,7 @@ DWORD EmbeddedSpooler::EndRequest(DWORD error, RequestKind kind)
             AdvancePrinter(*printer);
     for (SpoolerPrinterId id : m_doomed)
         if (SpoolPrinter* printer = FindPrinter(id);
-            printer && !HasLiveJobs(*printer) && (printer->Status & PRINTER_STATUS_PENDING_DELETION))
+            printer && (printer->Status & PRINTER_STATUS_PENDING_DELETION) && !m_store.HasLiveJobs(id))
             RemovePrinter(id);
 
     std::vector<DWORD> discarded;
@@ -134,14 +135,15 @@ void EmbeddedSpooler::Touch(const SpoolPrinter& printer)
 
 // --- Writers -------------------------------------------------------------------
 
-// The jobs being written by some process, as the store says.
+// The jobs being written by some process, as the store says (through an
+// index of those jobs alone).
 void EmbeddedSpooler::FindWriters()
 {
     m_writing.clear();
-    for (const SpoolPrinter& printer : m_state.Printers)
-        for (const SpoolJob& job : printer.Jobs)
-            if (job.Writer)
-                m_writing.emplace(job.Id, printer.Id);
+    std::vector<std::pair<DWORD, DWORD>> writers;
+    m_store.ReadWriters(writers);
+    for (const auto& [jobId, printerId] : writers)
+        m_writing.emplace(jobId, printerId);
 }
 
 // A job whose writer is gone (its process ended, or lost the document)
@@ -157,7 +159,7 @@ void EmbeddedSpooler::MarkAbandonedJobs()
             ++entry;
             continue;
         }
-        const Located target = Locate(printerId, jobId);
+        Located target = Locate(printerId, jobId);
         if (target.Error) {
             entry = m_writing.erase(entry);
             continue;
@@ -167,9 +169,11 @@ void EmbeddedSpooler::MarkAbandonedJobs()
             ++entry;
             continue;
         }
-        SpoolJob& job = *target.Job;
+        SpoolJob& job = target.Job;
         job.Writer = false;
         job.Size = static_cast<DWORD>(std::min<uint64_t>(size, DocumentSizeLimit));
+        if (!IsFinished(job))
+            job.Status = (job.Status & ~JOB_STATUS_SPOOLING) | JOB_STATUS_ERROR;
         m_store.PutJob(target.Printer->Id, job);
         Touch(*target.Printer);
         gone.emplace_back(jobId, printerId);
@@ -180,13 +184,9 @@ void EmbeddedSpooler::MarkAbandonedJobs()
     // are. Done once the writers are walked, as keeping one may drop
     // others past the limits.
     for (auto [jobId, printerId] : gone) {
-        const Located target = Locate(printerId, jobId);
-        if (target.Error || IsFinished(*target.Job))
-            continue;
-        SpoolJob& job = *target.Job;
-        job.Status = (job.Status & ~JOB_STATUS_SPOOLING) | JOB_STATUS_ERROR;
-        if (!EndJob(*target.Printer, job, JOB_STATUS_ERROR))
-            m_store.PutJob(target.Printer->Id, job);
+        Located target = Locate(printerId, jobId);
+        if (!target.Error && !IsFinished(target.Job))
+            EndJob(*target.Printer, target.Job, JOB_STATUS_ERROR);
     }
 }
 

@@ -2,8 +2,6 @@
 
 #ifndef _WIN32
 
-#include <algorithm>
-#include <tuple>
 
 bool KeepsPrintedJobs(const SpoolPrinter& printer)
 {
@@ -13,11 +11,6 @@ bool KeepsPrintedJobs(const SpoolPrinter& printer)
 bool IsFinished(const SpoolJob& job)
 {
     return (job.Status & JOB_STATUS_RETAINED) != 0;
-}
-
-bool HasLiveJobs(const SpoolPrinter& printer)
-{
-    return std::any_of(printer.Jobs.begin(), printer.Jobs.end(), [](const SpoolJob& job) { return !IsFinished(job); });
 }
 
 void FinishJob(SpoolJob& job, DWORD outcome, uint64_t at)
@@ -36,25 +29,18 @@ void ReviveJob(SpoolJob& job)
     job.PrintingSince = 0;
 }
 
-std::vector<DWORD> JobsPastLimits(const SpoolPrinter& printer, const HistoryLimits& limits)
+std::vector<DWORD> JobsPastLimits(const std::vector<SpoolJob>& finished, const HistoryLimits& limits)
 {
-    std::vector<const SpoolJob*> finished;
     uint64_t bytes = 0;
-    for (const SpoolJob& job : printer.Jobs)
-        if (IsFinished(job)) {
-            finished.push_back(&job);
-            bytes += job.Size;
-        }
-    std::sort(finished.begin(), finished.end(), [](const SpoolJob* a, const SpoolJob* b) {
-        return std::tie(a->FinishedAt, a->Id) < std::tie(b->FinishedAt, b->Id);
-    });
+    for (const SpoolJob& job : finished)
+        bytes += job.Size;
     std::vector<DWORD> leaving;
     size_t kept = finished.size();
-    for (const SpoolJob* job : finished) {
+    for (const SpoolJob& job : finished) {
         if (kept <= limits.Jobs && bytes <= limits.Bytes)
             break;
-        leaving.push_back(job->Id);
-        bytes -= job->Size;
+        leaving.push_back(job.Id);
+        bytes -= job.Size;
         --kept;
     }
     return leaving;

@@ -24,9 +24,6 @@ constexpr DWORD FinishedOutcomes = JOB_STATUS_PRINTED | JOB_STATUS_ERROR | JOB_S
 bool KeepsPrintedJobs(const SpoolPrinter& printer);
 bool IsFinished(const SpoolJob& job);
 
-// Whether the printer has a job that is not finished.
-bool HasLiveJobs(const SpoolPrinter& printer);
-
 // Makes a job finished with one of FinishedOutcomes at the time given:
 // its run and spooling are over, its other states cleared.
 void FinishJob(SpoolJob& job, DWORD outcome, uint64_t at);
@@ -35,7 +32,8 @@ void FinishJob(SpoolJob& job, DWORD outcome, uint64_t at);
 void ReviveJob(SpoolJob& job);
 
 // The ids of the finished jobs that leave so that the rest stay within
-// the limits, oldest first (by when they finished, then by id).
-std::vector<DWORD> JobsPastLimits(const SpoolPrinter& printer, const HistoryLimits& limits);
+// the limits: of finished, a printer's finished jobs oldest first (by when
+// they finished, then by id), the first ones.
+std::vector<DWORD> JobsPastLimits(const std::vector<SpoolJob>& finished, const HistoryLimits& limits);
 
 #endif // !_WIN32
