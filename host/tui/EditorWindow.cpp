@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "KeyBar.h"
 #include "ViewerWindow.h"
 
 namespace {

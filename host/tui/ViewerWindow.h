@@ -15,6 +15,3 @@
 // them); pickPlugin, when given, runs the plug-ins menu. False when the
 // file cannot be read.
 bool RunViewer(TerminalUi& ui, ViewerModel& model, const std::string& title, const std::function<void()>& pickPlugin);
-
-// The key bar of a full-screen window: labels for F1..F12 on the bottom row.
-void DrawKeyBar(TerminalScreen& screen, const std::string (&labels)[12]);
