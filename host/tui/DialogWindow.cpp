@@ -117,8 +117,13 @@ void DialogWindow::Layout()
         PlaceItems(width);
         if (pass == 1 || m_focus < 0)
             break;
+        // In view is what of the item the user looks at: a field up to its
+        // cursor, any other item whole.
         const Place& focused = m_places[m_focus];
-        const int right = focused.X + std::max(1, focused.Width) + 1;
+        int extent = std::max(1, focused.Width) + 1;
+        if (IsField(m_focus))
+            extent = std::max(1, std::min(extent, m_cursor[m_focus] - m_scroll[m_focus] + 2));
+        const int right = focused.X + extent;
         if (focused.X < 0)
             m_scrollX += focused.X;
         else if (right > screen.Width())

@@ -454,13 +454,16 @@ TEST_F(TerminalInputTest, ADialogLargerThanTheScreenIsFittedAndScrolled)
 
     tui.Keys({"Tab", "S-F7"});
     ASSERT_TRUE(tui.WaitFor("Add a printer")) << tui.Screen();
-    // Tab on until the focus is on the port's "(?)" button: it is in view.
+    // The port's "(?)" button lies past the right edge at first; Tab on
+    // until the focus is on it: it is in view, the left edge marked.
+    EXPECT_EQ(tui.Screen().find("(?)"), std::string::npos) << tui.Screen();
     bool shown = false;
     for (int tabs = 0; tabs < 12 && !shown; ++tabs) {
         tui.Keys({"Tab"});
         shown = tui.WaitFor("(?)", false, std::chrono::seconds(1));
     }
     EXPECT_TRUE(shown) << tui.Screen();
+    EXPECT_NE(tui.Screen().find("\n<"), std::string::npos) << tui.Screen();
     tui.Keys({"Escape"});
     ASSERT_TRUE(tui.WaitFor("Add a printer", true)) << tui.Screen();
 }
