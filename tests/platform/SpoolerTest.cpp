@@ -227,7 +227,7 @@ TEST_F(Spooler, OpenPrinterFindsByNameAndGrantsOnlyWhatThePrinterAllows)
         {"unknown data type", "Laser", true, "BOGUS", PRINTER_ACCESS_USE, ERROR_INVALID_DATATYPE},
         {"unknown printer", "Nowhere", false, nullptr, 0, ERROR_INVALID_PRINTER_NAME},
         {"empty name", "", false, nullptr, 0, ERROR_INVALID_PRINTER_NAME},
-        {"no name", nullptr, false, nullptr, 0, ERROR_INVALID_PRINTER_NAME},
+        {"no name: the print server", nullptr, false, nullptr, 0, ERROR_SUCCESS},
     };
     for (const Case& test : cases) {
         PrinterHolder printer;

@@ -494,6 +494,8 @@ TEST_F(TerminalHostTest, FollowsAResizeAndQuitsRestoringTheTerminal)
     ASSERT_TRUE(tui.WaitFor("11Plugin  12Ctrl")) << tui.Screen();
     EXPECT_NE(tui.Screen().find("Office Laser"), std::string::npos);
     tui.Keys({"F10"});
+    ASSERT_TRUE(tui.WaitFor("Do you want to quit")) << tui.Screen();
+    tui.Keys({"y"});
     ASSERT_TRUE(tui.WaitFor("host ended: 0")) << tui.Screen();
     EXPECT_EQ(tui.Screen().find("Office Laser"), std::string::npos) << tui.Screen();
 }

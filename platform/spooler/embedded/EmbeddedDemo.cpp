@@ -141,11 +141,13 @@ std::vector<NetworkResource> DemoNetwork()
         {2, RESOURCETYPE_PRINT, RESOURCEDISPLAYTYPE_SHARE, share, 0, "\\\\PRINTSERVER\\Plotter", "Large format, A0"},
         {2, RESOURCETYPE_PRINT, RESOURCEDISPLAYTYPE_SHARE, share, 0, "\\\\PRINTSERVER\\Colour", "Colour laser"},
         {2, RESOURCETYPE_DISK, RESOURCEDISPLAYTYPE_SHARE, share, 0, "\\\\PRINTSERVER\\Drivers", "Printer drivers"},
-        {1, RESOURCETYPE_ANY, RESOURCEDISPLAYTYPE_SERVER, container, 0, "\\\\FILESERVER", nullptr},
-        {6, RESOURCETYPE_DISK, RESOURCEDISPLAYTYPE_SHARE, share, 0, "\\\\FILESERVER\\Archive", nullptr},
-        {6, RESOURCETYPE_PRINT, RESOURCEDISPLAYTYPE_SHARE, share, 0, "\\\\FILESERVER\\Labels", "Label printer"},
+        // The slow server comes before the last one, so that Esc while it is
+        // read stops the scan at the next.
         {1, RESOURCETYPE_ANY, RESOURCEDISPLAYTYPE_SERVER, container, 2000, "\\\\ARCHIVE", "Slow to answer"},
-        {9, RESOURCETYPE_PRINT, RESOURCEDISPLAYTYPE_SHARE, share, 0, "\\\\ARCHIVE\\Old Laser", "In the cellar"},
+        {6, RESOURCETYPE_PRINT, RESOURCEDISPLAYTYPE_SHARE, share, 0, "\\\\ARCHIVE\\Old Laser", "In the cellar"},
+        {1, RESOURCETYPE_ANY, RESOURCEDISPLAYTYPE_SERVER, container, 0, "\\\\FILESERVER", nullptr},
+        {8, RESOURCETYPE_DISK, RESOURCEDISPLAYTYPE_SHARE, share, 0, "\\\\FILESERVER\\Archive", nullptr},
+        {8, RESOURCETYPE_PRINT, RESOURCEDISPLAYTYPE_SHARE, share, 0, "\\\\FILESERVER\\Labels", "Label printer"},
     };
     std::vector<NetworkResource> network;
     for (const Demo& node : demo) {
