@@ -341,7 +341,8 @@ TEST_F(TerminalInputTest, ButtonsAndCheckBoxesAnswerTheirHotKeys)
     tui.Keys({"Home", "Down", "Enter"});
     ASSERT_TRUE(tui.WaitFor("Inventory.csv")) << tui.Screen();
 
-    // The confirmation's Yes and No: N keeps the job, y cancels it.
+    // The confirmation's Yes and No: N keeps the job, y cancels it (the
+    // demo printers keep printed documents: the job stays, cancelled).
     struct Answer
     {
         const char* Key;
@@ -352,7 +353,7 @@ TEST_F(TerminalInputTest, ButtonsAndCheckBoxesAnswerTheirHotKeys)
         ASSERT_TRUE(tui.WaitFor("[ Yes ] [ No ]")) << tui.Screen();
         tui.Keys({answer.Key});
         ASSERT_TRUE(tui.WaitFor("[ Yes ] [ No ]", true)) << answer.Key << "\n" << tui.Screen();
-        EXPECT_TRUE(tui.WaitFor("Quarterly report", !answer.Kept, std::chrono::seconds(5)))
+        EXPECT_TRUE(tui.WaitFor("Cancelled", answer.Kept, std::chrono::seconds(5)))
             << answer.Key << "\n" << tui.Screen();
     }
 
