@@ -181,6 +181,24 @@ protected:
         }
     }
 
+    // The log of another state folder's store, left as a crash leaves it:
+    // its printer has this store's name, its jobs this store's ids, and
+    // their documents other names and bytes.
+    std::string ForeignLog()
+    {
+        const std::string own = m_directory;
+        m_directory = m_root + "/other";
+        fs::remove_all(m_directory);
+        EXPECT_TRUE(PlatformSpoolerSetDirectory(m_directory.c_str()));
+        AddPrinters({"Laser"}, PRINTER_STATUS_PAUSED);
+        PrintHere({"other-1", "other-2"});
+        Reload();
+        PrintInChild({"other-3", "other-4", "other-5", "other-6"});
+        const std::string log = ReadFile(m_directory + "/spooler.db-wal");
+        m_directory = own;
+        return log;
+    }
+
     // A fresh state folder for a case of a table.
     void StartCase(int number)
     {
@@ -231,6 +249,8 @@ TEST_F(SpoolerRecovery, JobsOnlyTheLostLogKnewComeBackAsJobsFromTheirSidecars)
         {"the shared memory garbled",
          [](const std::string&, const std::string& shm) { WriteFile(shm, std::string(32768, '\x33')); }, false},
         {"the shared memory removed", [](const std::string&, const std::string& shm) { fs::remove(shm); }, false},
+        {"the log of another store", [&](const std::string& wal, const std::string&) { WriteFile(wal, ForeignLog()); },
+         true},
     };
     int number = 0;
     for (const Case& test : cases) {
@@ -239,11 +259,21 @@ TEST_F(SpoolerRecovery, JobsOnlyTheLostLogKnewComeBackAsJobsFromTheirSidecars)
         Reload();   // the first two are in the store itself
         for (const Acknowledged& ack : PrintInChild({"logged-1", "logged-2", "logged-3"}))
             acknowledged.push_back(ack);
-        ASSERT_TRUE(fs::exists(m_directory + "/spooler.db-wal")) << test.Name;
-        test.Fault(m_directory + "/spooler.db-wal", m_directory + "/spooler.db-shm");
+        const std::string wal = m_directory + "/spooler.db-wal";
+        ASSERT_TRUE(fs::exists(wal)) << test.Name;
+        test.Fault(wal, m_directory + "/spooler.db-shm");
+        const std::string faulty = ReadFile(wal);
 
         const std::string reports = NextProcessReports();
         ExpectAllQueued(acknowledged, reports, test.Name);
+        // Only this store's jobs, by their own names.
+        EXPECT_EQ(ListJobs("Laser").size(), acknowledged.size()) << test.Name;
+        if (Contains(test.Name, "another store")) {
+            // Said with the file and the reason, and kept as it came.
+            EXPECT_TRUE(Contains(reports, "Quillet spooler: " + wal + ": the log of another job store (store ")) << reports;
+            EXPECT_TRUE(Contains(reports, "; moved aside as " + wal + ".foreign and not read")) << reports;
+            EXPECT_EQ(ReadFile(wal + ".foreign"), faulty);
+        }
         if (test.Loses)
             EXPECT_TRUE(Contains(reports, "recovered as job")) << test.Name << ": " << reports;
         else

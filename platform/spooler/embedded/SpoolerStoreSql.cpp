@@ -42,6 +42,10 @@ const char* const MigrationSteps[] = {
     "CHECK (\"DelayMs\" BETWEEN 0 AND 4294967295);",
     // version 4: whether a job has a document, which the spooler checks
     "ALTER TABLE Jobs ADD COLUMN \"HasDocument\" INTEGER NOT NULL DEFAULT 1 CHECK (\"HasDocument\" IN (0, 1));",
+    // version 5: the store's identity, and a count of its write transactions
+    // that makes each of them rewrite the row (see SpoolerIdentity.cpp)
+    "ALTER TABLE Spooler ADD COLUMN \"StoreId\" INTEGER NOT NULL DEFAULT 0;"
+    "ALTER TABLE Spooler ADD COLUMN \"Commits\" INTEGER NOT NULL DEFAULT 0;",
 };
 static_assert(std::size(MigrationSteps) == SchemaVersion, "a schema version of its own for each step");
 
@@ -116,6 +120,9 @@ std::string Upsert(const char* table, const std::vector<std::string>& columns)
            ") ON CONFLICT (\"Id\") DO UPDATE SET " + updates;
 }
 
+// Spooler is made first, so that its one row is on page 2 in every store:
+// a log brought from another store then rewrites this store's row with its
+// own identity, and is found out (SpoolerIdentity.cpp).
 std::string CreateTables()
 {
     std::string printers = "CREATE TABLE Printers (\"Id\" INTEGER PRIMARY KEY CHECK (\"Id\" BETWEEN 1 AND 4294967295)";
