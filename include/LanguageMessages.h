@@ -200,7 +200,11 @@
     X(CalibrationNoneSetNote, 156, "%d")                                                             \
     X(CalibrationTooLargeNote, 157, "%d")                                                            \
     /* The calibration page: the note under the grid when cells stand in for control bytes. */       \
-    X(CalibrationControlNote, 158, "")
+    X(CalibrationControlNote, 158, "")                                                               \
+    /* Printer properties: whether the printer is the system's default, and its two answers. */     \
+    X(PrinterDefaultProperty, 159, "")                                                               \
+    X(PrinterIsDefaultValue, 160, "")                                                                \
+    X(PrinterIsNotDefaultValue, 161, "")
 
 // A language message by its role.
 enum class Msg : int32_t

@@ -132,7 +132,9 @@ void WritePropertyLine(HANDLE file, const char* label, const char* value)
 
 // WritePrinterProperties - the device mode, security descriptor,
 // attributes and the start and until times mean nothing as text and are
-// left out. Text values are written as the spooler gives them.
+// left out. Text values are written as the spooler gives them. Whether the
+// printer is the default is the item's read-only attribute, as the printer
+// list set it.
 void WritePrinterProperties(const PanelItem& item, HANDLE file)
 {
     PrinterHandle printer;
@@ -160,6 +162,10 @@ void WritePrinterProperties(const PanelItem& item, HANDLE file)
     WriteTextLine(file, Msg::PrinterStatusProperty, LangString(PrinterStatusMessage(info.Status)));
     WriteNumberLine(file, Msg::PrinterJobsProperty, info.cJobs);
     WriteNumberLine(file, Msg::PrinterPagesPerMinuteProperty, info.AveragePPM);
+    // The list's own mark, so the view says what the panel's row shows.
+    const bool isDefault = (item.Attributes & FileAttributeReadOnly) != 0;
+    WriteTextLine(file, Msg::PrinterDefaultProperty,
+                  LangString(isDefault ? Msg::PrinterIsDefaultValue : Msg::PrinterIsNotDefaultValue));
 }
 
 // WriteJobProperties - as for a printer; the times of a job are left out

@@ -2,7 +2,9 @@
 #include "PrintCommands.h"
 
 #include <fstream>
+#include <new>
 #include <sstream>
+#include <stdexcept>
 #include <vector>
 
 #include "spooler/SpoolerControl.h"
@@ -33,10 +35,20 @@ bool ReadWholeFile(const std::string& name, std::string& bytes, std::string& fai
 {
     if (!CheckRegularFile(name, failure))
         return false;
-    std::ifstream file(name, std::ios::binary);
-    std::ostringstream contents;
-    contents << file.rdbuf();
-    bytes = contents.str();
+    // A file too large for memory is a failed command, not the end of the
+    // host.
+    try {
+        std::ifstream file(name, std::ios::binary);
+        std::ostringstream contents;
+        contents << file.rdbuf();
+        bytes = contents.str();
+    } catch (const std::bad_alloc&) {
+        failure = "not enough memory to read " + name;
+        return false;
+    } catch (const std::length_error&) {
+        failure = "not enough memory to read " + name;
+        return false;
+    }
     return true;
 }
 

@@ -242,7 +242,7 @@ private:
     void GiveListBack(PanelModel& panel);
     void ReadPanel(PanelModel& panel);
     void RedrawPanel(PanelModel& panel);
-    void SortItems(HANDLE panel, int32_t sortMode, std::vector<PanelItem>& items);
+    void SortItems(HANDLE panel, int32_t sortMode, const PanelItem* items, std::vector<int32_t>& order);
     void ClosePanel(PanelModel& panel);
     void HostHandlesKey(PanelModel& panel, int32_t key, uint32_t controlState);
 

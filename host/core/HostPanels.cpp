@@ -95,11 +95,15 @@ void HostCore::ReadPanel(PanelModel& panel)
         panel.SetSortMode(panel.Info.StartSortMode);
     if (result != 0) {
         panel.SetPluginList(items, count);
-        std::vector<PanelItem> sorted(items, items + (items != nullptr && count > 0 ? count : 0));
-        SortItems(handle, panel.SortMode(), sorted);
-        panel.ShowPluginItems(sorted.data(), static_cast<int32_t>(sorted.size()), addUpItem);
+        // The order is sorted, not the items: the panel's copy of them is
+        // its only one, made once in that order.
+        std::vector<int32_t> order(items != nullptr && count > 0 ? static_cast<size_t>(count) : 0);
+        for (size_t index = 0; index < order.size(); ++index)
+            order[index] = static_cast<int32_t>(index);
+        SortItems(handle, panel.SortMode(), items, order);
+        panel.ShowPluginItems(items, order, addUpItem);
     } else {
-        panel.ShowPluginItems(nullptr, 0, addUpItem);
+        panel.ShowPluginItems(nullptr, {}, addUpItem);
     }
 }
 
@@ -107,8 +111,8 @@ void HostCore::ReadPanel(PanelModel& panel)
 // mode: the plug-in's Compare decides first; where it answers -2 the
 // host's own order holds (names for mode 1, descriptions for mode 8, both
 // ignoring case; equal items keep the plug-in's order). Mode 0 keeps the
-// plug-in's order altogether.
-void HostCore::SortItems(HANDLE panel, int32_t sortMode, std::vector<PanelItem>& items)
+// plug-in's order altogether. order holds indexes into items.
+void HostCore::SortItems(HANDLE panel, int32_t sortMode, const PanelItem* items, std::vector<int32_t>& order)
 {
     if (sortMode <= 0)
         return;
@@ -117,11 +121,13 @@ void HostCore::SortItems(HANDLE panel, int32_t sortMode, std::vector<PanelItem>&
             return strcasecmp(first.Description ? first.Description : "", second.Description ? second.Description : "");
         return strcasecmp(first.Name, second.Name);
     };
-    std::stable_sort(items.begin(), items.end(), [&](const PanelItem& first, const PanelItem& second) {
-        int32_t order = Plugin().Compare(panel, &first, &second, static_cast<uint32_t>(sortMode));
-        if (order == -2)
-            order = hostOrder(first, second);
-        return order < 0;
+    std::stable_sort(order.begin(), order.end(), [&](int32_t firstIndex, int32_t secondIndex) {
+        const PanelItem& first = items[firstIndex];
+        const PanelItem& second = items[secondIndex];
+        int32_t result = Plugin().Compare(panel, &first, &second, static_cast<uint32_t>(sortMode));
+        if (result == -2)
+            result = hostOrder(first, second);
+        return result < 0;
     });
 }
 

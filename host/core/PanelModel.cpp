@@ -194,17 +194,19 @@ void PanelModel::Detach()
     Info = PanelInfoRecord();
 }
 
-void PanelModel::ShowPluginItems(const PanelItem* items, int32_t count, bool addUpItem)
+void PanelModel::ShowPluginItems(const PanelItem* items, const std::vector<int32_t>& order, bool addUpItem)
 {
     const std::string currentName = m_current < ItemCount() ? ItemName(m_current) : std::string();
     const int32_t currentIndex = m_current;
-    m_items.clear();
+    // The old list goes before the new one is made, which takes the room it
+    // needs at once: never two lists, nor one grown by doubling.
+    m_items = std::vector<PanelItem>();
+    m_items.reserve((items != nullptr ? order.size() : 0) + (addUpItem ? 1 : 0));
     if (addUpItem)
         m_items.push_back(UpItem());
-    for (int32_t i = 0; items != nullptr && i < count; ++i) {
-        PanelItem item = items[i];
-        item.Flags &= ~PanelItemSelected;
-        m_items.push_back(item);
+    for (size_t i = 0; items != nullptr && i < order.size(); ++i) {
+        m_items.push_back(items[order[i]]);
+        m_items.back().Flags &= ~PanelItemSelected;
     }
     m_current = 0;
     for (int32_t i = 0; i < ItemCount(); ++i) {
@@ -224,14 +226,13 @@ void PanelModel::SetPluginList(PanelItem* items, int32_t count)
 
 void PanelModel::FillSnapshot(PanelSnapshot& snapshot)
 {
-    m_snapshotItems = m_items;
     m_snapshotSelection = Selection();
     std::memset(&snapshot, 0, sizeof(snapshot));
     snapshot.StructSize = sizeof(PanelSnapshot);
     snapshot.IsPluginPanel = IsPlugin() ? 1 : 0;
     snapshot.Visible = 1;
-    snapshot.Items = m_snapshotItems.empty() ? nullptr : m_snapshotItems.data();
-    snapshot.ItemCount = static_cast<int32_t>(m_snapshotItems.size());
+    snapshot.Items = m_items.empty() ? nullptr : m_items.data();
+    snapshot.ItemCount = static_cast<int32_t>(m_items.size());
     snapshot.SelectedItems = m_snapshotSelection.empty() ? nullptr : m_snapshotSelection.data();
     snapshot.SelectedCount = static_cast<int32_t>(m_snapshotSelection.size());
     snapshot.CurrentItem = m_current;

@@ -105,10 +105,10 @@ public:
     // Shows the plug-in's panel here; the file panel comes back at Detach.
     void Attach(HANDLE plugin);
     void Detach();
-    // Takes the plug-in's list (the host keeps copies of the records; their
-    // texts stay the plug-in's). The cursor stays on the item of the same
-    // name when there is one.
-    void ShowPluginItems(const PanelItem* items, int32_t count, bool addUpItem);
+    // Takes the plug-in's list in that order of its indexes (the host keeps
+    // one copy of the records, made here; their texts stay the plug-in's).
+    // The cursor stays on the item of the same name when there is one.
+    void ShowPluginItems(const PanelItem* items, const std::vector<int32_t>& order, bool addUpItem);
     // The list the plug-in gave last, to be handed back to FreeFindData.
     PanelItem* PluginList() const { return m_pluginList; }
     int32_t PluginListCount() const { return m_pluginListCount; }
@@ -117,12 +117,13 @@ public:
     PanelInfoRecord Info;   // the last description (plug-in panels)
 
     // Fills the host's snapshot; the item arrays it points at stay valid
-    // until the next call or the next change of the items.
+    // until the next call or the next change of the items. Its items are
+    // the panel's own (a listing is not copied again for it), so they show
+    // the marks made since, as the host's panel does.
     void FillSnapshot(PanelSnapshot& snapshot);
 
 private:
     std::vector<PanelItem> m_items;
-    std::vector<PanelItem> m_snapshotItems;
     std::vector<PanelItem> m_snapshotSelection;
     std::string m_directory;
     int32_t m_current = 0;

@@ -3,10 +3,103 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cwchar>
 
+#include "ScreenText.h"
 #include "ViewerWindow.h"
 
 namespace {
+
+constexpr int TabWidth = 8;
+
+// One character of a line as the editor shows it: its bytes in the line,
+// the character (the placeholder for a byte the locale does not decode,
+// a blank for a tab), its first cell and how many cells it takes (a tab
+// up to the next stop, as the viewer shows it).
+struct Glyph
+{
+    int32_t Byte, Length;
+    wchar_t Character;
+    int32_t Column, Cells;
+};
+
+// The line's characters in the locale's encoding, laid out in cells.
+std::vector<Glyph> LayOut(const std::string& line)
+{
+    std::vector<Glyph> glyphs;
+    std::mbstate_t state = {};
+    int32_t column = 0;
+    for (size_t at = 0; at < line.size();) {
+        wchar_t character = 0;
+        size_t used = std::mbrtowc(&character, line.data() + at, line.size() - at, &state);
+        if (used == static_cast<size_t>(-1) || used == static_cast<size_t>(-2) || used == 0) {
+            state = std::mbstate_t();
+            character = used == 0 ? ControlCharacter : PlaceholderCharacter;
+            used = 1;
+        }
+        Glyph glyph = {static_cast<int32_t>(at), static_cast<int32_t>(used), character, column, 0};
+        if (character == L'\t') {
+            glyph.Character = L' ';
+            glyph.Cells = TabWidth - column % TabWidth;
+        } else {
+            if (!IsShowable(character))
+                glyph.Character = character < 0x20 || (character >= 0x7F && character < 0xA0) ? ControlCharacter
+                                                                                               : PlaceholderCharacter;
+            glyph.Cells = CellWidth(glyph.Character);
+        }
+        column += glyph.Cells;
+        glyphs.push_back(glyph);
+        at += used;
+    }
+    return glyphs;
+}
+
+int32_t CellsOf(const std::vector<Glyph>& glyphs)
+{
+    return glyphs.empty() ? 0 : glyphs.back().Column + glyphs.back().Cells;
+}
+
+// The cell of a byte position; past the line's end one cell a position.
+int32_t ColumnOf(const std::string& line, int32_t position)
+{
+    const std::vector<Glyph> glyphs = LayOut(line);
+    for (const Glyph& glyph : glyphs)
+        if (position < glyph.Byte + glyph.Length)
+            return glyph.Column;
+    return CellsOf(glyphs) + std::max(0, position - static_cast<int32_t>(line.size()));
+}
+
+// The byte position of the character that holds the cell.
+int32_t PositionAtColumn(const std::string& line, int32_t column)
+{
+    const std::vector<Glyph> glyphs = LayOut(line);
+    for (const Glyph& glyph : glyphs)
+        if (column < glyph.Column + glyph.Cells)
+            return glyph.Byte;
+    return static_cast<int32_t>(line.size()) + std::max(0, column - CellsOf(glyphs));
+}
+
+// The position after the character at position, and the one before.
+int32_t NextPosition(const std::string& line, int32_t position)
+{
+    for (const Glyph& glyph : LayOut(line))
+        if (position < glyph.Byte + glyph.Length)
+            return glyph.Byte + glyph.Length;
+    return position + 1;
+}
+
+int32_t PreviousPosition(const std::string& line, int32_t position)
+{
+    if (position > static_cast<int32_t>(line.size()))
+        return position - 1;
+    int32_t previous = 0;
+    for (const Glyph& glyph : LayOut(line)) {
+        if (glyph.Byte >= position)
+            break;
+        previous = glyph.Byte;
+    }
+    return previous;
+}
 
 struct Position
 {
@@ -50,11 +143,13 @@ void Editor::KeepInView()
         state.TopScreenLine = state.CurLine;
     if (state.CurLine >= state.TopScreenLine + state.WindowSizeY)
         state.TopScreenLine = state.CurLine - state.WindowSizeY + 1;
-    if (state.CurPos < state.LeftPos)
-        state.LeftPos = state.CurPos;
-    if (state.CurPos >= state.LeftPos + state.WindowSizeX)
-        state.LeftPos = state.CurPos - state.WindowSizeX + 1;
-    state.CurTabPos = state.CurPos;
+    // The cursor's cell, tabs expanded, is what must be in view.
+    const int32_t column = ColumnOf(Line(), state.CurPos);
+    if (column < state.LeftPos)
+        state.LeftPos = column;
+    if (column >= state.LeftPos + state.WindowSizeX)
+        state.LeftPos = column - state.WindowSizeX + 1;
+    state.CurTabPos = column;
     state.TotalLines = static_cast<int32_t>(m_model.Lines.size());
 }
 
@@ -70,21 +165,22 @@ void Editor::Draw()
     screen.Fill(0, 0, screen.Width(), screen.Height(), Paint::Viewer);
     char place[64];
     std::snprintf(place, sizeof(place), "  %s  Line %d/%zu  Col %d", state.BlockType ? "Block" : "", state.CurLine + 1,
-                  m_model.Lines.size(), state.CurPos + 1);
+                  m_model.Lines.size(), state.CurTabPos + 1);
     const std::string placeText = place;
     const int room = std::max(0, screen.Width() - static_cast<int>(placeText.size()));
-    std::string name = m_model.FileName.substr(0, room);
-    screen.Put(0, 0, Paint::ViewerStatus, name + std::string(room - name.size(), ' ') + placeText, screen.Width(), true);
+    screen.PutWide(0, 0, Paint::ViewerStatus, KeepEnd(DecodeLocaleText(m_model.FileName), room), room, true);
+    screen.Put(room, 0, Paint::ViewerStatus, placeText, screen.Width() - room, true);
     for (int row = 0; row < state.WindowSizeY; ++row) {
         const int32_t number = state.TopScreenLine + row;
         if (number >= static_cast<int32_t>(m_model.Lines.size()))
             break;
         const std::string& line = m_model.Lines[number];
         const int y = 1 + row;
-        std::string shown = state.LeftPos < static_cast<int32_t>(line.size()) ? line.substr(state.LeftPos) : "";
-        // One cell a character, so that the cursor column is the text's.
-        std::replace(shown.begin(), shown.end(), '\t', ' ');
-        screen.Put(0, y, Paint::Viewer, shown, screen.Width());
+        const std::vector<Glyph> glyphs = LayOut(line);
+        std::wstring shown;
+        for (const Glyph& glyph : glyphs)
+            shown.append(glyph.Character == L' ' ? static_cast<size_t>(glyph.Cells) : 1, glyph.Character);
+        screen.PutWide(0, y, Paint::Viewer, SkipColumns(shown, state.LeftPos), screen.Width());
         if (state.BlockType == 0 || number >= static_cast<int32_t>(m_model.Selection.size()))
             continue;
         const auto [start, end] = m_model.Selection[number];
@@ -92,16 +188,22 @@ void Editor::Draw()
             continue;
         // To the end of the line (-1) takes one more cell for the line end.
         const int32_t stop = end < 0 ? static_cast<int32_t>(line.size()) + 1 : end;
-        for (int32_t column = std::max(start, state.LeftPos); column < stop; ++column) {
-            const int x = column - state.LeftPos;
-            if (x >= screen.Width())
-                break;
-            screen.Put(x, y, Paint::EditorBlock, column < static_cast<int32_t>(line.size()) ? line.substr(column, 1) : " ");
+        for (const Glyph& glyph : glyphs) {
+            const int x = glyph.Column - state.LeftPos;
+            if (glyph.Byte < start || glyph.Byte >= stop || x < 0 || x >= screen.Width())
+                continue;
+            screen.PutWide(x, y, Paint::EditorBlock, std::wstring(glyph.Character == L' ' ? glyph.Cells : 1, glyph.Character),
+                           glyph.Cells);
+        }
+        for (int32_t position = std::max(start, static_cast<int32_t>(line.size())); position < stop; ++position) {
+            const int x = CellsOf(glyphs) + position - static_cast<int32_t>(line.size()) - state.LeftPos;
+            if (x >= 0 && x < screen.Width())
+                screen.Put(x, y, Paint::EditorBlock, " ");
         }
     }
     const std::string labels[12] = {"Help", "", "", "", "", "", "", "", "", "Quit", "Plugin", ""};
     DrawKeyBar(screen, labels);
-    screen.ShowCursor(state.CurPos - state.LeftPos, 1 + state.CurLine - state.TopScreenLine);
+    screen.ShowCursor(state.CurTabPos - state.LeftPos, 1 + state.CurLine - state.TopScreenLine);
 }
 
 bool Editor::Move(const TerminalKey& key)
@@ -109,6 +211,11 @@ bool Editor::Move(const TerminalKey& key)
     EditorState& state = m_model.State;
     const int32_t lines = static_cast<int32_t>(m_model.Lines.size());
     const int32_t page = std::max(1, state.WindowSizeY - 1);
+    // Up and down keep the cursor's cell, as a tab or a wide character
+    // makes the same cell another position on another line.
+    const int32_t column = ColumnOf(Line(), state.CurPos);
+    const bool vertical = key.Code == VirtualKey::Up || key.Code == VirtualKey::Down || key.Code == VirtualKey::PageUp ||
+                          key.Code == VirtualKey::PageDown;
     switch (key.Code) {
     case VirtualKey::Up:
         state.CurLine = std::max(0, state.CurLine - 1);
@@ -118,14 +225,14 @@ bool Editor::Move(const TerminalKey& key)
         break;
     case VirtualKey::Left:
         if (state.CurPos > 0) {
-            --state.CurPos;
+            state.CurPos = PreviousPosition(Line(), state.CurPos);
         } else if (state.CurLine > 0) {
             --state.CurLine;
             state.CurPos = static_cast<int32_t>(Line().size());
         }
         break;
     case VirtualKey::Right:
-        ++state.CurPos;
+        state.CurPos = NextPosition(Line(), state.CurPos);
         break;
     case VirtualKey::Home:
         state.CurPos = 0;
@@ -142,6 +249,8 @@ bool Editor::Move(const TerminalKey& key)
     default:
         return false;
     }
+    if (vertical)
+        state.CurPos = PositionAtColumn(Line(), column);
     return true;
 }
 
@@ -152,8 +261,10 @@ void Editor::Type(const TerminalKey& key)
     if (state.CurPos > static_cast<int32_t>(line.size()))
         line.append(state.CurPos - line.size(), ' ');
     if (key.IsText()) {
-        line.insert(line.begin() + state.CurPos, m_ui.Screen().FromWide(key.Character));
-        ++state.CurPos;
+        // Typed text in the locale's encoding, as the file's text is shown.
+        const std::string typed = EncodeLocaleText(std::wstring(1, key.Character));
+        line.insert(state.CurPos, typed);
+        state.CurPos += static_cast<int32_t>(typed.size());
     } else if (key.Is(VirtualKey::Enter)) {
         const std::string rest = line.substr(state.CurPos);
         line.erase(state.CurPos);
@@ -162,7 +273,9 @@ void Editor::Type(const TerminalKey& key)
         state.CurPos = 0;
     } else if (key.Is(VirtualKey::Backspace)) {
         if (state.CurPos > 0) {
-            line.erase(--state.CurPos, 1);
+            const int32_t previous = PreviousPosition(line, state.CurPos);
+            line.erase(previous, state.CurPos - previous);
+            state.CurPos = previous;
         } else if (state.CurLine > 0) {
             const std::string joined = line;
             m_model.Lines.erase(m_model.Lines.begin() + state.CurLine);
@@ -172,7 +285,7 @@ void Editor::Type(const TerminalKey& key)
         }
     } else if (key.Is(VirtualKey::Delete)) {
         if (state.CurPos < static_cast<int32_t>(line.size())) {
-            line.erase(state.CurPos, 1);
+            line.erase(state.CurPos, NextPosition(line, state.CurPos) - state.CurPos);
         } else if (state.CurLine + 1 < static_cast<int32_t>(m_model.Lines.size())) {
             line += m_model.Lines[state.CurLine + 1];
             m_model.Lines.erase(m_model.Lines.begin() + state.CurLine + 1);

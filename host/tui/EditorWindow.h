@@ -1,7 +1,10 @@
 // The host's small editor over the core's editor model: the cursor keys
 // move, characters are typed in, Enter splits a line and Backspace and Del
 // join them, Shift with the cursor keys marks a stream block (any other key
-// drops it). F11 opens the plug-ins menu; Esc and F10 leave.
+// drops it). Text shows in the locale's encoding with tabs to the next
+// multiple of eight, as the viewer shows it; the cursor moves by whole
+// characters, and up and down keep its cell. F11 opens the plug-ins menu;
+// Esc and F10 leave.
 #pragma once
 
 #include <functional>

@@ -24,9 +24,12 @@ bool ListDirectory(const std::string& directory, std::vector<PanelItem>& items)
             continue;
         if (S_ISDIR(status.st_mode))
             folders.push_back(PanelModel::FileItem(name, 0, FileAttributeDirectory));
-        else
-            files.push_back(PanelModel::FileItem(
-                name, static_cast<uint32_t>(std::min<long long>(status.st_size, 0xFFFFFFFFLL)), 0));
+        else {
+            // The whole size, past 4 GB too, as the high and low words.
+            const uint64_t size = static_cast<uint64_t>(std::max<off_t>(0, status.st_size));
+            files.push_back(PanelModel::FileItem(name, static_cast<uint32_t>(size), 0));
+            files.back().SizeHigh = static_cast<uint32_t>(size >> 32);
+        }
     }
     auto byName = [](const PanelItem& first, const PanelItem& second) { return std::strcmp(first.Name, second.Name) < 0; };
     std::sort(folders.begin(), folders.end(), byName);

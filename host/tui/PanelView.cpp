@@ -6,6 +6,9 @@
 #include <sstream>
 #include <vector>
 
+#include "CompactSize.h"
+#include "ScreenText.h"
+
 namespace {
 
 struct Column
@@ -68,13 +71,19 @@ std::vector<Column> ColumnsOf(const std::string& types, const std::string& width
     return columns;
 }
 
+wchar_t ReadOnlyMark(const TerminalScreen& screen)
+{
+    return screen.DrawsUnicode() ? static_cast<wchar_t>(0x2713) : L'*';
+}
+
 std::string CellText(const PanelItem& item, const std::string& type, int width)
 {
     const bool isUp = std::strcmp(item.Name, "..") == 0;
     if (type == "N")
         return item.Name;
     if (type == "S") {
-        std::string text = isUp ? "Up" : (item.Attributes & FileAttributeDirectory) ? "Folder" : std::to_string(item.SizeLow);
+        const uint64_t size = static_cast<uint64_t>(item.SizeHigh) << 32 | item.SizeLow;
+        std::string text = isUp ? "Up" : (item.Attributes & FileAttributeDirectory) ? "Folder" : CompactSize(size, width);
         if (static_cast<int>(text.size()) < width)
             text = std::string(width - text.size(), ' ') + text;
         return text;
@@ -84,7 +93,7 @@ std::string CellText(const PanelItem& item, const std::string& type, int width)
     if (type == "O")
         return item.Owner != nullptr ? item.Owner : "";
     if (type == "LN") {
-        std::string text = std::to_string(item.NumberOfLinks);
+        std::string text = CompactSize(item.NumberOfLinks, width);
         if (static_cast<int>(text.size()) < width)
             text = std::string(width - text.size(), ' ') + text;
         return text;
@@ -92,18 +101,27 @@ std::string CellText(const PanelItem& item, const std::string& type, int width)
     return "";
 }
 
+// DrawRow - names on a file panel are the file system's, in the locale's
+// encoding; a plug-in's texts are in the console code page. An item with
+// the read-only attribute (the plug-in's default printer) has a mark in
+// the last cell of its name.
 void DrawRow(TerminalScreen& screen, const std::vector<Column>& columns, int x, int y, const PanelItem* item,
-             Paint paint, bool titles)
+             Paint paint, bool titles, bool localeNames)
 {
     for (size_t c = 0; c < columns.size(); ++c) {
         const Column& column = columns[c];
         std::string text = titles ? column.Title : (item != nullptr ? CellText(*item, column.Type, column.Width) : "");
         if (titles && static_cast<int>(text.size()) < column.Width)
             text = std::string((column.Width - text.size()) / 2, ' ') + text;
-        screen.Put(x, y, paint, text, column.Width, true);
+        if (!titles && localeNames && column.Type == "N")
+            screen.PutLocaleText(x, y, paint, text, column.Width, true);
+        else
+            screen.Put(x, y, paint, text, column.Width, true);
+        if (!titles && item != nullptr && column.Type == "N" && (item->Attributes & FileAttributeReadOnly))
+            screen.Put(x + column.Width - 1, y, paint, ReadOnlyMark(screen));
         x += column.Width;
         if (c + 1 < columns.size()) {
-            screen.Put(x, y, titles ? Paint::Panel : paint, static_cast<wchar_t>(0x2502));
+            screen.Put(x, y, titles ? Paint::Panel : paint, screen.VerticalLineCharacter());
             ++x;
         }
     }
@@ -137,13 +155,14 @@ void DrawPanel(TerminalScreen& screen, PanelModel& panel, const PanelArea& area,
 
     const std::string title =
         panel.IsPlugin() ? panel.Info.PanelTitle.value_or(panel.Info.CurDir.value_or("")) : panel.Directory();
-    std::string shown = " " + title + " ";
-    if (static_cast<int>(shown.size()) > inner)
-        shown = shown.substr(shown.size() - inner);
-    screen.Put(area.X + 1 + (inner - static_cast<int>(shown.size())) / 2, area.Y, active ? Paint::PanelTitle : Paint::Panel,
-               shown);
+    // A file panel's folder is the file system's, in the locale's encoding.
+    std::wstring shown = L" " + (panel.IsPlugin() ? screen.ToWide(title) : DecodeLocaleText(title)) + L" ";
+    while (TextWidth(shown) > inner)
+        shown.erase(0, 1);
+    screen.PutWide(area.X + 1 + (inner - TextWidth(shown)) / 2, area.Y, active ? Paint::PanelTitle : Paint::Panel,
+                   shown);
 
-    DrawRow(screen, columns, area.X + 1, area.Y + 1, nullptr, Paint::PanelColumnTitle, true);
+    DrawRow(screen, columns, area.X + 1, area.Y + 1, nullptr, Paint::PanelColumnTitle, true, false);
 
     const int rows = area.ItemRows();
     int top = panel.Top();
@@ -156,14 +175,14 @@ void DrawPanel(TerminalScreen& screen, PanelModel& panel, const PanelArea& area,
         const int index = panel.Top() + row;
         const int y = area.Y + 2 + row;
         if (index >= panel.ItemCount()) {
-            DrawRow(screen, columns, area.X + 1, y, nullptr, Paint::Panel, false);
+            DrawRow(screen, columns, area.X + 1, y, nullptr, Paint::Panel, false, false);
             continue;
         }
         const bool cursor = active && index == panel.Current();
         const bool marked = panel.IsSelected(index);
         const Paint paint = cursor ? (marked ? Paint::PanelCursorSelected : Paint::PanelCursor)
                                    : (marked ? Paint::PanelSelected : Paint::Panel);
-        DrawRow(screen, columns, area.X + 1, y, &panel.Item(index), paint, false);
+        DrawRow(screen, columns, area.X + 1, y, &panel.Item(index), paint, false, !panel.IsPlugin());
     }
 
     // The status line under a separator: the current item's fields of the
@@ -176,8 +195,11 @@ void DrawPanel(TerminalScreen& screen, PanelModel& panel, const PanelArea& area,
         const std::vector<Column> status = ColumnsOf(statusTypes, statusWidths, nullptr, inner);
         int x = area.X + 1;
         for (const Column& column : status) {
-            screen.Put(x, statusY, Paint::Panel, CellText(panel.Item(panel.Current()), column.Type, column.Width),
-                       column.Width, true);
+            const std::string text = CellText(panel.Item(panel.Current()), column.Type, column.Width);
+            if (!panel.IsPlugin() && column.Type == "N")
+                screen.PutLocaleText(x, statusY, Paint::Panel, text, column.Width, true);
+            else
+                screen.Put(x, statusY, Paint::Panel, text, column.Width, true);
             x += column.Width + 1;
         }
     }

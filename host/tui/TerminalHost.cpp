@@ -3,11 +3,14 @@
 #include "TerminalHost.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <stdexcept>
 #include <strings.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "DialogWindow.h"
@@ -17,10 +20,13 @@
 #include "MenuWindow.h"
 #include "MessageWindow.h"
 #include "PanelView.h"
+#include "ScreenText.h"
 #include "ViewerWindow.h"
 
 namespace {
 
+// The largest file the editor opens: it holds the whole text as lines.
+constexpr uint64_t LargestEditedFile = 16u << 20;
 constexpr uint32_t WarningFlag = 1;
 constexpr uint32_t AutomaticHotKeys = 4;
 constexpr int32_t OpenFromPluginsMenu = 1;
@@ -379,7 +385,15 @@ void TerminalHost::ShowNotice(const std::string& title, const std::string& text)
 {
     MessageRequest request;
     request.Title = title;
-    request.Text = {text};
+    // A line of its own for each part, so a long file name wraps alone.
+    request.Text.clear();
+    for (size_t start = 0;;) {
+        const size_t end = text.find('\n', start);
+        request.Text.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
     request.Buttons = {"OK"};
     RunMessageBox(m_ui, request);
 }
@@ -402,30 +416,57 @@ void TerminalHost::CopyToOtherPanel()
     m_core.SwitchPanels();
 }
 
+// ViewFile - the viewer reads what it shows, so no size is too large; an
+// allocation that fails on the way is reported, not the end of the host.
 void TerminalHost::ViewFile(const std::string& path)
 {
     ViewerModel& viewer = m_core.Viewer();
     viewer = ViewerModel();
     viewer.Open = true;
     viewer.FileName = path;
-    if (!RunViewer(m_ui, viewer, path, [this]() { PickFromMenu(false); }))
-        ShowNotice("View", "The file " + path + " cannot be read.");
+    try {
+        if (!RunViewer(m_ui, viewer, DecodeLocaleText(path), [this]() { PickFromMenu(false); }))
+            ShowNotice("View", "The file " + path + " cannot be read: " + std::strerror(errno) + ".");
+    } catch (const std::bad_alloc&) {
+        ShowNotice("View", "There is not enough memory to view " + path + ".");
+    } catch (const std::length_error&) {
+        ShowNotice("View", "There is not enough memory to view " + path + ".");
+    }
     viewer.Open = false;
 }
 
+// EditFile - the editor holds the whole text, so a file above its limit is
+// refused (the viewer shows it), and memory that runs out while the text
+// is read is reported.
 void TerminalHost::EditFile(const std::string& path)
 {
+    struct stat status = {};
+    if (stat(path.c_str(), &status) == 0 && static_cast<uint64_t>(status.st_size) > LargestEditedFile) {
+        ShowNotice("Edit", path + "\nis larger than " + std::to_string(LargestEditedFile >> 20) +
+                               " MiB: too large to edit.\nF3 views it.");
+        return;
+    }
     std::ifstream file(path, std::ios::binary);
     if (!file) {
         ShowNotice("Edit", "The file " + path + " cannot be read.");
         return;
     }
-    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     EditorModel& editor = m_core.Editor();
-    editor = EditorModel();
+    try {
+        const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        editor = EditorModel();
+        editor.Lines = EditorLinesOf(bytes);
+    } catch (const std::bad_alloc&) {
+        editor = EditorModel();
+        ShowNotice("Edit", "There is not enough memory to edit " + path + ".");
+        return;
+    } catch (const std::length_error&) {
+        editor = EditorModel();
+        ShowNotice("Edit", "There is not enough memory to edit " + path + ".");
+        return;
+    }
     editor.Open = true;
     editor.FileName = path;
-    editor.Lines = EditorLinesOf(bytes);
     editor.State.EditorId = 1;
     editor.State.TableNum = -1;
     editor.ClearBlock();
@@ -549,7 +590,15 @@ int32_t TerminalHost::PresentViewer(const char* fileName, const char* title, int
     ViewerModel shown;
     shown.Open = true;
     shown.FileName = fileName != nullptr ? fileName : "";
-    const bool viewed = RunViewer(m_ui, shown, title != nullptr ? title : shown.FileName, nullptr);
+    // The plug-in's title is in the console code page, a file name without
+    // one the file system's.
+    bool viewed = false;
+    try {
+        viewed = RunViewer(m_ui, shown, title != nullptr ? m_screen.ToWide(title) : DecodeLocaleText(shown.FileName),
+                           nullptr);
+    } catch (const std::bad_alloc&) {
+    } catch (const std::length_error&) {
+    }
     m_ui.RedrawAll();
     return viewed ? 1 : 0;
 }

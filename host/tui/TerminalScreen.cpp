@@ -6,6 +6,7 @@
 
 #include "Curses.h"
 #include "PlatformControl.h"
+#include "ScreenText.h"
 
 struct ScreenArea
 {
@@ -60,13 +61,6 @@ void UsePaint(Paint paint)
     attrset(attributes);
 }
 
-void PutCharacter(int x, int y, const cchar_t* character)
-{
-    if (x < 0 || y < 0 || x >= COLS || y >= LINES)
-        return;
-    mvadd_wch(y, x, character);
-}
-
 } // namespace
 
 TerminalScreen::TerminalScreen()
@@ -82,6 +76,19 @@ TerminalScreen::TerminalScreen()
                             : character;
     }
     m_table[0x20] = L' ';
+
+    // Lines as box characters where the locale encodes them (UTF-8), else
+    // in ASCII: the terminal's alternate character set is not to be relied
+    // on under every locale and terminal (tmux shows it as letters).
+    if (LocaleIsUtf8()) {
+        m_singleLines = {0x2500, 0x2502, 0x250C, 0x2510, 0x2514, 0x2518, 0x255F, 0x2562};
+        m_doubleLines = {0x2550, 0x2551, 0x2554, 0x2557, 0x255A, 0x255D, 0x255F, 0x2562};
+        m_drawsUnicode = true;
+    } else {
+        m_singleLines = {L'-', L'|', L'+', L'+', L'+', L'+', L'+', L'+'};
+        m_doubleLines = m_singleLines;
+        m_drawsUnicode = false;
+    }
 
     initscr();
     g_sessionOpen = 1;
@@ -133,6 +140,10 @@ void TerminalScreen::Put(int x, int y, Paint paint, const std::string& text, int
     PutWide(x, y, paint, ToWide(text), width, pad);
 }
 
+// PutWide - each character takes the cells its width gives, combining
+// marks join the character before them, and what the locale cannot show
+// takes one cell as the placeholder; a wide character the edge would cut
+// leaves a blank instead.
 void TerminalScreen::PutWide(int x, int y, Paint paint, const std::wstring& text, int width, bool pad)
 {
     if (y < 0 || y >= LINES)
@@ -142,17 +153,37 @@ void TerminalScreen::PutWide(int x, int y, Paint paint, const std::wstring& text
     if (width >= 0 && width < room)
         room = width;
     int column = 0;
-    for (; column < room && column < static_cast<int>(text.size()); ++column) {
-        if (x + column < 0)
-            continue;
-        wchar_t characters[2] = {text[column], 0};
-        cchar_t cell;
-        setcchar(&cell, characters, A_NORMAL, 0, nullptr);
-        mvadd_wch(y, x + column, &cell);
+    size_t at = 0;
+    while (at < text.size() && column < room) {
+        wchar_t characters[CCHARW_MAX + 1] = {};
+        characters[0] = IsShowable(text[at]) ? text[at] : PlaceholderCharacter;
+        const int cells = CellWidth(characters[0]);
+        ++at;
+        if (cells == 0)
+            continue;      // a combining mark with nothing before it
+        int marks = 1;
+        for (; at < text.size() && CellWidth(text[at]) == 0 && IsShowable(text[at]); ++at)
+            if (marks < CCHARW_MAX)
+                characters[marks++] = text[at];
+        if (column + cells > room) {
+            characters[0] = L' ';
+            characters[1] = 0;
+        }
+        if (x + column >= 0) {
+            cchar_t cell;
+            setcchar(&cell, characters, A_NORMAL, 0, nullptr);
+            mvadd_wch(y, x + column, &cell);
+        }
+        column += column + cells > room ? 1 : cells;
     }
     for (; pad && column < room; ++column)
         if (x + column >= 0)
             mvaddch(y, x + column, ' ');
+}
+
+void TerminalScreen::PutLocaleText(int x, int y, Paint paint, const std::string& text, int width, bool pad)
+{
+    PutWide(x, y, paint, DecodeLocaleText(text), width, pad);
 }
 
 void TerminalScreen::Put(int x, int y, Paint paint, wchar_t character)
@@ -174,35 +205,30 @@ void TerminalScreen::Frame(int x, int y, int width, int height, Paint paint, boo
     if (width < 2 || height < 2)
         return;
     UsePaint(paint);
-    const cchar_t* horizontal = doubleLines ? WACS_D_HLINE : WACS_HLINE;
-    const cchar_t* vertical = doubleLines ? WACS_D_VLINE : WACS_VLINE;
+    const LineCharacters& lines = doubleLines ? m_doubleLines : m_singleLines;
     for (int column = 1; column < width - 1; ++column) {
-        PutCharacter(x + column, y, horizontal);
-        PutCharacter(x + column, y + height - 1, horizontal);
+        PutLineCharacter(x + column, y, lines.Horizontal);
+        PutLineCharacter(x + column, y + height - 1, lines.Horizontal);
     }
     for (int row = 1; row < height - 1; ++row) {
-        PutCharacter(x, y + row, vertical);
-        PutCharacter(x + width - 1, y + row, vertical);
+        PutLineCharacter(x, y + row, lines.Vertical);
+        PutLineCharacter(x + width - 1, y + row, lines.Vertical);
     }
-    PutCharacter(x, y, doubleLines ? WACS_D_ULCORNER : WACS_ULCORNER);
-    PutCharacter(x + width - 1, y, doubleLines ? WACS_D_URCORNER : WACS_URCORNER);
-    PutCharacter(x, y + height - 1, doubleLines ? WACS_D_LLCORNER : WACS_LLCORNER);
-    PutCharacter(x + width - 1, y + height - 1, doubleLines ? WACS_D_LRCORNER : WACS_LRCORNER);
+    PutLineCharacter(x, y, lines.TopLeft);
+    PutLineCharacter(x + width - 1, y, lines.TopRight);
+    PutLineCharacter(x, y + height - 1, lines.BottomLeft);
+    PutLineCharacter(x + width - 1, y + height - 1, lines.BottomRight);
 }
 
 void TerminalScreen::HorizontalLine(int x, int y, int width, Paint paint, bool joinDouble)
 {
     UsePaint(paint);
     for (int column = 0; column < width; ++column)
-        PutCharacter(x + column, y, WACS_HLINE);
+        PutLineCharacter(x + column, y, m_singleLines.Horizontal);
     if (joinDouble && width >= 2) {
         // The double frame's sides meet the single line.
-        static const wchar_t left[] = {0x255F, 0}, right[] = {0x2562, 0};
-        cchar_t cell;
-        setcchar(&cell, left, A_NORMAL, 0, nullptr);
-        PutCharacter(x, y, &cell);
-        setcchar(&cell, right, A_NORMAL, 0, nullptr);
-        PutCharacter(x + width - 1, y, &cell);
+        PutLineCharacter(x, y, m_singleLines.JoinLeft);
+        PutLineCharacter(x + width - 1, y, m_singleLines.JoinRight);
     }
 }
 
@@ -210,7 +236,17 @@ void TerminalScreen::VerticalLine(int x, int y, int height, Paint paint)
 {
     UsePaint(paint);
     for (int row = 0; row < height; ++row)
-        PutCharacter(x, y + row, WACS_VLINE);
+        PutLineCharacter(x, y + row, m_singleLines.Vertical);
+}
+
+void TerminalScreen::PutLineCharacter(int x, int y, wchar_t character)
+{
+    if (x < 0 || y < 0 || x >= COLS || y >= LINES)
+        return;
+    const wchar_t characters[2] = {character, 0};
+    cchar_t cell;
+    setcchar(&cell, characters, A_NORMAL, 0, nullptr);
+    mvadd_wch(y, x, &cell);
 }
 
 void TerminalScreen::ShowCursor(int x, int y)

@@ -62,6 +62,9 @@ public:
     // at width columns (padded with blanks to width when pad).
     void Put(int x, int y, Paint paint, const std::string& text, int width = -1, bool pad = false);
     void PutWide(int x, int y, Paint paint, const std::wstring& text, int width = -1, bool pad = false);
+    // Text in the locale's encoding (names from the file system, the text
+    // of files), cut and padded as Put does.
+    void PutLocaleText(int x, int y, Paint paint, const std::string& text, int width = -1, bool pad = false);
     void Fill(int x, int y, int width, int height, Paint paint);
     // A frame of single or double lines around the rectangle.
     void Frame(int x, int y, int width, int height, Paint paint, bool doubleLines);
@@ -70,6 +73,10 @@ public:
     void HorizontalLine(int x, int y, int width, Paint paint, bool joinDouble);
     void VerticalLine(int x, int y, int height, Paint paint);
     void Put(int x, int y, Paint paint, wchar_t character);
+    // The single vertical line, as Frame draws it.
+    wchar_t VerticalLineCharacter() const { return m_singleLines.Vertical; }
+    // Whether lines and marks beyond ASCII are drawn (a UTF-8 locale).
+    bool DrawsUnicode() const { return m_drawsUnicode; }
 
     void ShowCursor(int x, int y);
     void HideCursor();
@@ -89,5 +96,15 @@ public:
     char FromWide(wchar_t character) const;
 
 private:
+    // The characters of one kind of line: sides, corners, and the single
+    // line's ends where it meets a double frame.
+    struct LineCharacters
+    {
+        wchar_t Horizontal, Vertical, TopLeft, TopRight, BottomLeft, BottomRight, JoinLeft, JoinRight;
+    };
+    void PutLineCharacter(int x, int y, wchar_t character);
+
     wchar_t m_table[256];
+    LineCharacters m_singleLines = {}, m_doubleLines = {};
+    bool m_drawsUnicode = false;
 };

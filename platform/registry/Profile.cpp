@@ -3,7 +3,8 @@
 //
 // The one entry there is, "device" of the section "windows", names the
 // default printer as "name,winspool,port". Any other entry gives the
-// default text, as a missing WIN.INI entry does.
+// default text, as a missing WIN.INI entry does, and so do the keys of a
+// section that is not there.
 
 #include "kernel/ExceptionErrors.h"
 #include "spooler/SpoolerBackend.h"
@@ -82,6 +83,10 @@ WINBASEAPI DWORD WINAPI GetProfileStringA(LPCSTR section, LPCSTR key, LPCSTR def
                 else if (strcasecmp(entry.Section.c_str(), section) == 0)
                     names.push_back(entry.Key);
             }
+            // A section that is not there lists nothing: Windows gives the
+            // default text instead, blanks and all, as one text.
+            if (section != nullptr && names.empty())
+                return CopyText(defaultText ? defaultText : "", buffer, size);
             return CopyList(names, buffer, size);
         }
 

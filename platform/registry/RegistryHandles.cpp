@@ -2,6 +2,7 @@
 // (RegistryHandles.h).
 #include "RegistryHandles.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace Registry {
@@ -34,31 +35,29 @@ LSTATUS ResolveKey(RegistryStore& store, HKEY handle, OpenKey& key)
 }
 
 // SplitSubKey: a subkey path into its names. Null or empty is no name (the
-// key itself); one trailing backslash is allowed. Fails with
-// ERROR_BAD_PATHNAME on a leading backslash or an empty name inside.
+// key itself). As Windows NT's registry reads a path, a run of backslashes
+// between names is one separator and those at the end are allowed. Fails
+// with ERROR_BAD_PATHNAME on a leading backslash, ERROR_INVALID_PARAMETER on
+// a name longer than the limit.
 LSTATUS SplitSubKey(LPCSTR subKey, std::vector<std::string>& names)
 {
     names.clear();
     if (!subKey || !*subKey)
         return ERROR_SUCCESS;
-    std::string path(subKey);
+    const std::string path(subKey);
     if (path[0] == '\\')
         return ErrorBadPathname;
-    if (path.back() == '\\')
-        path.pop_back();
     size_t start = 0;
-    for (;;) {
-        const size_t slash = path.find('\\', start);
-        const std::string name = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
-        if (name.empty())
-            return ErrorBadPathname;
-        if (name.size() > MaxKeyNameLength)
+    while (start < path.size()) {
+        const size_t slash = std::min(path.find('\\', start), path.size());
+        if (slash - start > MaxKeyNameLength)
             return ERROR_INVALID_PARAMETER;
-        names.push_back(name);
-        if (slash == std::string::npos)
-            return ERROR_SUCCESS;
-        start = slash + 1;
+        names.push_back(path.substr(start, slash - start));
+        start = path.find_first_not_of('\\', slash);
+        if (start == std::string::npos)
+            break;
     }
+    return ERROR_SUCCESS;
 }
 
 } // namespace

@@ -497,6 +497,9 @@ DWORD EnumJobs(HANDLE printer, DWORD firstJob, DWORD count, DWORD level, LPBYTE 
         return error;
     if (!IsJobLevel(level))
         return ERROR_INVALID_LEVEL;
+    // Level 2, the panel's, is packed by the back-end as it reads the queue.
+    if (level == 2)
+        return handle->Backend->PackJobs(handle->Printer, firstJob, count, {JobLayout, buffer, size, needed, returned});
     return handle->Backend->ListJobs(handle->Printer, firstJob, count,
                                     CopyJobsToCaller(level, buffer, size, needed, returned));
 }

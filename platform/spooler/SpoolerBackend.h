@@ -11,6 +11,7 @@
 // Every request answers a Win32 error code, ERROR_SUCCESS when it worked.
 #pragma once
 
+#include "SpoolerRecordPacker.h"
 #include "Win32.h"
 #include "kernel/ExceptionErrors.h"
 
@@ -48,6 +49,16 @@ struct SpoolerDocumentRequest
 using PrinterRecordSink = std::function<DWORD(const PRINTER_INFO_2A* records, size_t count)>;
 using JobRecordSink = std::function<DWORD(const JOB_INFO_2A* records, size_t count)>;
 using NameListSink = std::function<DWORD(const char* const* names, size_t count)>;
+
+// A caller's buffer that a listing is packed into, as CopyRecords packs it.
+struct RecordTarget
+{
+    const RecordLayout& Layout;
+    LPBYTE Buffer;
+    DWORD Size;
+    LPDWORD Needed;
+    LPDWORD Returned;   // may be null
+};
 
 // One document being spooled: StartDocPrinterA creates it, EndDocPrinter
 // ends it. Writes may be buffered; EndPage and End make them stored.
@@ -91,6 +102,16 @@ public:
 
     // Jobs first to first + count - 1 of the queue, in queue order.
     virtual DWORD ListJobs(SpoolerPrinterId printer, DWORD first, DWORD count, const JobRecordSink& sink) = 0;
+    // The same jobs packed into the caller's buffer. This one lists them and
+    // copies the list; a back-end that reads its queue row by row packs the
+    // rows as they come instead, so that the listing is never held twice.
+    virtual DWORD PackJobs(SpoolerPrinterId printer, DWORD first, DWORD count, const RecordTarget& target)
+    {
+        return ListJobs(printer, first, count, [&target](const JOB_INFO_2A* records, size_t listed) {
+            return CopyRecords(target.Layout, records, listed, target.Buffer, target.Size, target.Needed,
+                               target.Returned);
+        });
+    }
     virtual DWORD GetJob(SpoolerPrinterId printer, DWORD jobId, const JobRecordSink& sink) = 0;
     // JOB_CONTROL_* commands, with the caller's right to them checked.
     virtual DWORD ControlJob(SpoolerPrinterId printer, DWORD jobId, DWORD command, const SpoolerCaller& caller) = 0;

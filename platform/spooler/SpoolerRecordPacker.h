@@ -52,27 +52,32 @@ inline uint64_t MeasureRecords(const RecordLayout& layout, const void* records, 
     return total;
 }
 
+// Writes one record at target and its texts at texts, which moves past
+// them.
+inline void PackRecord(const RecordLayout& layout, const void* record, BYTE* target, BYTE*& texts)
+{
+    std::memcpy(target, record, layout.Size);
+    for (size_t field = 0; field < layout.TextCount; ++field) {
+        const char* text = RecordText(record, layout.TextOffsets[field]);
+        char* copy = nullptr;
+        if (text) {
+            size_t length = std::strlen(text) + 1;
+            std::memcpy(texts, text, length);
+            copy = reinterpret_cast<char*>(texts);
+            texts += length;
+        }
+        std::memcpy(target + layout.TextOffsets[field], &copy, sizeof copy);
+    }
+}
+
 // Writes count records at buffer and their texts after the last record.
 // The buffer must hold MeasureRecords bytes; nothing beyond is touched.
 inline void PackRecords(const RecordLayout& layout, const void* records, size_t count, BYTE* buffer)
 {
     BYTE* texts = buffer + layout.Size * count;
     const BYTE* source = static_cast<const BYTE*>(records);
-    for (size_t index = 0; index < count; ++index, source += layout.Size) {
-        BYTE* target = buffer + layout.Size * index;
-        std::memcpy(target, source, layout.Size);
-        for (size_t field = 0; field < layout.TextCount; ++field) {
-            const char* text = RecordText(source, layout.TextOffsets[field]);
-            char* copy = nullptr;
-            if (text) {
-                size_t length = std::strlen(text) + 1;
-                std::memcpy(texts, text, length);
-                copy = reinterpret_cast<char*>(texts);
-                texts += length;
-            }
-            std::memcpy(target + layout.TextOffsets[field], &copy, sizeof copy);
-        }
-    }
+    for (size_t index = 0; index < count; ++index, source += layout.Size)
+        PackRecord(layout, source, buffer + layout.Size * index, texts);
 }
 
 // The Win32 protocol of the enumerations and Get calls: needed gets the

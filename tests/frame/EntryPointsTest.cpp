@@ -84,7 +84,7 @@ protected:
 constexpr uint32_t Untouched = 0xEEEEEEEE;
 constexpr uint32_t SystemIdentifier = 'Q' | ('l' << 8) | ('e' << 16) | (static_cast<uint32_t>('t') << 24);
 
-TEST_F(EntryPointsTest, each_host_loads_its_own_copy_of_the_library)
+TEST_F(EntryPointsTest, EachHostLoadsItsOwnCopyOfTheLibrary)
 {
     const std::string path = Host().Options().PluginPath;
     EXPECT_TRUE(PluginLibrary::IsLoaded(path));
@@ -93,7 +93,7 @@ TEST_F(EntryPointsTest, each_host_loads_its_own_copy_of_the_library)
     // Restart and the fixture's end check that every copy went away.
 }
 
-TEST_F(EntryPointsTest, registration_writes_the_system_identifier_only_on_hosts_from_1_70)
+TEST_F(EntryPointsTest, RegistrationWritesTheSystemIdentifierOnlyOnHostsFrom170)
 {
     struct Case
     {
@@ -121,7 +121,7 @@ TEST_F(EntryPointsTest, registration_writes_the_system_identifier_only_on_hosts_
     }
 }
 
-TEST_F(EntryPointsTest, registration_offers_one_entry_in_each_menu_and_the_prn_prefix)
+TEST_F(EntryPointsTest, RegistrationOffersOneEntryInEachMenuAndThePrnPrefix)
 {
     const HostRegistration registration = Host().PluginInfo(Poisoned());
 
@@ -141,7 +141,7 @@ TEST_F(EntryPointsTest, registration_offers_one_entry_in_each_menu_and_the_prn_p
     EXPECT_EQ(std::string(registration.PluginMenuStrings[0]), TextOf(Host(), Msg::PluginTitle));
 }
 
-TEST_F(EntryPointsTest, the_disks_menu_entry_follows_the_interface_settings)
+TEST_F(EntryPointsTest, TheDisksMenuEntryFollowsTheInterfaceSettings)
 {
     WriteInterfaceSetting("Add to disks menu", "1");
     WriteInterfaceSetting("Disks menu number", "5");
@@ -155,7 +155,7 @@ TEST_F(EntryPointsTest, the_disks_menu_entry_follows_the_interface_settings)
     EXPECT_EQ(std::string(registration.DisksMenuStrings[0]), TextOf(Host(), Msg::PluginTitle));
 }
 
-TEST_F(EntryPointsTest, the_settings_are_read_under_the_hosts_root_key)
+TEST_F(EntryPointsTest, TheSettingsAreReadUnderTheHostsRootKey)
 {
     WriteInterfaceSetting("Add to disks menu", "1");
     HostOptions options;
@@ -164,7 +164,7 @@ TEST_F(EntryPointsTest, the_settings_are_read_under_the_hosts_root_key)
     EXPECT_EQ(static_cast<uint32_t>(Host().PluginInfo(Poisoned()).DisksMenuStringsNumber), Untouched);
 }
 
-TEST_F(EntryPointsTest, the_plugins_menu_opens_the_panel_or_nothing_when_cancelled)
+TEST_F(EntryPointsTest, ThePluginsMenuOpensThePanelOrNothingWhenCancelled)
 {
     Host().AnswerMenu(0);
     const HANDLE panel = Host().OpenPlugin(1);
@@ -181,7 +181,7 @@ TEST_F(EntryPointsTest, the_plugins_menu_opens_the_panel_or_nothing_when_cancell
     EXPECT_EQ(PanelCommandCodes(), std::vector<int32_t>{PanelGetSnapshot});
 }
 
-TEST_F(EntryPointsTest, the_bare_prefix_opens_the_panel_at_the_printer_level)
+TEST_F(EntryPointsTest, TheBarePrefixOpensThePanelAtThePrinterLevel)
 {
     const HANDLE panel = Host().OpenFromCommandLine("");
     ASSERT_NE(panel, INVALID_HANDLE_VALUE);
@@ -191,7 +191,7 @@ TEST_F(EntryPointsTest, the_bare_prefix_opens_the_panel_at_the_printer_level)
     EXPECT_EQ(Host().ActivePanel().Info.Format, "prn");
 }
 
-TEST_F(EntryPointsTest, command_line_prints_on_an_empty_panel_open_nothing)
+TEST_F(EntryPointsTest, CommandLinePrintsOnAnEmptyPanelOpenNothing)
 {
     WriteInterfaceSetting("Open after cmd print", "1");
     Restart(HostOptions());
@@ -204,7 +204,7 @@ TEST_F(EntryPointsTest, command_line_prints_on_an_empty_panel_open_nothing)
     }
 }
 
-TEST_F(EntryPointsTest, a_request_from_a_plugin_panel_is_refused_with_a_warning)
+TEST_F(EntryPointsTest, ARequestFromAPluginPanelIsRefusedWithAWarning)
 {
     ASSERT_NE(Host().OpenFromCommandLine(""), INVALID_HANDLE_VALUE);
     Host().ClearRecords();
@@ -222,7 +222,7 @@ TEST_F(EntryPointsTest, a_request_from_a_plugin_panel_is_refused_with_a_warning)
     EXPECT_TRUE(Host().ActivePanel().IsPlugin()) << "the plug-in panel stays as it was";
 }
 
-TEST_F(EntryPointsTest, closing_gives_the_panel_the_view_mode_it_had_before)
+TEST_F(EntryPointsTest, ClosingGivesThePanelTheViewModeItHadBefore)
 {
     WriteInterfaceSetting("View mode", "4");
     Restart(HostOptions());
@@ -243,7 +243,7 @@ TEST_F(EntryPointsTest, closing_gives_the_panel_the_view_mode_it_had_before)
     EXPECT_EQ(last.Panel, panel);
 }
 
-TEST_F(EntryPointsTest, a_failure_inside_open_plugin_is_reported_and_opens_nothing)
+TEST_F(EntryPointsTest, AFailureInsideOpenPluginIsReportedAndOpensNothing)
 {
     Host().AnswerMessageBox(0);
     PlatformFailHeapAllocation(1);
@@ -261,7 +261,7 @@ TEST_F(EntryPointsTest, a_failure_inside_open_plugin_is_reported_and_opens_nothi
     EXPECT_FALSE(Host().ActivePanel().IsPlugin());
 }
 
-TEST_F(EntryPointsTest, every_record_size_starts_and_opens_without_reaching_beyond_the_record)
+TEST_F(EntryPointsTest, EveryRecordSizeStartsAndOpensWithoutReachingBeyondTheRecord)
 {
     for (int32_t size : {324, 332, 336, 364, 372, 400}) {
         SCOPED_TRACE("record size " + std::to_string(size));

@@ -136,7 +136,7 @@ private:
 
 using Names = std::vector<std::string>;
 
-TEST_F(OpenPluginTest, command_line_prints_what_its_text_names)
+TEST_F(OpenPluginTest, CommandLinePrintsWhatItsTextNames)
 {
     struct Case
     {
@@ -193,7 +193,7 @@ TEST_F(OpenPluginTest, command_line_prints_what_its_text_names)
     }
 }
 
-TEST_F(OpenPluginTest, a_named_file_reaches_put_files_as_an_item_with_only_its_name)
+TEST_F(OpenPluginTest, ANamedFileReachesPutFilesAsAnItemWithOnlyItsName)
 {
     Open(OpenFromCommandLine, "C:\\docs\\report.txt");
     ASSERT_EQ(g_printCalls.size(), 1u);
@@ -201,7 +201,7 @@ TEST_F(OpenPluginTest, a_named_file_reaches_put_files_as_an_item_with_only_its_n
     EXPECT_EQ(g_printCalls[0].Names, Names{"C:\\docs\\report.txt"});
 }
 
-TEST_F(OpenPluginTest, the_bare_prefix_and_the_disks_menu_open_the_panel_without_printing)
+TEST_F(OpenPluginTest, TheBarePrefixAndTheDisksMenuOpenThePanelWithoutPrinting)
 {
     for (int32_t mode : {int32_t(OpenFromCommandLine), int32_t(OpenFromDisksMenu), 3, 99}) {
         SCOPED_TRACE("open mode " + std::to_string(mode));
@@ -213,7 +213,7 @@ TEST_F(OpenPluginTest, the_bare_prefix_and_the_disks_menu_open_the_panel_without
     }
 }
 
-TEST_F(OpenPluginTest, plugins_menu_offers_the_panel_the_selection_and_the_current_item)
+TEST_F(OpenPluginTest, PluginsMenuOffersThePanelTheSelectionAndTheCurrentItem)
 {
     struct Case
     {
@@ -258,7 +258,7 @@ TEST_F(OpenPluginTest, plugins_menu_offers_the_panel_the_selection_and_the_curre
     }
 }
 
-TEST_F(OpenPluginTest, a_request_from_a_file_panel_prints_its_selection)
+TEST_F(OpenPluginTest, ARequestFromAFilePanelPrintsItsSelection)
 {
     Host().ActivePanel().SetFiles({"..", "x.txt", "y.txt"});
     Host().ActivePanel().SetCurrent(2);
@@ -269,7 +269,7 @@ TEST_F(OpenPluginTest, a_request_from_a_file_panel_prints_its_selection)
     EXPECT_TRUE(Host().Menus().empty());
 }
 
-TEST_F(OpenPluginTest, editor_and_viewer_print_and_open_nothing)
+TEST_F(OpenPluginTest, EditorAndViewerPrintAndOpenNothing)
 {
     EXPECT_FALSE(Open(OpenFromEditor));
     EXPECT_FALSE(Open(OpenFromViewer));
@@ -279,7 +279,7 @@ TEST_F(OpenPluginTest, editor_and_viewer_print_and_open_nothing)
     EXPECT_TRUE(Host().PanelCommands().empty());
 }
 
-TEST_F(OpenPluginTest, close_gives_the_panel_its_former_view_mode)
+TEST_F(OpenPluginTest, CloseGivesThePanelItsFormerViewMode)
 {
     Host().ActivePanel().SetViewMode(3);
     PrinterPanel* panel = RunOpenPlugin(OpenFromDisksMenu, 0);
@@ -296,7 +296,7 @@ TEST_F(OpenPluginTest, close_gives_the_panel_its_former_view_mode)
     EXPECT_EQ(Host().ActivePanel().ViewMode(), 3);
 }
 
-TEST_F(OpenPluginTest, a_failure_while_printing_releases_the_panel_and_passes_on)
+TEST_F(OpenPluginTest, AFailureWhilePrintingReleasesThePanelAndPassesOn)
 {
     Host().ActivePanel().SetFiles({"a"});
     g_printThrows = true;
@@ -304,7 +304,7 @@ TEST_F(OpenPluginTest, a_failure_while_printing_releases_the_panel_and_passes_on
     // The shared leak check finds the panel's blocks if they were kept.
 }
 
-TEST_F(OpenPluginTest, no_memory_for_the_panel_raises_before_anything_is_asked)
+TEST_F(OpenPluginTest, NoMemoryForThePanelRaisesBeforeAnythingIsAsked)
 {
     for (DWORD failing : {1u, 2u}) {
         SCOPED_TRACE("allocation " + std::to_string(failing) + " fails");

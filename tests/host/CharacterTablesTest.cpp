@@ -42,7 +42,7 @@ protected:
     void TearDown() override { PlatformSetCodePages(437, 1252); }
 };
 
-TEST_F(CharacterTablesTest, map_each_table_to_the_console_page_and_back)
+TEST_F(CharacterTablesTest, MapEachTableToTheConsolePageAndBack)
 {
     const CharacterTables tables;
     const std::string console = Encode(Russian, "CP866");
@@ -71,7 +71,7 @@ TEST_F(CharacterTablesTest, map_each_table_to_the_console_page_and_back)
     EXPECT_FALSE(tables.Fill(-1, record));
 }
 
-TEST_F(CharacterTablesTest, detection_finds_the_table_a_text_is_written_in)
+TEST_F(CharacterTablesTest, DetectionFindsTheTableATextIsWrittenIn)
 {
     struct Case
     {
@@ -101,7 +101,7 @@ TEST_F(CharacterTablesTest, detection_finds_the_table_a_text_is_written_in)
     }
 }
 
-TEST_F(CharacterTablesTest, the_host_serves_queries_and_detection_through_its_record)
+TEST_F(CharacterTablesTest, TheHostServesQueriesAndDetectionThroughItsRecord)
 {
     HostOptions options;
     options.LoadPlugin = false;

@@ -104,7 +104,7 @@ const char* const TryHelp = "Try 'quillet-host --help' for more information.\n";
 const std::string PrintOnDraft = "--goto 'Draft Printer' --key Enter --press Print ";
 const std::string PrintOnOffice = "--goto 'Office Laser' --key Enter --press Print ";
 
-TEST(CommandLineHost, exit_status_output_and_errors_follow_the_command_line_conventions)
+TEST(CommandLineHost, ExitStatusOutputAndErrorsFollowTheCommandLineConventions)
 {
     std::string manyFiles = "f0";
     for (int i = 1; i <= 1000; ++i)
@@ -223,7 +223,7 @@ std::string ReadWhole(const std::string& path)
 
 // The call log is written only where --trace names, a line per call as it
 // happens; a place that cannot take it stops the run before it starts.
-TEST(CommandLineHost, writes_the_call_log_only_to_the_trace_file_asked_for)
+TEST(CommandLineHost, WritesTheCallLogOnlyToTheTraceFileAskedFor)
 {
     const Case demo{"trace", Spooler::Demo, "", 0, {}, {}};
     const std::string folder = PrepareFolder(demo, 100);
@@ -244,7 +244,7 @@ TEST(CommandLineHost, writes_the_call_log_only_to_the_trace_file_asked_for)
 // --demo replaces the state it runs on; with the default places it runs on
 // a folder of its own, so a job of one's own in the default store (made
 // here by a demo run on that store named explicitly) outlives it.
-TEST(CommandLineHost, the_demo_keeps_off_the_default_state)
+TEST(CommandLineHost, TheDemoKeepsOffTheDefaultState)
 {
     const Case none{"demo", Spooler::None, "", 0, {}, {}};
     const std::string folder = PrepareFolder(none, 101);
@@ -273,7 +273,7 @@ TEST(CommandLineHost, the_demo_keeps_off_the_default_state)
 // --list heads the plug-in's columns with its own titles; what its status
 // line shows (a printer's driver, a job's owner and place) stands under no
 // title of the host's.
-TEST(CommandLineHost, list_heads_the_panel_columns_with_the_plugin_titles)
+TEST(CommandLineHost, ListHeadsThePanelColumnsWithThePluginTitles)
 {
     const Case demo{"list", Spooler::Demo, "", 0, {}, {}};
     const std::string folder = PrepareFolder(demo, 102);

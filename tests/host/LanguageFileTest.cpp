@@ -3,11 +3,13 @@
 
 #include <cctype>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "LanguageFile.h"
+#include "LanguageMessages.h"
 #include "ScratchFolder.h"
 #include "PluginLibrary.h"
 #include "ScriptedHost.h"
@@ -24,7 +26,7 @@ std::string ErrorOf(const std::string& contents, size_t required = 0)
     return "(no error)";
 }
 
-TEST(LanguageFile, reads_numbered_texts_with_escapes_comments_and_blank_lines)
+TEST(LanguageFile, ReadsNumberedTextsWithEscapesCommentsAndBlankLines)
 {
     const std::vector<std::string> texts = ParseLanguageText("# heading\n"
                                                              "0 \"\"\n"
@@ -35,7 +37,7 @@ TEST(LanguageFile, reads_numbered_texts_with_escapes_comments_and_blank_lines)
     EXPECT_EQ(texts, (std::vector<std::string>{"", "OK", "say \"hi\" \\ \t A\xc4 100%%"}));
 }
 
-TEST(LanguageFile, names_the_file_and_line_of_every_fault)
+TEST(LanguageFile, NamesTheFileAndLineOfEveryFault)
 {
     struct Case
     {
@@ -64,7 +66,7 @@ TEST(LanguageFile, names_the_file_and_line_of_every_fault)
     }
 }
 
-TEST(LanguageFile, a_missing_file_is_named)
+TEST(LanguageFile, AMissingFileIsNamed)
 {
     try {
         ReadLanguageFile("/nonexistent/Quillet.en.lng");
@@ -75,7 +77,7 @@ TEST(LanguageFile, a_missing_file_is_named)
     }
 }
 
-TEST(LanguageFile, the_host_refuses_to_start_on_a_faulty_file_before_loading_the_plugin)
+TEST(LanguageFile, TheHostRefusesToStartOnAFaultyFileBeforeLoadingThePlugin)
 {
     const std::string path = TestScratchDirectory() + "/faulty.lng";
     {
@@ -96,7 +98,7 @@ TEST(LanguageFile, the_host_refuses_to_start_on_a_faulty_file_before_loading_the
 
 // The host holds a file to the catalogue of messages, not to a count: one
 // that ends a message early is refused at the start, naming that message.
-TEST(LanguageFile, the_host_refuses_a_file_that_lacks_a_message_of_the_catalogue)
+TEST(LanguageFile, TheHostRefusesAFileThatLacksAMessageOfTheCatalogue)
 {
     std::ifstream english(ScriptedHost::DefaultLanguagePath());
     const std::string path = TestScratchDirectory() + "/cut.lng";
@@ -120,17 +122,19 @@ TEST(LanguageFile, the_host_refuses_a_file_that_lacks_a_message_of_the_catalogue
 
 // What the shipped English texts must be: every message of the catalogue,
 // the placeholders each one's role needs and no others.
-TEST(EnglishTexts, hold_every_message_with_exactly_the_placeholders_of_its_role)
+TEST(EnglishTexts, HoldEveryMessageWithExactlyThePlaceholdersOfItsRole)
 {
     const std::vector<std::string> texts = ReadLanguageFile(ScriptedHost::DefaultLanguagePath());
-    ASSERT_EQ(texts.size(), 159u);
+    // One line for every number up to the catalogue's last (80 has none).
+    const auto last = MessageCatalogue[std::size(MessageCatalogue) - 1].Message;
+    ASSERT_EQ(texts.size(), static_cast<size_t>(last) + 1);
     EXPECT_EQ(texts[0], "");
 
     const std::map<int, std::string> placeholders = {
         {9, "%d"}, {11, "%d"}, {12, "%s%s"}, {13, "%s"}, {61, "%s"}, {62, "%d"}, {98, "%s"}, {99, "%d"}, {152, "%s"},
         {156, "%d"}, {157, "%d"},
     };
-    for (int number = 0; number < 158; ++number) {
+    for (int number = 0; number < static_cast<int>(texts.size()); ++number) {
         SCOPED_TRACE("message " + std::to_string(number) + " \"" + texts[number] + "\"");
         const std::string& text = texts[number];
         std::string found;

@@ -39,7 +39,7 @@ std::vector<std::string> NamesOf(const std::vector<PanelItem>& items)
     return names;
 }
 
-TEST(PanelModel, reports_the_marked_items_or_else_the_current_one_unless_it_is_the_up_item)
+TEST(PanelModel, ReportsTheMarkedItemsOrElseTheCurrentOneUnlessItIsTheUpItem)
 {
     struct Case
     {
@@ -80,7 +80,7 @@ TEST(PanelModel, reports_the_marked_items_or_else_the_current_one_unless_it_is_t
     }
 }
 
-TEST(ScriptedHost, answers_prompts_from_its_queues_and_cancels_when_they_are_empty)
+TEST(ScriptedHost, AnswersPromptsFromItsQueuesAndCancelsWhenTheyAreEmpty)
 {
     ScriptedHost host(WithoutPlugin());
     const HostInfoRecord& record = host.StartupRecord();
@@ -104,7 +104,7 @@ TEST(ScriptedHost, answers_prompts_from_its_queues_and_cancels_when_they_are_emp
     EXPECT_TRUE(host.Violations().empty());
 }
 
-TEST(ScriptedHost, refuses_calls_beyond_the_record_with_another_module_or_to_unknown_handles)
+TEST(ScriptedHost, RefusesCallsBeyondTheRecordWithAnotherModuleOrToUnknownHandles)
 {
     ScriptedHost host(WithoutPlugin(324));
     const HostInfoRecord& record = host.StartupRecord();
@@ -139,7 +139,7 @@ intptr_t HOSTAPI TestHandler(HANDLE dialog, int32_t message, int32_t param1, int
     return g_record->DialogDefaultHandler(dialog, message, param1, param2);
 }
 
-TEST(ScriptedHost, runs_dialog_scripts_with_and_without_a_handler)
+TEST(ScriptedHost, RunsDialogScriptsWithAndWithoutAHandler)
 {
     ScriptedHost host(WithoutPlugin());
     const HostInfoRecord& record = host.StartupRecord();
@@ -195,7 +195,7 @@ enum class SampleItem : int32_t
     Print = 9,
 };
 
-TEST(ScriptedHost, finds_dialog_items_by_their_text)
+TEST(ScriptedHost, FindsDialogItemsByTheirText)
 {
     ScriptedHost host(WithoutPlugin());
     const HostInfoRecord& record = host.StartupRecord();
@@ -268,7 +268,7 @@ TEST(ScriptedHost, finds_dialog_items_by_their_text)
     }
 }
 
-TEST(ScriptedHost, models_an_editor_block_line_by_line)
+TEST(ScriptedHost, ModelsAnEditorBlockLineByLine)
 {
     ScriptedHost host(WithoutPlugin());
     const HostInfoRecord& record = host.StartupRecord();
@@ -305,7 +305,7 @@ std::string RunCommandLineHost(const std::string& arguments, const std::string& 
     return CommandOutput(environment + QUILLET_HOST_PROGRAM + " " + arguments + " 2>&1");
 }
 
-TEST(CommandLineHost, lists_the_panel_and_runs_scripts)
+TEST(CommandLineHost, ListsThePanelAndRunsScripts)
 {
     const std::vector<std::string> texts = ReadLanguageFile(ScriptedHost::DefaultLanguagePath());
     const std::string listing = RunCommandLineHost("--open --list");
@@ -334,7 +334,7 @@ TEST(CommandLineHost, lists_the_panel_and_runs_scripts)
               std::string::npos);
 }
 
-TEST(CommandLineHost, answers_the_print_dialog_by_the_texts_of_its_items)
+TEST(CommandLineHost, AnswersThePrintDialogByTheTextsOfItsItems)
 {
     const std::string folder = TestScratchDirectory();
     {

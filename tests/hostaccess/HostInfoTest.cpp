@@ -23,7 +23,7 @@ HostOptions RecordOptions(int32_t size, uint32_t version = HostVersionWord(1, 70
     return options;
 }
 
-TEST(TakeHostInfo, copies_the_reported_size_at_most_372_bytes_and_clears_the_rest)
+TEST(TakeHostInfo, CopiesTheReportedSizeAtMost372BytesAndClearsTheRest)
 {
     for (int32_t size : {324, 332, 336, 364, 372, 400}) {
         SCOPED_TRACE("record size " + std::to_string(size));
@@ -42,7 +42,7 @@ TEST(TakeHostInfo, copies_the_reported_size_at_most_372_bytes_and_clears_the_res
     }
 }
 
-TEST(TakeHostInfo, a_null_record_or_a_size_below_one_leaves_everything_empty)
+TEST(TakeHostInfo, ANullRecordOrASizeBelowOneLeavesEverythingEmpty)
 {
     std::memset(&HostInfo, 0x5A, sizeof(HostInfo));
     TakeHostInfo(nullptr);
@@ -56,7 +56,7 @@ TEST(TakeHostInfo, a_null_record_or_a_size_below_one_leaves_everything_empty)
     EXPECT_TRUE(host.Log().empty());
 }
 
-TEST(HostMeasures, follow_the_record_size_and_the_reported_version)
+TEST(HostMeasures, FollowTheRecordSizeAndTheReportedVersion)
 {
     struct Case
     {
@@ -97,7 +97,7 @@ TEST(HostMeasures, follow_the_record_size_and_the_reported_version)
 
 // A host may give the version as the answer of command 0, only in its out
 // argument, or both: the measures are the same for all three.
-TEST(HostMeasures, take_the_version_however_the_host_hands_it_over)
+TEST(HostMeasures, TakeTheVersionHoweverTheHostHandsItOver)
 {
     const uint32_t v1701069 = HostVersionWord(1, 70, 1069);
     for (const VersionReport report : {VersionReport::ReturnAndOut, VersionReport::ReturnOnly, VersionReport::OutOnly}) {
@@ -112,7 +112,7 @@ TEST(HostMeasures, take_the_version_however_the_host_hands_it_over)
     }
 }
 
-TEST(HostMeasures, ask_the_host_afresh_at_every_call)
+TEST(HostMeasures, AskTheHostAfreshAtEveryCall)
 {
     ScriptedHost host(RecordOptions(372));
     TakeHostInfo(&host.StartupRecord());
@@ -124,7 +124,7 @@ TEST(HostMeasures, ask_the_host_afresh_at_every_call)
     EXPECT_EQ(host.VersionQueries(), 3);
 }
 
-TEST(ServiceWrappers, reach_only_the_services_the_record_holds)
+TEST(ServiceWrappers, ReachOnlyTheServicesTheRecordHolds)
 {
     struct Case
     {
@@ -168,7 +168,7 @@ TEST(ServiceWrappers, reach_only_the_services_the_record_holds)
     }
 }
 
-TEST(ServiceWrappers, never_call_an_empty_entry_and_answer_its_failure_value)
+TEST(ServiceWrappers, NeverCallAnEmptyEntryAndAnswerItsFailureValue)
 {
     HostOptions options = RecordOptions(372);
     for (size_t offset = offsetof(HostInfoRecord, ShowMenu); offset < sizeof(HostInfoRecord); offset += 4)
@@ -204,7 +204,7 @@ TEST(ServiceWrappers, never_call_an_empty_entry_and_answer_its_failure_value)
     EXPECT_TRUE(host.Log().empty()) << host.Log().front();
 }
 
-TEST(ServiceWrappers, pass_the_module_number_and_centre_what_they_show)
+TEST(ServiceWrappers, PassTheModuleNumberAndCentreWhatTheyShow)
 {
     ScriptedHost host(RecordOptions(372));
     TakeHostInfo(&host.StartupRecord());
@@ -236,7 +236,7 @@ TEST(ServiceWrappers, pass_the_module_number_and_centre_what_they_show)
     EXPECT_TRUE(host.Violations().empty());
 }
 
-TEST(ScreenSave, restores_the_whole_screen_it_saved_on_every_way_out)
+TEST(ScreenSave, RestoresTheWholeScreenItSavedOnEveryWayOut)
 {
     ScriptedHost host(RecordOptions(372));
     TakeHostInfo(&host.StartupRecord());

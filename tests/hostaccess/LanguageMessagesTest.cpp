@@ -41,7 +41,7 @@ const std::vector<std::string>& EnglishTexts()
     return texts;
 }
 
-TEST(LanguageMessagesTest, conversions_are_found_in_order)
+TEST(LanguageMessagesTest, ConversionsAreFoundInOrder)
 {
     struct Case
     {
@@ -59,7 +59,7 @@ TEST(LanguageMessagesTest, conversions_are_found_in_order)
         EXPECT_EQ(Conversions(c.Text), c.Conversions) << c.Text;
 }
 
-TEST(LanguageMessagesTest, every_named_message_has_its_text_and_conversions)
+TEST(LanguageMessagesTest, EveryNamedMessageHasItsTextAndConversions)
 {
     const std::vector<std::string>& texts = EnglishTexts();
     for (const MessageCatalogueRow& row : MessageCatalogue) {
@@ -75,7 +75,7 @@ TEST(LanguageMessagesTest, every_named_message_has_its_text_and_conversions)
     }
 }
 
-TEST(LanguageMessagesTest, every_number_has_one_name_and_every_text_a_name)
+TEST(LanguageMessagesTest, EveryNumberHasOneNameAndEveryTextAName)
 {
     std::set<int32_t> named;
     for (const MessageCatalogueRow& row : MessageCatalogue)

@@ -79,7 +79,7 @@ void ReportThrown(const Exception& exception, const char* entryPoint)
     }
 }
 
-TEST_F(MessagesTest, exception_report_splits_the_message_at_a_line_feed_or_a_sentence_end)
+TEST_F(MessagesTest, ExceptionReportSplitsTheMessageAtALineFeedOrASentenceEnd)
 {
     struct Case
     {
@@ -114,7 +114,7 @@ TEST_F(MessagesTest, exception_report_splits_the_message_at_a_line_feed_or_a_sen
     EXPECT_EQ(Host().UnansweredPrompts().size(), std::size(cases));
 }
 
-TEST_F(MessagesTest, exception_report_names_the_class_of_what_was_thrown)
+TEST_F(MessagesTest, ExceptionReportNamesTheClassOfWhatWasThrown)
 {
     struct Case
     {
@@ -145,7 +145,7 @@ TEST_F(MessagesTest, exception_report_names_the_class_of_what_was_thrown)
     }
 }
 
-TEST_F(MessagesTest, exception_report_discards_keys_typed_ahead_and_stays_silent_for_the_abort)
+TEST_F(MessagesTest, ExceptionReportDiscardsKeysTypedAheadAndStaysSilentForTheAbort)
 {
     QueueKey();
     ReportThrown(AbortRequest(), "OpenPlugin");
@@ -159,7 +159,7 @@ TEST_F(MessagesTest, exception_report_discards_keys_typed_ahead_and_stays_silent
     EXPECT_EQ(PendingInput(), 0u);
 }
 
-TEST_F(MessagesTest, win32_report_shows_the_code_and_the_system_message_without_its_period)
+TEST_F(MessagesTest, Win32ReportShowsTheCodeAndTheSystemMessageWithoutItsPeriod)
 {
     Host().AnswerMessageBox(0);
     QueueKey();
@@ -179,7 +179,7 @@ TEST_F(MessagesTest, win32_report_shows_the_code_and_the_system_message_without_
     EXPECT_EQ(PendingInput(), 1u) << "the Win32 report must not flush the console input";
 }
 
-TEST_F(MessagesTest, win32_report_of_code_0_is_one_fixed_line)
+TEST_F(MessagesTest, Win32ReportOfCode0IsOneFixedLine)
 {
     Host().AnswerMessageBox(0);
     SetLastError(0);
@@ -188,7 +188,7 @@ TEST_F(MessagesTest, win32_report_of_code_0_is_one_fixed_line)
                                                           "A Win32 API function failed", TextOf(Host(), Msg::OkButton)}));
 }
 
-TEST_F(MessagesTest, compose_message_puts_the_button_texts_after_the_lines)
+TEST_F(MessagesTest, ComposeMessagePutsTheButtonTextsAfterTheLines)
 {
     Host().AnswerMessageBox(1);
     EXPECT_EQ(ComposeMessage(MessageWarning, {"Title", "Text"}, {Msg::YesButton, Msg::NoButton}), 1);
@@ -198,7 +198,7 @@ TEST_F(MessagesTest, compose_message_puts_the_button_texts_after_the_lines)
     EXPECT_EQ(box.Flags, MessageWarning);
 }
 
-TEST_F(MessagesTest, compose_message_without_buttons_draws_a_notice_and_returns_at_once)
+TEST_F(MessagesTest, ComposeMessageWithoutButtonsDrawsANoticeAndReturnsAtOnce)
 {
     ComposeMessage(MessagePlain, {"Printing", "File 'a.txt'", "Laser 4"}, {});
     const MessageBoxRecord& box = Host().MessageBoxes().at(0);
@@ -208,7 +208,7 @@ TEST_F(MessagesTest, compose_message_without_buttons_draws_a_notice_and_returns_
     EXPECT_TRUE(Host().UnansweredPrompts().empty());
 }
 
-TEST_F(MessagesTest, compose_message_fails_without_a_box_when_no_memory_is_left)
+TEST_F(MessagesTest, ComposeMessageFailsWithoutABoxWhenNoMemoryIsLeft)
 {
     PlatformFailHeapAllocation(1);
     EXPECT_THROW(ComposeMessage(MessagePlain, {"Title"}, {Msg::OkButton}), SystemError);

@@ -116,7 +116,7 @@ protected:
     }
 };
 
-TEST_F(KeyFaultSweepTest, every_failing_call_of_every_key_is_reported_or_changes_nothing)
+TEST_F(KeyFaultSweepTest, EveryFailingCallOfEveryKeyIsReportedOrChangesNothing)
 {
     const std::vector<std::string> printers = {"Alpha", "Beta"};
     for (const KeyCase& c : KeyCases) {

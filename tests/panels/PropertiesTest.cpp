@@ -77,12 +77,13 @@ TEST_F(PropertiesTest, PrinterLinesInTableOrder)
         const char* Name;
         bool NullTexts;          // every text field left null
         size_t LongFields;       // 0, or the length of comment, location and parameters
+        bool IsDefault;          // the system's default printer
     };
     const Case cases[] = {
-        {"Full", false, 0},
-        {"Bare", true, 0},
+        {"Full", false, 0, true},
+        {"Bare", true, 0, false},
         // Larger than the first buffer the information is read into.
-        {"Verbose", false, 6000},
+        {"Verbose", false, 6000, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -111,6 +112,9 @@ TEST_F(PropertiesTest, PrinterLinesInTableOrder)
         record.AveragePPM = 24;
         ASSERT_TRUE(PlatformSpoolerAddPrinters(&record, 1));
         AddJobs(c.Name, {{"a"}, {"b"}});
+        if (c.IsDefault) {
+            ASSERT_TRUE(PlatformSpoolerSetDefaultPrinter(c.Name));
+        }
         Host().CloseAllPanels();
         OpenPanel();
 
@@ -132,6 +136,8 @@ TEST_F(PropertiesTest, PrinterLinesInTableOrder)
             Line(Msg::PrinterStatusProperty, TextOf(Host(), Msg::PrinterPaused)),
             Line(Msg::PrinterJobsProperty, "2"),
             Line(Msg::PrinterPagesPerMinuteProperty, "24"),
+            Line(Msg::PrinterDefaultProperty,
+                 TextOf(Host(), c.IsDefault ? Msg::PrinterIsDefaultValue : Msg::PrinterIsNotDefaultValue)),
         };
         EXPECT_EQ(ShowProperties(c.Name), expected);
     }
@@ -292,7 +298,7 @@ TEST_F(PropertiesTest, NameBeyondAsciiIsOpenedInTheWindowsCodePage)
     AddJobs("Caf\xE9", {{"R\xE9sum\xE9"}});
     OpenPanel();
     const Lines printer = ShowProperties("Caf\x82");
-    ASSERT_EQ(printer.size(), 16u);
+    ASSERT_EQ(printer.size(), 17u);
     EXPECT_EQ(printer[109 - 108], Line(Msg::PrinterNameProperty, "Caf\xE9"));
     EXPECT_EQ(printer[112 - 108], Line(Msg::PrinterDriverProperty, "Pilote \xE9"));
 

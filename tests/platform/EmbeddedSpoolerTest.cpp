@@ -775,6 +775,69 @@ TEST_F(EmbeddedSpooler, ADamagedOrForeignStoreIsReportedOnceSetAsideAndStartedAn
     EXPECT_EQ(ReadFile("spooler.db.damaged.2"), "second, not a database either");
 }
 
+// The jobs are not read when a store is opened, only as a request needs
+// them: damage there is found by the request that reads it, which then
+// runs again on a new store, the damaged one set aside.
+TEST_F(EmbeddedSpooler, DamagedJobsAreFoundWhenReadAndSetTheStoreAside)
+{
+    AddPrinters({"Laser"}, PRINTER_STATUS_PAUSED);
+    AddJobs("Laser", {"tester", "tester"});
+    const std::string good = ClosedStore();
+    auto changed = [&](const char* sql) {
+        WriteFile("spooler.db", good);
+        sqlite3* database = nullptr;
+        EXPECT_EQ(sqlite3_open((m_directory + "/spooler.db").c_str(), &database), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(database, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(database);
+        sqlite3_close(database);
+        return ReadFile("spooler.db");
+    };
+    auto jobsPage = [&] {
+        WriteFile("spooler.db", good);
+        sqlite3* database = nullptr;
+        EXPECT_EQ(sqlite3_open((m_directory + "/spooler.db").c_str(), &database), SQLITE_OK);
+        sqlite3_stmt* statement = nullptr;
+        sqlite3_prepare_v2(database, "SELECT rootpage FROM sqlite_master WHERE name = 'Jobs'", -1, &statement, nullptr);
+        EXPECT_EQ(sqlite3_step(statement), SQLITE_ROW);
+        const size_t page = static_cast<size_t>(sqlite3_column_int64(statement, 0));
+        sqlite3_finalize(statement);
+        sqlite3_close(database);
+        std::string file = good;
+        file.replace((page - 1) * 4096, 4000, std::string(4000, '\xA5'));
+        return file;
+    };
+    struct Case
+    {
+        const char* Name;
+        std::string Contents;
+        const char* Reason;
+    };
+    const Case cases[] = {
+        {"a job's submission time that is none", changed("UPDATE Jobs SET Submitted = 'soon' WHERE Id = 2"),
+         "job 2: a record out of range"},
+        {"a damaged page of jobs", jobsPage(), "database disk image is malformed"},
+    };
+    for (const Case& test : cases) {
+        std::filesystem::remove(m_directory + "/spooler.db-shm");
+        WriteFile("spooler.db", test.Contents);
+        Reload();
+        PrinterHolder printer(OpenWith("Laser", 0));
+        ASSERT_TRUE(printer.IsOpen()) << test.Name << ": " << GetLastError();
+        testing::internal::CaptureStderr();
+        DWORD needed = 0, returned = 0;
+        EXPECT_FALSE(EnumJobsA(printer.Get(), 0, 0x7FFFFFFF, 2, nullptr, 0, &needed, &returned)) << test.Name;
+        // The request ran again on the new store, where the printer is gone.
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PRINTER_DELETED)) << test.Name;
+        const std::string report = testing::internal::GetCapturedStderr();
+        EXPECT_NE(report.find(m_directory + "/spooler.db: " + test.Reason), std::string::npos)
+            << test.Name << ": " << report;
+        EXPECT_NE(report.find("moved aside as " + m_directory + "/spooler.db.damaged"), std::string::npos)
+            << test.Name << ": " << report;
+        EXPECT_EQ(ReadFile("spooler.db.damaged"), test.Contents) << test.Name;
+        EXPECT_TRUE(PrinterNames(PRINTER_ENUM_LOCAL).empty()) << test.Name;
+        std::filesystem::remove(m_directory + "/spooler.db.damaged");
+    }
+}
+
 TEST_F(EmbeddedSpooler, AStoreOfAnEarlierSchemaIsBroughtForward)
 {
     AddPrinters({"Laser"}, PRINTER_STATUS_PAUSED);

@@ -1,10 +1,9 @@
-// Conformance tests of the registry calls and of the file that keeps them.
-//
-// As in the usual registry conformance suites: every test works below one
-// scratch key of HKEY_CURRENT_USER, deleted before and after it; checks that
-// read a value take the caller's line; buffers are filled with a poison byte
-// so that a write of one byte too many shows. Cases that differ from
-// Windows NT say so where they are.
+// Tests of the registry's file and of the layer's own controls, Linux only:
+// persistence, the file's location and text form, other writers, damaged
+// files, failed writes, crashes, processes and threads, the count of open
+// keys. The calls' conformance cases, built for Windows too, are in
+// RegistryCallsTest.cpp; both share the scratch key and the checks of
+// RegistryTestSupport.h.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -26,30 +25,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "ScratchFolder.h"
 #include "PlatformControl.h"
+#include "RegistryTestSupport.h"
+#include "ScratchFolder.h"
 #include "TestTime.h"
 
 namespace {
 
-// ---------------------------------------------------------------------------
-// Scratch key and helpers
-// ---------------------------------------------------------------------------
+using namespace RegistryTesting;
 
-const char ScratchKey[] = "Software\\QuilletRegistryTest";
-constexpr BYTE Poison = 0xBD;
-constexpr LSTATUS ErrorBadPathname = 161;
-constexpr LSTATUS ErrorNoAccess = 998;
-
-// A key name holding every byte but zero and the backslash.
-std::string AllByteKeyName()
-{
-    std::string name;
-    for (int byte = 1; byte < 256; ++byte)
-        if (byte != '\\')
-            name += static_cast<char>(byte);
-    return name;
-}
+// ---------------------------------------------------------------------------
+// Helpers
+// ---------------------------------------------------------------------------
 
 // Whether the address sanitizer is built in (g++ says so one way, clang
 // the other).
@@ -72,66 +59,6 @@ std::string Levels(size_t count)
     for (size_t level = 0; level < count; ++level)
         path += "\\k";
     return path;
-}
-
-// Every subkey (below the scratch key) that some test creates, parents
-// first, so that deleting them in reverse order empties the scratch key.
-std::vector<std::string> ScratchSubkeys()
-{
-    std::vector<std::string> keys = {"A", "B", "B\\C", "B\\C\\D", "MixedCase", "Access", "Access\\Below",
-                                     "Values", "Shared", "Deleted", "Deleted\\Sub", "Keep", "Keep\\Leaf",
-                                     "Name %41 [x] \"q\" ;", AllByteKeyName()};
-    for (int thread = 0; thread < 8; ++thread)
-        keys.push_back("Thread " + std::to_string(thread));
-    return keys;
-}
-
-// Deletes the scratch key and all the subkeys the tests use; a missing key
-// is fine.
-void DeleteScratchTree()
-{
-    const std::vector<std::string> keys = ScratchSubkeys();
-    for (auto key = keys.rbegin(); key != keys.rend(); ++key)
-        RegDeleteKeyA(HKEY_CURRENT_USER, (std::string(ScratchKey) + "\\" + *key).c_str());
-    RegDeleteKeyA(HKEY_CURRENT_USER, ScratchKey);
-}
-
-// Owns a key handle for one test and closes it on every way out.
-class TestKey
-{
-public:
-    TestKey() = default;
-    ~TestKey() { Close(); }
-    TestKey(const TestKey&) = delete;
-    TestKey& operator=(const TestKey&) = delete;
-
-    HKEY Get() const { return m_key; }
-    HKEY* Out()
-    {
-        Close();
-        return &m_key;
-    }
-    void Close()
-    {
-        if (m_key) {
-            EXPECT_EQ(ERROR_SUCCESS, RegCloseKey(m_key));
-        }
-        m_key = nullptr;
-    }
-
-private:
-    HKEY m_key = nullptr;
-};
-
-LSTATUS CreateKey(HKEY parent, const char* path, REGSAM access, HKEY* result, DWORD* disposition = nullptr)
-{
-    return RegCreateKeyExA(parent, path, 0, nullptr, REG_OPTION_NON_VOLATILE, access, nullptr, result, disposition);
-}
-
-LSTATUS SetValue(HKEY key, const char* name, DWORD type, const std::string& bytes)
-{
-    return RegSetValueExA(key, name, 0, type, reinterpret_cast<const BYTE*>(bytes.data()),
-                          static_cast<DWORD>(bytes.size()));
 }
 
 std::string ReadFileText(const std::string& path)
@@ -164,96 +91,6 @@ std::string ProgramRegistryFile()
     return TestScratchDirectory() + "/registry.txt";
 }
 
-// Bytes of a deterministic pattern.
-std::string Pattern(size_t length, unsigned seed)
-{
-    std::string bytes(length, '\0');
-    unsigned state = seed * 2654435761u + 1;
-    for (char& byte : bytes) {
-        state = state * 1103515245u + 12345u;
-        byte = static_cast<char>(state >> 23);
-    }
-    return bytes;
-}
-
-std::string Printable(const std::string& bytes)
-{
-    std::string text;
-    char hex[8];
-    for (unsigned char byte : bytes) {
-        if (byte >= 0x20 && byte < 0x7F) {
-            text += static_cast<char>(byte);
-        } else {
-            std::snprintf(hex, sizeof hex, "\\x%02X", byte);
-            text += hex;
-        }
-    }
-    return text.size() > 200 ? text.substr(0, 200) + "..." : text;
-}
-
-// CheckValue: the value reads back as exactly type and bytes: by a size
-// query, into a buffer one byte short (ERROR_MORE_DATA, buffer untouched),
-// and into an exact-size buffer (nothing written past the data).
-void CheckValue(int line, HKEY key, const char* name, DWORD type, const std::string& bytes)
-{
-    testing::ScopedTrace trace(__FILE__, line, std::string("value ") + (name ? Printable(name) : "(null)"));
-    const DWORD length = static_cast<DWORD>(bytes.size());
-
-    DWORD kind = 0xDEAD;
-    DWORD size = 0xDEAD;
-    ASSERT_EQ(ERROR_SUCCESS, RegQueryValueExA(key, name, nullptr, &kind, nullptr, &size));
-    EXPECT_EQ(type, kind);
-    EXPECT_EQ(length, size);
-
-    std::vector<BYTE> buffer(length + 2, Poison);
-    if (length > 0) {
-        kind = 0xDEAD;
-        size = length - 1;
-        EXPECT_EQ(ERROR_MORE_DATA, RegQueryValueExA(key, name, nullptr, &kind, buffer.data(), &size));
-        EXPECT_EQ(type, kind);
-        EXPECT_EQ(length, size);
-        EXPECT_EQ(std::vector<BYTE>(length + 2, Poison), buffer) << "buffer written on ERROR_MORE_DATA";
-    }
-
-    kind = 0xDEAD;
-    size = length;
-    ASSERT_EQ(ERROR_SUCCESS, RegQueryValueExA(key, name, nullptr, &kind, buffer.data(), &size));
-    EXPECT_EQ(type, kind);
-    EXPECT_EQ(length, size);
-    EXPECT_EQ(Printable(bytes), Printable(std::string(buffer.begin(), buffer.begin() + length)));
-    EXPECT_EQ(Poison, buffer[length]) << "byte written past the data";
-}
-#define CHECK_VALUE(key, name, type, bytes) CheckValue(__LINE__, key, name, type, bytes)
-
-// CheckNoValue: the value does not exist, and a failed query touches
-// nothing it was given.
-void CheckNoValue(int line, HKEY key, const char* name)
-{
-    testing::ScopedTrace trace(__FILE__, line, std::string("value ") + (name ? name : "(null)"));
-    DWORD kind = 0xDEAD;
-    DWORD size = 4;
-    BYTE buffer[4] = {Poison, Poison, Poison, Poison};
-    EXPECT_EQ(ERROR_FILE_NOT_FOUND, RegQueryValueExA(key, name, nullptr, &kind, buffer, &size));
-    EXPECT_EQ(0xDEADu, kind);
-    EXPECT_EQ(4u, size);
-    EXPECT_EQ(Poison, buffer[0]);
-}
-#define CHECK_NO_VALUE(key, name) CheckNoValue(__LINE__, key, name)
-
-// CheckKeyExists: the key opens (true) or is missing (false).
-void CheckKeyExists(int line, HKEY parent, const char* path, bool exists)
-{
-    testing::ScopedTrace trace(__FILE__, line, std::string("key ") + path);
-    HKEY key = reinterpret_cast<HKEY>(0x1);
-    LSTATUS status = RegOpenKeyExA(parent, path, 0, KEY_READ, &key);
-    EXPECT_EQ(exists ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND, status);
-    if (status == ERROR_SUCCESS)
-        RegCloseKey(key);
-    else
-        EXPECT_EQ(nullptr, key) << "result not cleared on failure";
-}
-#define CHECK_KEY_EXISTS(parent, path, exists) CheckKeyExists(__LINE__, parent, path, exists)
-
 // Points the registry at another file for one test, and back at the
 // program's own file (from the environment) on every way out.
 class RegistryFileScope
@@ -273,21 +110,9 @@ void ReloadRegistry()
     ASSERT_TRUE(PlatformSetRegistryFile(path));
 }
 
-class RegistryTest : public testing::Test
+class RegistryTest : public ScratchKeyTest
 {
 protected:
-    void SetUp() override
-    {
-        DeleteScratchTree();
-        ASSERT_EQ(ERROR_SUCCESS, CreateKey(HKEY_CURRENT_USER, ScratchKey, KEY_ALL_ACCESS, m_main.Out()));
-    }
-    void TearDown() override
-    {
-        m_main.Close();
-        DeleteScratchTree();
-        CHECK_KEY_EXISTS(HKEY_CURRENT_USER, ScratchKey, false);
-    }
-
     // The scratch file directory of one test, made fresh.
     std::string FreshDirectory(const std::string& name)
     {
@@ -296,88 +121,13 @@ protected:
         std::filesystem::create_directories(directory);
         return directory;
     }
-
-    TestKey m_main;
 };
 
 // ---------------------------------------------------------------------------
-// Keys: create, open, dispositions, paths
+// Names and handles as the file and the counters see them
 // ---------------------------------------------------------------------------
 
-TEST_F(RegistryTest, CreateReportsWhetherTheKeyIsNewAndMakesTheWholePath)
-{
-    struct Case
-    {
-        const char* Path;
-        DWORD Disposition;
-    };
-    const Case cases[] = {
-        {"A", REG_CREATED_NEW_KEY},
-        {"A", REG_OPENED_EXISTING_KEY},
-        {"a", REG_OPENED_EXISTING_KEY},  // names compare without case
-        {"B\\C\\D", REG_CREATED_NEW_KEY},  // B and B\C made on the way
-        {"b\\c", REG_OPENED_EXISTING_KEY},
-        {"B\\C\\D\\", REG_OPENED_EXISTING_KEY},  // one trailing backslash is allowed
-        {"", REG_OPENED_EXISTING_KEY},  // the key itself
-        {nullptr, REG_OPENED_EXISTING_KEY},
-    };
-    for (const Case& item : cases) {
-        SCOPED_TRACE(item.Path ? item.Path : "(null)");
-        TestKey key;
-        DWORD disposition = 0xDEAD;
-        ASSERT_EQ(ERROR_SUCCESS, CreateKey(m_main.Get(), item.Path, KEY_ALL_ACCESS, key.Out(), &disposition));
-        EXPECT_NE(nullptr, key.Get());
-        EXPECT_EQ(item.Disposition, disposition);
-    }
-    CHECK_KEY_EXISTS(m_main.Get(), "B", true);
-    CHECK_KEY_EXISTS(m_main.Get(), "B\\C", true);
-
-    // The disposition is optional.
-    TestKey key;
-    EXPECT_EQ(ERROR_SUCCESS, CreateKey(m_main.Get(), "A", KEY_READ, key.Out(), nullptr));
-}
-
-TEST_F(RegistryTest, OpenFindsOnlyExistingKeys)
-{
-    TestKey made;
-    ASSERT_EQ(ERROR_SUCCESS, CreateKey(m_main.Get(), "B\\C", KEY_ALL_ACCESS, made.Out()));
-    made.Close();
-
-    struct Case
-    {
-        const char* Path;
-        LSTATUS Status;
-    };
-    const Case cases[] = {
-        {"B", ERROR_SUCCESS},
-        {"B\\C", ERROR_SUCCESS},
-        {"b\\C\\", ERROR_SUCCESS},
-        {"", ERROR_SUCCESS},
-        {nullptr, ERROR_SUCCESS},
-        {"Missing", ERROR_FILE_NOT_FOUND},
-        {"B\\Missing", ERROR_FILE_NOT_FOUND},
-        {"B\\C\\D", ERROR_FILE_NOT_FOUND},
-        {"\\B", ErrorBadPathname},  // Windows NT: ERROR_BAD_PATHNAME
-        {"B\\\\C", ErrorBadPathname},
-    };
-    for (const Case& item : cases) {
-        SCOPED_TRACE(item.Path ? item.Path : "(null)");
-        HKEY key = reinterpret_cast<HKEY>(0x1);
-        EXPECT_EQ(item.Status, RegOpenKeyExA(m_main.Get(), item.Path, 0, KEY_READ, &key));
-        if (item.Status == ERROR_SUCCESS)
-            EXPECT_EQ(ERROR_SUCCESS, RegCloseKey(key));
-        else
-            EXPECT_EQ(nullptr, key);
-    }
-    // A bad path does not create anything either.
-    HKEY key = nullptr;
-    EXPECT_EQ(ErrorBadPathname, CreateKey(m_main.Get(), "\\A", KEY_ALL_ACCESS, &key));
-    EXPECT_EQ(ErrorBadPathname, CreateKey(m_main.Get(), "A\\\\B", KEY_ALL_ACCESS, &key));
-    EXPECT_EQ(nullptr, key);
-    CHECK_KEY_EXISTS(m_main.Get(), "A", false);
-}
-
-TEST_F(RegistryTest, KeyAndValueNamesKeepTheirFirstSpelling)
+TEST_F(RegistryTest, NamesKeepTheirFirstSpellingInTheFile)
 {
     TestKey key;
     ASSERT_EQ(ERROR_SUCCESS, CreateKey(m_main.Get(), "MixedCase", KEY_ALL_ACCESS, key.Out()));
@@ -386,54 +136,11 @@ TEST_F(RegistryTest, KeyAndValueNamesKeepTheirFirstSpelling)
     ASSERT_EQ(ERROR_SUCCESS, SetValue(key.Get(), "Value Name", REG_SZ, "first"));
     ASSERT_EQ(ERROR_SUCCESS, SetValue(again.Get(), "VALUE NAME", REG_SZ, "second"));
 
-    // One value, reached by any spelling; the second set replaced the data.
-    CHECK_VALUE(key.Get(), "value name", REG_SZ, "second");
-    CHECK_VALUE(again.Get(), "Value Name", REG_SZ, "second");
     const std::string text = ReadFileText(ProgramRegistryFile());
     EXPECT_NE(std::string::npos, text.find("\\QuilletRegistryTest\\MixedCase]\n\"Value Name\"=sz:\"second\"\n"))
         << text;
     EXPECT_EQ(std::string::npos, text.find("MIXEDCASE")) << text;
     EXPECT_EQ(std::string::npos, text.find("VALUE NAME")) << text;
-
-    EXPECT_EQ(ERROR_SUCCESS, RegDeleteValueA(key.Get(), "vALUE nAME"));
-    CHECK_NO_VALUE(key.Get(), "Value Name");
-}
-
-// ---------------------------------------------------------------------------
-// Handles: invalid, predefined, counted
-// ---------------------------------------------------------------------------
-
-TEST_F(RegistryTest, InvalidHandlesAreRefusedByEveryCall)
-{
-    HKEY closed = nullptr;
-    ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(m_main.Get(), nullptr, 0, KEY_ALL_ACCESS, &closed));
-    ASSERT_EQ(ERROR_SUCCESS, RegCloseKey(closed));
-
-    const HKEY invalid[] = {nullptr, closed, reinterpret_cast<HKEY>(0x12345678)};
-    for (HKEY handle : invalid) {
-        SCOPED_TRACE(reinterpret_cast<uintptr_t>(handle));
-        HKEY key = reinterpret_cast<HKEY>(0x1);
-        DWORD size = 4;
-        BYTE data[4];
-        EXPECT_EQ(ERROR_INVALID_HANDLE, RegOpenKeyExA(handle, "A", 0, KEY_READ, &key));
-        EXPECT_EQ(nullptr, key);
-        EXPECT_EQ(ERROR_INVALID_HANDLE, CreateKey(handle, "A", KEY_ALL_ACCESS, &key));
-        EXPECT_EQ(ERROR_INVALID_HANDLE, SetValue(handle, "v", REG_SZ, "x"));
-        EXPECT_EQ(ERROR_INVALID_HANDLE, RegQueryValueExA(handle, "v", nullptr, nullptr, data, &size));
-        EXPECT_EQ(ERROR_INVALID_HANDLE, RegDeleteValueA(handle, "v"));
-        EXPECT_EQ(ERROR_INVALID_HANDLE, RegDeleteKeyA(handle, "A"));
-        EXPECT_EQ(ERROR_INVALID_HANDLE, RegCloseKey(handle));
-    }
-
-    // Predefined keys need no opening, and closing them does nothing.
-    EXPECT_EQ(ERROR_SUCCESS, RegCloseKey(HKEY_CURRENT_USER));
-    EXPECT_EQ(ERROR_SUCCESS, RegCloseKey(HKEY_LOCAL_MACHINE));
-    CHECK_KEY_EXISTS(HKEY_CURRENT_USER, ScratchKey, true);
-
-    // A missing result pointer.
-    EXPECT_EQ(ERROR_INVALID_PARAMETER, RegOpenKeyExA(m_main.Get(), nullptr, 0, KEY_READ, nullptr));
-    EXPECT_EQ(ERROR_INVALID_PARAMETER, CreateKey(m_main.Get(), "A", KEY_READ, nullptr));
-    CHECK_KEY_EXISTS(m_main.Get(), "A", false);
 }
 
 TEST_F(RegistryTest, OpenKeysAreCountedUntilClosed)
@@ -464,176 +171,6 @@ TEST_F(RegistryTest, OpenKeysAreCountedUntilClosed)
     openedAgain.Close();
     root.Close();
     EXPECT_EQ(baseline, PlatformOpenRegistryKeys());
-}
-
-// ---------------------------------------------------------------------------
-// Access rights
-// ---------------------------------------------------------------------------
-
-TEST_F(RegistryTest, RightsOfTheHandleDecideWhatItMayDo)
-{
-    {
-        TestKey setup;
-        ASSERT_EQ(ERROR_SUCCESS, CreateKey(m_main.Get(), "Access", KEY_ALL_ACCESS, setup.Out()));
-        ASSERT_EQ(ERROR_SUCCESS, SetValue(setup.Get(), "v", REG_SZ, "stored"));
-    }
-    struct Case
-    {
-        const char* Name;
-        REGSAM Access;
-        LSTATUS Query;
-        LSTATUS Set;  // also what deleting a value gives
-    };
-    const Case cases[] = {
-        {"KEY_READ", KEY_READ, ERROR_SUCCESS, ERROR_ACCESS_DENIED},
-        {"KEY_WRITE", KEY_WRITE, ERROR_ACCESS_DENIED, ERROR_SUCCESS},
-        {"KEY_ALL_ACCESS", KEY_ALL_ACCESS, ERROR_SUCCESS, ERROR_SUCCESS},
-        {"KEY_QUERY_VALUE", KEY_QUERY_VALUE, ERROR_SUCCESS, ERROR_ACCESS_DENIED},
-        {"KEY_SET_VALUE", KEY_SET_VALUE, ERROR_ACCESS_DENIED, ERROR_SUCCESS},
-        {"none", 0, ERROR_ACCESS_DENIED, ERROR_ACCESS_DENIED},
-        {"GENERIC_READ", 0x80000000u, ERROR_SUCCESS, ERROR_ACCESS_DENIED},
-        {"GENERIC_WRITE", 0x40000000u, ERROR_ACCESS_DENIED, ERROR_SUCCESS},
-        {"MAXIMUM_ALLOWED", 0x02000000u, ERROR_SUCCESS, ERROR_SUCCESS},
-    };
-    for (const Case& item : cases) {
-        SCOPED_TRACE(item.Name);
-        for (bool byCreate : {false, true}) {
-            SCOPED_TRACE(byCreate ? "RegCreateKeyExA" : "RegOpenKeyExA");
-            TestKey key;
-            ASSERT_EQ(ERROR_SUCCESS, byCreate ? CreateKey(m_main.Get(), "Access", item.Access, key.Out())
-                                              : RegOpenKeyExA(m_main.Get(), "Access", 0, item.Access, key.Out()));
-            BYTE data[16];
-            DWORD size = sizeof data;
-            EXPECT_EQ(item.Query, RegQueryValueExA(key.Get(), "v", nullptr, nullptr, data, &size));
-            size = 0;
-            EXPECT_EQ(item.Query, RegQueryValueExA(key.Get(), "v", nullptr, nullptr, nullptr, &size));
-            EXPECT_EQ(item.Set, SetValue(key.Get(), "v", REG_SZ, "stored"));
-            EXPECT_EQ(item.Set, SetValue(key.Get(), "other", REG_SZ, "x"));
-            EXPECT_EQ(item.Set, RegDeleteValueA(key.Get(), "other"));
-            // Subkeys need no right on the handle: Windows checks them
-            // against the keys' own security, which lets their owner in.
-            TestKey below;
-            EXPECT_EQ(ERROR_SUCCESS, CreateKey(key.Get(), "Below", KEY_READ, below.Out()));
-            below.Close();
-            EXPECT_EQ(ERROR_SUCCESS, RegDeleteKeyA(key.Get(), "Below"));
-        }
-    }
-    TestKey check;
-    ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(m_main.Get(), "Access", 0, KEY_READ, check.Out()));
-    CHECK_VALUE(check.Get(), "v", REG_SZ, "stored");
-    CHECK_NO_VALUE(check.Get(), "other");
-}
-
-// ---------------------------------------------------------------------------
-// Values: queries, sizes, the default value
-// ---------------------------------------------------------------------------
-
-TEST_F(RegistryTest, QueriesReportSizesAndNeverWritePastTheBuffer)
-{
-    TestKey key;
-    ASSERT_EQ(ERROR_SUCCESS, CreateKey(m_main.Get(), "Values", KEY_ALL_ACCESS, key.Out()));
-    // Stored as the plug-in stores texts: the length, no terminating zero.
-    ASSERT_EQ(ERROR_SUCCESS, SetValue(key.Get(), "Text", REG_SZ, "FullString"));
-    ASSERT_EQ(ERROR_SUCCESS, SetValue(key.Get(), "Binary", REG_BINARY, "FullString"));
-    ASSERT_EQ(ERROR_SUCCESS, SetValue(key.Get(), "Terminated", REG_SZ, std::string("FullString", 11)));
-
-    struct Case
-    {
-        const char* Name;
-        bool WithBuffer;
-        DWORD Given;
-        LSTATUS Status;
-        DWORD Size;
-        DWORD Type;
-        const char* Data;       // the bytes expected in the buffer, or null: untouched
-        size_t DataLength;
-    };
-    const Case cases[] = {
-        // A size query, whatever size is passed in.
-        {"Text", false, 0, ERROR_SUCCESS, 10, REG_SZ, nullptr, 0},
-        {"Text", false, 999, ERROR_SUCCESS, 10, REG_SZ, nullptr, 0},
-        // Too small: the size needed, the buffer untouched (Windows leaves it
-        // undefined).
-        {"Text", true, 0, ERROR_MORE_DATA, 10, REG_SZ, nullptr, 0},
-        {"Text", true, 9, ERROR_MORE_DATA, 10, REG_SZ, nullptr, 0},
-        // Just fitting: no terminator is added.
-        {"Text", true, 10, ERROR_SUCCESS, 10, REG_SZ, "FullString", 10},
-        // With room, Windows NT adds a zero byte after a string that lacks
-        // one, without counting it.
-        {"Text", true, 11, ERROR_SUCCESS, 10, REG_SZ, "FullString\0", 11},
-        {"Text", true, 255, ERROR_SUCCESS, 10, REG_SZ, "FullString\0", 11},
-        // Binary data gets nothing added.
-        {"Binary", true, 11, ERROR_SUCCESS, 10, REG_BINARY, "FullString", 10},
-        // A string stored with its terminator has it counted.
-        {"Terminated", true, 10, ERROR_MORE_DATA, 11, REG_SZ, nullptr, 0},
-        {"Terminated", true, 12, ERROR_SUCCESS, 11, REG_SZ, "FullString\0", 11},
-    };
-    for (const Case& item : cases) {
-        SCOPED_TRACE(std::string(item.Name) + " given " + std::to_string(item.Given) +
-                     (item.WithBuffer ? "" : " without buffer"));
-        std::vector<BYTE> buffer(300, Poison);
-        DWORD size = item.Given;
-        DWORD type = 0xDEAD;
-        EXPECT_EQ(item.Status,
-                  RegQueryValueExA(key.Get(), item.Name, nullptr, &type, item.WithBuffer ? buffer.data() : nullptr,
-                                   &size));
-        EXPECT_EQ(item.Size, size);
-        EXPECT_EQ(item.Type, type);
-        const std::string expected = item.Data ? std::string(item.Data, item.DataLength) : std::string();
-        EXPECT_EQ(Printable(expected), Printable(std::string(buffer.begin(), buffer.begin() + expected.size())));
-        for (size_t index = expected.size(); index < buffer.size(); ++index)
-            ASSERT_EQ(Poison, buffer[index]) << "byte " << index << " written";
-    }
-
-    // Type and size may both be left out: then only the existence counts.
-    EXPECT_EQ(ERROR_SUCCESS, RegQueryValueExA(key.Get(), "Text", nullptr, nullptr, nullptr, nullptr));
-    EXPECT_EQ(ERROR_FILE_NOT_FOUND, RegQueryValueExA(key.Get(), "Missing", nullptr, nullptr, nullptr, nullptr));
-    // A buffer without a size, or a reserved word, is a bad call.
-    BYTE data[16];
-    DWORD reserved = 0;
-    DWORD size = sizeof data;
-    EXPECT_EQ(ERROR_INVALID_PARAMETER, RegQueryValueExA(key.Get(), "Text", nullptr, nullptr, data, nullptr));
-    EXPECT_EQ(ERROR_INVALID_PARAMETER, RegQueryValueExA(key.Get(), "Text", &reserved, nullptr, data, &size));
-    CHECK_NO_VALUE(key.Get(), "Missing");
-    // Null data with a size is refused (Windows NT: ERROR_NOACCESS); none
-    // with no size is an empty value.
-    EXPECT_EQ(ErrorNoAccess, RegSetValueExA(key.Get(), "Null", 0, REG_BINARY, nullptr, 4));
-    CHECK_NO_VALUE(key.Get(), "Null");
-    EXPECT_EQ(ERROR_SUCCESS, RegSetValueExA(key.Get(), "Null", 0, REG_BINARY, nullptr, 0));
-    CHECK_VALUE(key.Get(), "Null", REG_BINARY, "");
-}
-
-TEST_F(RegistryTest, NullAndEmptyNamesAreTheDefaultValue)
-{
-    TestKey key;
-    ASSERT_EQ(ERROR_SUCCESS, CreateKey(m_main.Get(), "Values", KEY_ALL_ACCESS, key.Out()));
-    // A new key has no default value (Windows NT).
-    CHECK_NO_VALUE(key.Get(), nullptr);
-    CHECK_NO_VALUE(key.Get(), "");
-
-    struct Case
-    {
-        const char* SetName;
-        const char* Data;
-    };
-    const Case cases[] = {{nullptr, "by null"}, {"", "by empty"}, {nullptr, "by null again"}};
-    for (const Case& item : cases) {
-        SCOPED_TRACE(item.Data);
-        ASSERT_EQ(ERROR_SUCCESS, SetValue(key.Get(), item.SetName, REG_SZ, item.Data));
-        CHECK_VALUE(key.Get(), nullptr, REG_SZ, item.Data);
-        CHECK_VALUE(key.Get(), "", REG_SZ, item.Data);
-    }
-    // "@" is a name like any other, not the default.
-    CHECK_NO_VALUE(key.Get(), "@");
-    ASSERT_EQ(ERROR_SUCCESS, SetValue(key.Get(), "@", REG_SZ, "at"));
-    ReloadRegistry();
-    CHECK_VALUE(key.Get(), "@", REG_SZ, "at");
-    CHECK_VALUE(key.Get(), "", REG_SZ, "by null again");
-
-    EXPECT_EQ(ERROR_SUCCESS, RegDeleteValueA(key.Get(), ""));
-    CHECK_NO_VALUE(key.Get(), nullptr);
-    EXPECT_EQ(ERROR_FILE_NOT_FOUND, RegDeleteValueA(key.Get(), nullptr));
-    CHECK_VALUE(key.Get(), "@", REG_SZ, "at");
 }
 
 // ---------------------------------------------------------------------------
@@ -680,6 +217,7 @@ TEST_F(RegistryTest, EveryByteRoundTripsThroughMemoryAndTheFile)
         {"Values", "none", REG_NONE, "z"},
         {"Values", AllByteKeyName(), REG_SZ, "a name of every byte"},
         {"Values", "\"=sz:\"", REG_SZ, "a name that looks like a line"},
+        {"Values", "@", REG_SZ, "a name like the default value's mark"},
         {specialKey, "in a key with marks", REG_SZ, "1"},
         {AllByteKeyName(), "in a key of every byte", REG_SZ, "2"},
     };
@@ -710,77 +248,6 @@ TEST_F(RegistryTest, EveryByteRoundTripsThroughMemoryAndTheFile)
     EXPECT_NE(std::string::npos, text.find("\"other type\"=305419896:\"x\"\n")) << text;
     const std::string section = "[HKEY_CURRENT_USER\\Software\\QuilletRegistryTest\\Name %2541 %5Bx%5D \"q\" ;]";
     EXPECT_NE(std::string::npos, text.find(section)) << text;
-}
-
-// ---------------------------------------------------------------------------
-// Deleting keys and values
-// ---------------------------------------------------------------------------
-
-TEST_F(RegistryTest, OnlyKeysWithoutSubkeysCanBeDeleted)
-{
-    TestKey sub;
-    ASSERT_EQ(ERROR_SUCCESS, CreateKey(m_main.Get(), "Deleted\\Sub", KEY_ALL_ACCESS, sub.Out()));
-    ASSERT_EQ(ERROR_SUCCESS, SetValue(sub.Get(), "v", REG_SZ, "x"));
-
-    struct Case
-    {
-        HKEY Parent;
-        const char* Path;
-        LSTATUS Status;
-    };
-    const Case cases[] = {
-        {m_main.Get(), "Deleted", ERROR_ACCESS_DENIED},  // it has a subkey
-        {m_main.Get(), "Missing", ERROR_FILE_NOT_FOUND},
-        {m_main.Get(), "Deleted\\Missing", ERROR_FILE_NOT_FOUND},
-        {m_main.Get(), nullptr, ERROR_INVALID_PARAMETER},
-        {HKEY_CURRENT_USER, "", ERROR_ACCESS_DENIED},  // a root
-        {m_main.Get(), "deleted\\SUB", ERROR_SUCCESS},
-        {m_main.Get(), "Deleted\\Sub", ERROR_FILE_NOT_FOUND},
-        {m_main.Get(), "Deleted", ERROR_SUCCESS},
-    };
-    for (const Case& item : cases) {
-        SCOPED_TRACE(item.Path ? item.Path : "(null)");
-        EXPECT_EQ(item.Status, RegDeleteKeyA(item.Parent, item.Path));
-    }
-    CHECK_KEY_EXISTS(m_main.Get(), "Deleted", false);
-
-    // An empty path deletes the key of the handle itself.
-    TestKey self;
-    ASSERT_EQ(ERROR_SUCCESS, CreateKey(m_main.Get(), "A", KEY_READ, self.Out()));
-    EXPECT_EQ(ERROR_SUCCESS, RegDeleteKeyA(self.Get(), ""));
-    CHECK_KEY_EXISTS(m_main.Get(), "A", false);
-}
-
-TEST_F(RegistryTest, HandlesToADeletedKeyReportItDeleted)
-{
-    TestKey doomed, other;
-    ASSERT_EQ(ERROR_SUCCESS, CreateKey(m_main.Get(), "Deleted", KEY_ALL_ACCESS, doomed.Out()));
-    ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(m_main.Get(), "Deleted", 0, KEY_ALL_ACCESS, other.Out()));
-    ASSERT_EQ(ERROR_SUCCESS, SetValue(doomed.Get(), "v", REG_SZ, "x"));
-    ASSERT_EQ(ERROR_SUCCESS, RegDeleteKeyA(m_main.Get(), "Deleted"));
-
-    // Even a new key of the same name is not the one the handles were to.
-    TestKey reborn;
-    DWORD disposition = 0;
-    ASSERT_EQ(ERROR_SUCCESS, CreateKey(m_main.Get(), "Deleted", KEY_ALL_ACCESS, reborn.Out(), &disposition));
-    EXPECT_EQ(DWORD(REG_CREATED_NEW_KEY), disposition);
-    CHECK_NO_VALUE(reborn.Get(), "v");
-
-    for (HKEY handle : {doomed.Get(), other.Get()}) {
-        BYTE data[4];
-        DWORD size = sizeof data;
-        HKEY key = reinterpret_cast<HKEY>(0x1);
-        EXPECT_EQ(ERROR_KEY_DELETED, RegQueryValueExA(handle, "v", nullptr, nullptr, data, &size));
-        EXPECT_EQ(ERROR_KEY_DELETED, SetValue(handle, "v", REG_SZ, "y"));
-        EXPECT_EQ(ERROR_KEY_DELETED, RegDeleteValueA(handle, "v"));
-        EXPECT_EQ(ERROR_KEY_DELETED, RegOpenKeyExA(handle, nullptr, 0, KEY_READ, &key));
-        EXPECT_EQ(nullptr, key);
-        EXPECT_EQ(ERROR_KEY_DELETED, CreateKey(handle, "Sub", KEY_ALL_ACCESS, &key));
-        EXPECT_EQ(ERROR_KEY_DELETED, RegDeleteKeyA(handle, ""));
-    }
-    CHECK_NO_VALUE(reborn.Get(), "v");
-    CHECK_KEY_EXISTS(reborn.Get(), "Sub", false);
-    // Closing them still works (TestKey checks it).
 }
 
 // ---------------------------------------------------------------------------

@@ -161,7 +161,7 @@ std::string ReadOnce(HANDLE file, BOOL& result)
     return std::string(buffer, read);
 }
 
-TEST_F(SpecialFiles, a_fifo_without_a_writer_opens_at_once_and_is_at_its_end)
+TEST_F(SpecialFiles, AFifoWithoutAWriterOpensAtOnceAndIsAtItsEnd)
 {
     const std::string fifo = MakeFifo("fifo");
     ArmLastError();
@@ -179,7 +179,7 @@ TEST_F(SpecialFiles, a_fifo_without_a_writer_opens_at_once_and_is_at_its_end)
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_FUNCTION));
 }
 
-TEST_F(SpecialFiles, a_fifo_reads_what_its_writer_has_sent_then_its_end)
+TEST_F(SpecialFiles, AFifoReadsWhatItsWriterHasSentThenItsEnd)
 {
     const std::string fifo = MakeFifo("fifo");
     FifoWriter writer(fifo, "first part\n", "second\n");
@@ -202,7 +202,7 @@ TEST_F(SpecialFiles, a_fifo_reads_what_its_writer_has_sent_then_its_end)
     EXPECT_TRUE(result) << "a writer gone is the end, as Wine reads a FIFO";
 }
 
-TEST_F(SpecialFiles, a_fifo_opens_for_writing_only_with_a_reader)
+TEST_F(SpecialFiles, AFifoOpensForWritingOnlyWithAReader)
 {
     const std::string fifo = MakeFifo("fifo");
     ArmLastError();
@@ -223,7 +223,7 @@ TEST_F(SpecialFiles, a_fifo_opens_for_writing_only_with_a_reader)
     EXPECT_EQ(std::string(buffer, 3), "abc");
 }
 
-TEST_F(SpecialFiles, sockets_and_devices_are_refused_for_every_access)
+TEST_F(SpecialFiles, SocketsAndDevicesAreRefusedForEveryAccess)
 {
     // A socket's path must fit its address (108 bytes): a short folder of its own.
     const ScratchFolder socketFolder = ScratchFolder::Unique("socket");

@@ -67,7 +67,7 @@ Lines NumbersOf(const Lines& page)
     return page.size() > HeadLines ? Lines(page.begin() + HeadLines, page.end()) : Lines();
 }
 
-TEST(CalibrationPage, draws_the_stored_measures_or_says_which_it_draws_instead)
+TEST(CalibrationPage, DrawsTheStoredMeasuresOrSaysWhichItDrawsInstead)
 {
     struct Case
     {
@@ -109,7 +109,7 @@ TEST(CalibrationPage, draws_the_stored_measures_or_says_which_it_draws_instead)
 // The numbers fill the page the lines before them leave, counted in the
 // lines the stream prints: a line longer than the width takes one more
 // line per width begun; a line as long as the width, one.
-TEST(CalibrationPage, numbers_fill_the_rest_of_the_page_the_wrapped_lines_leave)
+TEST(CalibrationPage, NumbersFillTheRestOfThePageTheWrappedLinesLeave)
 {
     struct Case
     {
@@ -144,7 +144,7 @@ TEST(CalibrationPage, numbers_fill_the_rest_of_the_page_the_wrapped_lines_leave)
     }
 }
 
-TEST(CalibrationPage, rules_each_column_up_to_the_width)
+TEST(CalibrationPage, RulesEachColumnUpToTheWidth)
 {
     struct Case
     {
@@ -171,7 +171,7 @@ TEST(CalibrationPage, rules_each_column_up_to_the_width)
     EXPECT_EQ(wide[RulerLine + 1].substr(100), "12345678901234567890123456789012");
 }
 
-TEST(CalibrationPage, shows_the_upper_half_of_the_table_after_the_codes)
+TEST(CalibrationPage, ShowsTheUpperHalfOfTheTableAfterTheCodes)
 {
     const Lines page = CalibrationPageLines(Options(80, 66), Texts());
     for (int row = 0; row < 8; ++row) {
@@ -195,7 +195,7 @@ TEST(CalibrationPage, shows_the_upper_half_of_the_table_after_the_codes)
 // stand-in, in the byte's column; the note takes the first number's line,
 // so the grid and everything above stay where they are and the numbers
 // still end with the page length.
-TEST(CalibrationPage, cells_of_control_codes_show_a_stand_in_and_the_page_says_so)
+TEST(CalibrationPage, CellsOfControlCodesShowAStandInAndThePageSaysSo)
 {
     const Lines plain = CalibrationPageLines(Options(80, 66), Texts());
     CalibrationControlCells cells;
@@ -219,7 +219,7 @@ TEST(CalibrationPage, cells_of_control_codes_show_a_stand_in_and_the_page_says_s
     EXPECT_EQ(Lines(marked.begin() + HeadLines + 1, marked.end()), Numbers(26, 66));
 }
 
-TEST(CalibrationPage, heads_the_page_with_the_printer_the_time_and_the_options)
+TEST(CalibrationPage, HeadsThePageWithThePrinterTheTimeAndTheOptions)
 {
     TDefaultOptions options = Options(80, 66);
     options.ConvertData = -1;   // as the editor sets it: on

@@ -92,7 +92,7 @@ std::string PrintOntoFullDisk(const std::string& folder, Limit limit, const std:
     return RunShell(script);
 }
 
-TEST(DiskFullTest, a_small_and_a_large_print_onto_a_full_disk_are_reported_and_kept_as_errors)
+TEST(DiskFullTest, ASmallAndALargePrintOntoAFullDiskAreReportedAndKeptAsErrors)
 {
     const std::string root = TestScratchDirectory() + "/disk-full";
     std::filesystem::create_directories(root);

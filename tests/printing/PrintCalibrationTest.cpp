@@ -134,7 +134,7 @@ protected:
 // page 1252: the grid's bytes arrive as 1252 shows the 437 characters
 // (0x80, C cedilla, as 0xC7; 0xE1, sharp s, as 0xDF), and the page ends
 // with its 66th line and the form feed the stream ejects there.
-TEST_F(PrintCalibrationTest, eighty_columns_converted_from_437_to_1252_match_their_fixture)
+TEST_F(PrintCalibrationTest, EightyColumnsConvertedFrom437To1252MatchTheirFixture)
 {
     const std::string document = PrintPage({{"Chars per line", "80"},
                                             {"Lines per page", "66"},
@@ -155,7 +155,7 @@ TEST_F(PrintCalibrationTest, eighty_columns_converted_from_437_to_1252_match_the
 // printing; their cells show '.' and the note under the grid says why. No
 // byte of the document is a control code but the line ends and the form
 // feed.
-TEST_F(PrintCalibrationTest, eighty_columns_converted_from_1252_to_437_show_no_control_codes)
+TEST_F(PrintCalibrationTest, EightyColumnsConvertedFrom1252To437ShowNoControlCodes)
 {
     const std::string document = PrintPage({{"Chars per line", "80"},
                                             {"Lines per page", "66"},
@@ -178,7 +178,7 @@ TEST_F(PrintCalibrationTest, eighty_columns_converted_from_1252_to_437_show_no_c
 
 // (b) 132 columns, 72 lines, the tables differing but the conversion off:
 // the grid's bytes arrive as they are.
-TEST_F(PrintCalibrationTest, a_hundred_and_thirty_two_columns_unconverted_match_their_fixture)
+TEST_F(PrintCalibrationTest, AHundredAndThirtyTwoColumnsUnconvertedMatchTheirFixture)
 {
     const std::string document = PrintPage({{"Chars per line", "132"},
                                             {"Lines per page", "72"},
@@ -195,7 +195,7 @@ TEST_F(PrintCalibrationTest, a_hundred_and_thirty_two_columns_unconverted_match_
 // No width stored: the ruler is 80 wide and the page says so; the stream
 // wraps nothing, and with no page length either the 66 lines end with the
 // final form feed.
-TEST_F(PrintCalibrationTest, no_width_set_rules_eighty_columns_and_says_so)
+TEST_F(PrintCalibrationTest, NoWidthSetRulesEightyColumnsAndSaysSo)
 {
     const std::string document = PrintPage({{"Chars per line", "0"}});
     const Lines lines = LinesOf(document);
@@ -213,7 +213,7 @@ TEST_F(PrintCalibrationTest, no_width_set_rules_eighty_columns_and_says_so)
 // line number of the page length on the page's last line: every page of
 // the document (between its form feeds) holds as many line ends as the
 // page is long, the wrapped parts of long lines counted.
-TEST_F(PrintCalibrationTest, the_stream_makes_whole_pages_whose_last_line_is_numbered_with_the_length)
+TEST_F(PrintCalibrationTest, TheStreamMakesWholePagesWhoseLastLineIsNumberedWithTheLength)
 {
     struct Case
     {
@@ -244,7 +244,7 @@ TEST_F(PrintCalibrationTest, the_stream_makes_whole_pages_whose_last_line_is_num
 
 // The prologue comes before the page and the epilogue after it, as for
 // any document: here after the form feed of the page's last line.
-TEST_F(PrintCalibrationTest, prologue_and_epilogue_wrap_the_page)
+TEST_F(PrintCalibrationTest, PrologueAndEpilogueWrapThePage)
 {
     const std::string document = PrintPage({{"Lines per page", "66"},
                                             {"Print before", "1"},
@@ -262,7 +262,7 @@ TEST_F(PrintCalibrationTest, prologue_and_epilogue_wrap_the_page)
 // The key is the printer level's, needs the host gate and a printer under
 // the cursor: on "..", at the job level and below host 1.70 it prints
 // nothing (on ".." the key is still taken, as for the level's other keys).
-TEST_F(PrintCalibrationTest, the_key_needs_a_printer_the_printer_level_and_the_host_gate)
+TEST_F(PrintCalibrationTest, TheKeyNeedsAPrinterThePrinterLevelAndTheHostGate)
 {
     OpenOn("..");
     EXPECT_EQ(PressCalibrationKey(), 1);
@@ -285,7 +285,7 @@ TEST_F(PrintCalibrationTest, the_key_needs_a_printer_the_printer_level_and_the_h
 // Failures are reported as the file print reports them; a document that
 // started is ended whatever failed, and nothing stays open (the leak
 // checks after the test).
-TEST_F(PrintCalibrationTest, failures_are_reported_and_leave_nothing_open)
+TEST_F(PrintCalibrationTest, FailuresAreReportedAndLeaveNothingOpen)
 {
     struct Case
     {

@@ -68,7 +68,7 @@ std::vector<std::string> Numbered(int count)
     return lines;
 }
 
-TEST_F(PrintEditorTest, prints_the_whole_text_or_the_selected_block_line_by_line)
+TEST_F(PrintEditorTest, PrintsTheWholeTextOrTheSelectedBlockLineByLine)
 {
     struct Case
     {
@@ -127,7 +127,7 @@ TEST_F(PrintEditorTest, prints_the_whole_text_or_the_selected_block_line_by_line
     }
 }
 
-TEST_F(PrintEditorTest, every_copy_reads_the_editor_again_and_puts_the_cursor_back)
+TEST_F(PrintEditorTest, EveryCopyReadsTheEditorAgainAndPutsTheCursorBack)
 {
     WritePrinterOption("Copies", "2");
     EditorModel& editor = OpenEditor({"first", "second", "third"});
@@ -158,7 +158,7 @@ TEST_F(PrintEditorTest, every_copy_reads_the_editor_again_and_puts_the_cursor_ba
     EXPECT_EQ(CursorOf(editor.State), before);
 }
 
-TEST_F(PrintEditorTest, the_editor_code_page_becomes_the_source_table)
+TEST_F(PrintEditorTest, TheEditorCodePageBecomesTheSourceTable)
 {
     struct Case
     {
@@ -195,7 +195,7 @@ TEST_F(PrintEditorTest, the_editor_code_page_becomes_the_source_table)
     }
 }
 
-TEST_F(PrintEditorTest, failures_are_reported_and_the_editor_is_left_as_it_was)
+TEST_F(PrintEditorTest, FailuresAreReportedAndTheEditorIsLeftAsItWas)
 {
     struct Case
     {
@@ -277,7 +277,7 @@ TEST_F(PrintEditorTest, failures_are_reported_and_the_editor_is_left_as_it_was)
     }
 }
 
-TEST_F(PrintEditorTest, an_exception_at_any_point_leaves_the_editor_and_the_spooler_clean)
+TEST_F(PrintEditorTest, AnExceptionAtAnyPointLeavesTheEditorAndTheSpoolerClean)
 {
     for (DWORD nth = 1;; ++nth) {
         SCOPED_TRACE("block " + std::to_string(nth));
@@ -309,7 +309,7 @@ TEST_F(PrintEditorTest, an_exception_at_any_point_leaves_the_editor_and_the_spoo
 
 using PrintEditorMenuTest = WithTwoPrinters<PrintEditorTest>;
 
-TEST_F(PrintEditorMenuTest, no_printer_chosen_leaves_the_editor_alone)
+TEST_F(PrintEditorMenuTest, NoPrinterChosenLeavesTheEditorAlone)
 {
     OpenEditor({"text"});
     Host().AnswerMenu(-1);
@@ -324,7 +324,7 @@ TEST_F(PrintEditorMenuTest, no_printer_chosen_leaves_the_editor_alone)
 
 using PrintEditorDialogTest = WithDialog<PrintEditorTest>;
 
-TEST_F(PrintEditorDialogTest, the_dialog_offers_the_block_and_shows_the_editor_code_page)
+TEST_F(PrintEditorDialogTest, TheDialogOffersTheBlockAndShowsTheEditorCodePage)
 {
     struct Case
     {

@@ -145,7 +145,7 @@ protected:
     }
 };
 
-TEST_F(PrintFaultSweepTest, every_failing_call_of_every_print_is_reported_or_changes_nothing)
+TEST_F(PrintFaultSweepTest, EveryFailingCallOfEveryPrintIsReportedOrChangesNothing)
 {
     for (const PrintPath& path : Paths()) {
         SCOPED_TRACE(path.Name);

@@ -105,7 +105,7 @@ protected:
     }
 };
 
-TEST_F(PrintFilesTest, copying_onto_a_job_list_prints_one_document_per_file_and_copy)
+TEST_F(PrintFilesTest, CopyingOntoAJobListPrintsOneDocumentPerFileAndCopy)
 {
     struct Case
     {
@@ -234,7 +234,7 @@ TEST_F(PrintFilesTest, copying_onto_a_job_list_prints_one_document_per_file_and_
     }
 }
 
-TEST_F(PrintFilesTest, failures_are_reported_under_their_operation_and_every_document_is_ended)
+TEST_F(PrintFilesTest, FailuresAreReportedUnderTheirOperationAndEveryDocumentIsEnded)
 {
     struct Case
     {
@@ -357,7 +357,7 @@ TEST_F(PrintFilesTest, failures_are_reported_under_their_operation_and_every_doc
     }
 }
 
-TEST_F(PrintFilesTest, a_file_another_program_holds_without_sharing_is_reported)
+TEST_F(PrintFilesTest, AFileAnotherProgramHoldsWithoutSharingIsReported)
 {
     OpenPrinterBeside(MainPrinter);
     const std::vector<std::string> paths = ListFiles({File("locked.txt", "secret\n"), File("free.txt", "free\n")});
@@ -374,7 +374,7 @@ TEST_F(PrintFilesTest, a_file_another_program_holds_without_sharing_is_reported)
     EXPECT_EQ(MarkedItems(), (std::vector<int32_t>{0}));
 }
 
-TEST_F(PrintFilesTest, a_printer_that_does_not_open_prints_nothing_and_leaves_the_panel)
+TEST_F(PrintFilesTest, APrinterThatDoesNotOpenPrintsNothingAndLeavesThePanel)
 {
     OpenPrinterBeside(MainPrinter);
     ListFiles({File("a.txt", "alpha\n")});
@@ -389,7 +389,7 @@ TEST_F(PrintFilesTest, a_printer_that_does_not_open_prints_nothing_and_leaves_th
     EXPECT_TRUE(PutFilesPanelCommands().empty());
 }
 
-TEST_F(PrintFilesTest, a_single_line_of_megabytes_without_limits_arrives_whole)
+TEST_F(PrintFilesTest, ASingleLineOfMegabytesWithoutLimitsArrivesWhole)
 {
     std::string line;
     for (int i = 0; line.size() < 3 * 1024 * 1024; ++i)
@@ -404,7 +404,7 @@ TEST_F(PrintFilesTest, a_single_line_of_megabytes_without_limits_arrives_whole)
     EXPECT_TRUE(ReportTitles().empty());
 }
 
-TEST_F(PrintFilesTest, an_exception_at_any_point_closes_what_was_open_and_is_reported_as_PutFiles)
+TEST_F(PrintFilesTest, AnExceptionAtAnyPointClosesWhatWasOpenAndIsReportedAsPutFiles)
 {
     // The nth block of the private heap fails, one run for each n until the
     // failure no longer meets the prints.
@@ -447,7 +447,7 @@ std::string RunCommandLineHost(const std::string& folder, const std::string& arg
     return CommandOutput(command);
 }
 
-TEST_F(PrintFilesTest, the_command_line_host_prints_a_file_and_shows_the_document_it_queued)
+TEST_F(PrintFilesTest, TheCommandLineHostPrintsAFileAndShowsTheDocumentItQueued)
 {
     WriteFile("demo.txt", "Hello\n\tworld\n");
     const std::string output = RunCommandLineHost(
@@ -464,7 +464,7 @@ TEST_F(PrintFilesTest, the_command_line_host_prints_a_file_and_shows_the_documen
 
 using PrintFilesMenuTest = WithTwoPrinters<PrintFilesTest>;
 
-TEST_F(PrintFilesMenuTest, outside_a_printer_the_printer_menu_chooses_where_to_print)
+TEST_F(PrintFilesMenuTest, OutsideAPrinterThePrinterMenuChoosesWhereToPrint)
 {
     struct Case
     {
@@ -503,7 +503,7 @@ TEST_F(PrintFilesMenuTest, outside_a_printer_the_printer_menu_chooses_where_to_p
     }
 }
 
-TEST_F(PrintFilesTest, the_command_line_prints_the_selection_the_current_item_or_a_named_file)
+TEST_F(PrintFilesTest, TheCommandLinePrintsTheSelectionTheCurrentItemOrANamedFile)
 {
     struct Case
     {
@@ -546,7 +546,7 @@ TEST_F(PrintFilesTest, the_command_line_prints_the_selection_the_current_item_or
     }
 }
 
-TEST_F(PrintFilesTest, a_command_line_naming_nothing_printable_prints_nothing)
+TEST_F(PrintFilesTest, ACommandLineNamingNothingPrintablePrintsNothing)
 {
     struct Case
     {
@@ -573,7 +573,7 @@ TEST_F(PrintFilesTest, a_command_line_naming_nothing_printable_prints_nothing)
 
 using PrintFilesDialogTest = WithDialog<PrintFilesTest>;
 
-TEST_F(PrintFilesDialogTest, the_dialog_shows_the_request_and_its_choices_apply_to_this_print)
+TEST_F(PrintFilesDialogTest, TheDialogShowsTheRequestAndItsChoicesApplyToThisPrint)
 {
     struct Case
     {
@@ -643,7 +643,7 @@ TEST_F(PrintFilesDialogTest, the_dialog_shows_the_request_and_its_choices_apply_
 
 // The library reads the locale's date order once, when it is loaded: the
 // banner of every print then follows it.
-TEST_F(PrintFilesDialogTest, the_banner_date_follows_the_locale_found_when_the_library_loaded)
+TEST_F(PrintFilesDialogTest, TheBannerDateFollowsTheLocaleFoundWhenTheLibraryLoaded)
 {
     struct Case
     {

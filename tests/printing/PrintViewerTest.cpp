@@ -51,7 +51,7 @@ protected:
     }
 };
 
-TEST_F(PrintViewerTest, prints_the_viewed_file_as_text_or_as_a_hex_dump)
+TEST_F(PrintViewerTest, PrintsTheViewedFileAsTextOrAsAHexDump)
 {
     struct Case
     {
@@ -113,7 +113,7 @@ TEST_F(PrintViewerTest, prints_the_viewed_file_as_text_or_as_a_hex_dump)
     }
 }
 
-TEST_F(PrintViewerTest, the_viewer_code_page_becomes_the_source_table)
+TEST_F(PrintViewerTest, TheViewerCodePageBecomesTheSourceTable)
 {
     struct Case
     {
@@ -155,7 +155,7 @@ TEST_F(PrintViewerTest, the_viewer_code_page_becomes_the_source_table)
     }
 }
 
-TEST_F(PrintViewerTest, failures_are_reported_and_every_copy_is_tried)
+TEST_F(PrintViewerTest, FailuresAreReportedAndEveryCopyIsTried)
 {
     struct Case
     {
@@ -239,7 +239,7 @@ TEST_F(PrintViewerTest, failures_are_reported_and_every_copy_is_tried)
     }
 }
 
-TEST_F(PrintViewerTest, an_exception_at_any_point_leaves_the_screen_and_the_spooler_clean)
+TEST_F(PrintViewerTest, AnExceptionAtAnyPointLeavesTheScreenAndTheSpoolerClean)
 {
     for (DWORD nth = 1;; ++nth) {
         SCOPED_TRACE("block " + std::to_string(nth));
@@ -266,7 +266,7 @@ TEST_F(PrintViewerTest, an_exception_at_any_point_leaves_the_screen_and_the_spoo
 
 using PrintViewerMenuTest = WithTwoPrinters<PrintViewerTest>;
 
-TEST_F(PrintViewerMenuTest, without_the_viewer_service_or_a_printer_nothing_happens)
+TEST_F(PrintViewerMenuTest, WithoutTheViewerServiceOrAPrinterNothingHappens)
 {
     struct Case
     {
@@ -301,7 +301,7 @@ TEST_F(PrintViewerMenuTest, without_the_viewer_service_or_a_printer_nothing_happ
 
 using PrintViewerDialogTest = WithDialog<PrintViewerTest>;
 
-TEST_F(PrintViewerDialogTest, the_dialog_offers_the_viewer_hex_mode)
+TEST_F(PrintViewerDialogTest, TheDialogOffersTheViewerHexMode)
 {
     struct Case
     {

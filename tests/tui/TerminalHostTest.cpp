@@ -219,9 +219,9 @@ TEST_F(TerminalHostTest, PrintsFromTheViewerAsHex)
 {
     TmuxSession& tui = Start();
     tui.Keys({"Down", "F3"});
-    ASSERT_TRUE(tui.WaitFor("Text  OEM 437")) << tui.Screen();
+    ASSERT_TRUE(tui.WaitFor("Text  UTF-8")) << tui.Screen();
     tui.Keys({"F4"});
-    ASSERT_TRUE(tui.WaitFor("Hex  OEM 437")) << tui.Screen();
+    ASSERT_TRUE(tui.WaitFor("Hex  UTF-8")) << tui.Screen();
     ASSERT_TRUE(tui.WaitFor("00000000: 44 65 61 72")) << tui.Screen();
     tui.Keys({"F11"});
     ASSERT_TRUE(tui.WaitFor("Plugins")) << tui.Screen();

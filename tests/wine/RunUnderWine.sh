@@ -2,9 +2,10 @@
 # The Windows build where it runs: the cases that both targets share, run by
 # the Linux build and, as Windows programs, under Wine, side by side.
 #
-# - The platform conformance cases (code pages, files, system messages,
-#   time and locale, the user's name), once with the 437/1252 pair and
-#   once with 866/1251 (the C.UTF-8 and ru_RU.UTF-8 locales).
+# - The platform conformance cases (code pages, files, the profile, the
+#   registry calls, system messages, time and locale, the user's name),
+#   once with the 437/1252 pair and once with 866/1251 (the C.UTF-8 and
+#   ru_RU.UTF-8 locales).
 # - SystemSpoolerTest: the plug-in through the stand-in host over the
 #   system's spooler. Under Wine that is Wine's winspool printing to a
 #   private CUPS server (private-cupsd) whose raw queues hand every job to a
@@ -133,7 +134,8 @@ run_case() {
 for locale in ${QUILLET_WINE_LOCALES-C.UTF-8 ru_RU.UTF-8}; do
     pair=437/1252
     [[ $locale == ru_RU.UTF-8 ]] && pair=866/1251
-    for test in CodePagesTest CodePageTablesTest FilesTest SystemMessagesTest TimeLocaleTest UserNameTest; do
+    for test in CodePagesTest CodePageTablesTest FilesTest ProfileTest RegistryCallsTest SystemMessagesTest TimeLocaleTest \
+        UserNameTest; do
         run_case "$test ($pair)" linux "$run/$test.$locale.linux" \
             env LC_ALL=$locale LANG=$locale QUILLET_CODEPAGES=$pair QUILLET_TEST_ROOT="$run/linux-$test" \
             "$linux/tests/platform/$test"

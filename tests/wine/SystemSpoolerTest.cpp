@@ -270,7 +270,7 @@ private:
 
 // --- The library --------------------------------------------------------------
 
-TEST_F(SystemSpoolerTest, the_library_exports_the_thirteen_entry_points_by_their_names)
+TEST_F(SystemSpoolerTest, TheLibraryExportsTheThirteenEntryPointsByTheirNames)
 {
     const std::vector<std::string> expected = {"ClosePlugin", "Compare",          "Configure",     "FreeFindData",
                                                "GetFindData", "GetOpenPluginInfo", "GetPluginInfo", "OpenPlugin",
@@ -314,7 +314,7 @@ TEST_F(SystemSpoolerTest, the_library_exports_the_thirteen_entry_points_by_their
 
 // --- Listing ------------------------------------------------------------------
 
-TEST_F(SystemSpoolerTest, the_printer_panel_shows_the_systems_printers)
+TEST_F(SystemSpoolerTest, ThePrinterPanelShowsTheSystemsPrinters)
 {
     ASSERT_NE(Host().OpenPlugin(0), INVALID_HANDLE_VALUE);
     const auto items = PanelItems();
@@ -342,7 +342,7 @@ TEST_F(SystemSpoolerTest, the_printer_panel_shows_the_systems_printers)
     EXPECT_TRUE(ReportTitles().empty());
 }
 
-TEST_F(SystemSpoolerTest, entering_a_printer_lists_its_queue)
+TEST_F(SystemSpoolerTest, EnteringAPrinterListsItsQueue)
 {
     ASSERT_NE(Host().OpenPlugin(0), INVALID_HANDLE_VALUE);
     ASSERT_TRUE(GoTo(PausedPrinter));
@@ -384,7 +384,7 @@ TEST_F(SystemSpoolerTest, entering_a_printer_lists_its_queue)
 // Alt+Shift+F4 in a queue: only the jobs of the user the plug-in runs as
 // (GetUserNameA, the owner the spooler records), the title saying so, the
 // choice stored in the printer's key, on both builds alike.
-TEST_F(SystemSpoolerTest, only_my_jobs_from_the_panel)
+TEST_F(SystemSpoolerTest, OnlyMyJobsFromThePanel)
 {
     ASSERT_NE(Host().OpenPlugin(0), INVALID_HANDLE_VALUE);
     ASSERT_TRUE(GoTo(PausedPrinter));
@@ -437,7 +437,7 @@ TEST_F(SystemSpoolerTest, only_my_jobs_from_the_panel)
     EXPECT_TRUE(ReportTitles().empty());
 }
 
-TEST_F(SystemSpoolerTest, pausing_a_printer_from_the_panel)
+TEST_F(SystemSpoolerTest, PausingAPrinterFromThePanel)
 {
     ASSERT_NE(Host().OpenPlugin(0), INVALID_HANDLE_VALUE);
     ASSERT_TRUE(GoTo(OtherPrinter));
@@ -514,7 +514,7 @@ std::vector<std::string> SplitLines(const std::string& text)
     return lines;
 }
 
-TEST_F(SystemSpoolerTest, documents_arrive_byte_for_byte_as_the_linux_build_prints_them)
+TEST_F(SystemSpoolerTest, DocumentsArriveByteForByteAsTheLinuxBuildPrintsThem)
 {
     std::string text;
     for (int i = 0; i < 300; ++i)

@@ -9,7 +9,11 @@
 DWORD EmbeddedSpooler::FormatState(std::string& text)
 {
     return Read([&] {
-        text = FormatSpoolState(m_state);
+        text = FormatSpoolState(m_state, [this](const SpoolPrinter& printer) {
+            std::vector<SpoolJob> jobs;
+            m_store.ReadQueue(printer.Id, jobs);
+            return jobs;
+        });
         return ERROR_SUCCESS;
     });
 }

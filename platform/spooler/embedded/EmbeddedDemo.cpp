@@ -86,6 +86,7 @@ DWORD EmbeddedSpooler::AddDemoState()
     SpoolPrinter& draft = *FindPrinterByName("Draft Printer");
     std::string user = SpoolerUserName();
     std::string machine = SpoolerMachineName();
+    int64_t queueKey = 0;
     for (const DemoJob& demo : jobs) {
         SpoolJob job;
         job.Id = m_state.NextJobId++;
@@ -102,7 +103,7 @@ DWORD EmbeddedSpooler::AddDemoState()
         job.TotalPages = demo.Pages;
         job.Size = static_cast<DWORD>(std::strlen(demo.Contents));
         job.Submitted = SystemTimeOf(m_now);
-        job.QueueKey = draft.Jobs.empty() ? 1 : draft.Jobs.back().QueueKey + 1;
+        job.QueueKey = ++queueKey;
         FileDescriptor file = m_store.Folder().OpenIn(DocumentPlace::Waiting, SpoolerFolder::DocumentName(job.Id),
                                                       O_WRONLY | O_CREAT | O_TRUNC);
         if (!file.Valid())
@@ -112,7 +113,6 @@ DWORD EmbeddedSpooler::AddDemoState()
         if (DWORD error = WriteSidecar(draft, job))
             return Abandon(error);
         m_store.PutJob(draft.Id, job);
-        draft.Jobs.push_back(std::move(job));
     }
     m_store.PutSettings(m_state);
     Touch(draft);

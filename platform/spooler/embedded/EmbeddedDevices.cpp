@@ -7,6 +7,37 @@
 #include "SpoolerDrain.h"
 
 
+namespace {
+
+// A printer's queue as its device reads it: from the store, the finished
+// jobs' documents moved to printed/.
+class StoredQueue final : public DrainQueue
+{
+public:
+    StoredQueue(SpoolerStore& store, DWORD printerId) : m_store(store), m_printerId(printerId) {}
+
+    bool RunningJob(SpoolJob& job) override { return m_store.RunningJob(m_printerId, job); }
+    bool NextJobThatMayPrint(int64_t fromKey, SpoolJob& job) override
+    {
+        return m_store.NextJobThatMayPrint(m_printerId, fromKey, JobWaitingStatus, job);
+    }
+    void Printed(const SpoolJob& job) override
+    {
+        const SpoolerFolder& folder = m_store.Folder();
+        folder.Move(DocumentPlace::Waiting, SpoolerFolder::DocumentName(job.Id), DocumentPlace::Printed,
+                    SpoolerFolder::DocumentName(job.Id));
+        folder.Remove(DocumentPlace::Waiting, SpoolerFolder::SidecarName(job.Id));
+        m_store.RemoveJob(job.Id);
+    }
+    void Changed(const SpoolJob& job) override { m_store.PutJob(m_printerId, job); }
+
+private:
+    SpoolerStore& m_store;
+    DWORD m_printerId;
+};
+
+} // namespace
+
 // Brings a printer's device up to the clock. A job runs only on a
 // printer with an event (SetEvent), so a halted printer without one,
 // which starts nothing, is not looked at, however long its queue;
@@ -14,24 +45,16 @@
 void EmbeddedSpooler::AdvancePrinter(SpoolPrinter& printer, bool mayRun)
 {
     if (m_state.DevicesHeld || (!mayRun && PrinterHalted(printer) && m_eventOf.count(printer.Id) == 0)) {
-        if ((printer.Status & PRINTER_STATUS_PENDING_DELETION) && printer.Jobs.empty())
+        if (printer.Status & PRINTER_STATUS_PENDING_DELETION)
             m_doomed.push_back(printer.Id);
         return;
     }
-    DrainResult result = DrainPrinter(
-        printer, m_now, Rate(),
-        [&](const SpoolJob& job) {
-            const SpoolerFolder& folder = m_store.Folder();
-            folder.Move(DocumentPlace::Waiting, SpoolerFolder::DocumentName(job.Id), DocumentPlace::Printed,
-                        SpoolerFolder::DocumentName(job.Id));
-            folder.Remove(DocumentPlace::Waiting, SpoolerFolder::SidecarName(job.Id));
-            m_store.RemoveJob(job.Id);
-        },
-        [&](const SpoolJob& job) { m_store.PutJob(printer.Id, job); });
+    StoredQueue queue(m_store, printer.Id);
+    DrainResult result = DrainPrinter(printer, queue, m_now, Rate());
     if (result.Changed)
         m_store.PutPrinter(printer);
     SetEvent(printer.Id, result.NextEvent);
-    if ((printer.Status & PRINTER_STATUS_PENDING_DELETION) && printer.Jobs.empty())
+    if (printer.Status & PRINTER_STATUS_PENDING_DELETION)
         m_doomed.push_back(printer.Id);
 }
 
@@ -63,13 +86,14 @@ DWORD EmbeddedSpooler::SetDrainRate(DWORD rate)
 {
     return Transact([&]() -> DWORD {
         // Runs end at the old speed and go on at the new one from now.
-        for (SpoolPrinter& printer : m_state.Printers)
-            for (SpoolJob& job : printer.Jobs)
-                if (job.PrintingSince != 0) {
-                    StopRun(job, m_now, Rate());
-                    m_store.PutJob(printer.Id, job);
-                    Touch(printer);
-                }
+        std::vector<std::pair<DWORD, SpoolJob>> running;
+        m_store.ReadRunningJobs(running);
+        for (auto& [printerId, job] : running) {
+            StopRun(job, m_now, Rate());
+            m_store.PutJob(printerId, job);
+            if (SpoolPrinter* printer = FindPrinter(printerId))
+                Touch(*printer);
+        }
         m_state.DrainRate = rate;
         m_store.PutSettings(m_state);
         return ERROR_SUCCESS;
@@ -83,12 +107,12 @@ DWORD EmbeddedSpooler::HoldDevices(bool hold)
             return ERROR_SUCCESS;
         if (hold) {
             // Runs end here, the jobs keeping their status.
-            for (SpoolPrinter& printer : m_state.Printers)
-                for (SpoolJob& job : printer.Jobs)
-                    if (job.PrintingSince != 0) {
-                        FreezeRun(job, m_now, Rate());
-                        m_store.PutJob(printer.Id, job);
-                    }
+            std::vector<std::pair<DWORD, SpoolJob>> running;
+            m_store.ReadRunningJobs(running);
+            for (auto& [printerId, job] : running) {
+                FreezeRun(job, m_now, Rate());
+                m_store.PutJob(printerId, job);
+            }
             m_events.clear();
             m_eventOf.clear();
         }

@@ -112,24 +112,25 @@ DWORD EmbeddedSpooler::UpdateSpooledJob(SpoolerPrinterId id, DWORD jobId, uint64
                                         bool failed)
 {
     return Transact([&]() -> DWORD {
-        auto [error, printer, job, index] = Locate(id, jobId);
-        if (error)
+        Located target = Locate(id, jobId);
+        if (target.Error)
             return ERROR_PRINT_CANCELLED;
-        job->Size = static_cast<DWORD>(size);
-        job->TotalPages = pages;
+        SpoolJob& job = target.Job;
+        job.Size = static_cast<DWORD>(size);
+        job.TotalPages = pages;
         if (final) {
-            job->Status &= ~JOB_STATUS_SPOOLING;
+            job.Status &= ~JOB_STATUS_SPOOLING;
             if (failed)
-                job->Status |= JOB_STATUS_ERROR;
-            job->Writer = false;
+                job.Status |= JOB_STATUS_ERROR;
+            job.Writer = false;
             m_writing.erase(jobId);
             // What the end is told is in the sidecar first. One that
             // cannot be written leaves the one of the start, from which a
             // lost job comes back as a document of unknown end.
-            WriteSidecar(*printer, *job);
+            WriteSidecar(*target.Printer, job);
         }
-        m_store.PutJob(printer->Id, *job);
-        Touch(*printer);
+        m_store.PutJob(target.Printer->Id, job);
+        Touch(*target.Printer);
         return ERROR_SUCCESS;
     });
 }
@@ -171,50 +172,60 @@ DWORD EmbeddedSpooler::ReadDocument(DWORD jobId, LPBYTE buffer, DWORD size, LPDW
 
 // --- Checks ---------------------------------------------------------------------
 
-void EmbeddedSpooler::CheckDocuments(SpoolPrinter& printer, size_t begin, size_t end)
+bool EmbeddedSpooler::DocumentFault(DocumentCheck& check, const SpoolJob& job, std::string& fault, std::string& marked)
 {
+    // A document being written grows; one marked already was said.
+    if (!job.HasDocument || job.Writer || (job.Status & JOB_STATUS_ERROR) || m_ownDocuments.count(job.Id))
+        return false;
     const SpoolerFolder& folder = m_store.Folder();
-    FileDescriptor waiting, printed;
-    bool opened = false;
-    for (size_t index = begin; index < end && index < printer.Jobs.size(); ++index) {
-        SpoolJob& job = printer.Jobs[index];
-        // A document being written grows; one marked already was said.
-        if (!job.HasDocument || job.Writer || (job.Status & JOB_STATUS_ERROR) || m_ownDocuments.count(job.Id))
-            continue;
-        if (!opened) {
-            waiting = folder.OpenPlace(DocumentPlace::Waiting);
-            printed = folder.OpenPlace(DocumentPlace::Printed);
-            opened = true;
-        }
-        // Where the drain moved it and the crash of its process kept the
-        // job: in printed/.
-        const std::string name = SpoolerFolder::DocumentName(job.Id);
-        struct stat info;
-        bool found = waiting.Valid() && ::fstatat(waiting.Get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
-        if (!found)
-            found = printed.Valid() && ::fstatat(printed.Get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
-        std::string fault, marked;
-        if (!found) {
-            fault = waiting.Valid() ? "is missing" : "is missing, and so is the folder jobs/";
-            marked = "Document missing";
-        } else if (!S_ISREG(info.st_mode)) {
-            fault = S_ISDIR(info.st_mode)   ? "is a folder, not a file"
-                    : S_ISLNK(info.st_mode) ? "is a symbolic link, which is not followed"
-                                            : "is not a file";
-            marked = "Document not a file";
-        } else if (static_cast<uint64_t>(info.st_size) < job.Size) {
-            fault = "is cut short: " + std::to_string(static_cast<unsigned long long>(info.st_size)) + " of " +
-                    std::to_string(job.Size) + " bytes";
-            marked = "Document cut short";
-        } else {
-            continue;
-        }
-        job.Status |= JOB_STATUS_ERROR;
-        job.StatusText = marked;
-        m_store.PutJob(printer.Id, job);
-        m_store.ReportOnce(folder.PathOf(DocumentPlace::Waiting, name) + ": the document of job " +
-                           std::to_string(job.Id) + " " + fault + "; the job is marked as an error");
+    if (!check.Opened) {
+        check.Waiting = folder.OpenPlace(DocumentPlace::Waiting);
+        check.Printed = folder.OpenPlace(DocumentPlace::Printed);
+        check.Opened = true;
     }
+    // Where the drain moved it and the crash of its process kept the
+    // job: in printed/.
+    const std::string name = SpoolerFolder::DocumentName(job.Id);
+    struct stat info;
+    bool found = check.Waiting.Valid() && ::fstatat(check.Waiting.Get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+    if (!found)
+        found = check.Printed.Valid() && ::fstatat(check.Printed.Get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+    if (!found) {
+        fault = check.Waiting.Valid() ? "is missing" : "is missing, and so is the folder jobs/";
+        marked = "Document missing";
+    } else if (!S_ISREG(info.st_mode)) {
+        fault = S_ISDIR(info.st_mode)   ? "is a folder, not a file"
+                : S_ISLNK(info.st_mode) ? "is a symbolic link, which is not followed"
+                                        : "is not a file";
+        marked = "Document not a file";
+    } else if (static_cast<uint64_t>(info.st_size) < job.Size) {
+        fault = "is cut short: " + std::to_string(static_cast<unsigned long long>(info.st_size)) + " of " +
+                std::to_string(job.Size) + " bytes";
+        marked = "Document cut short";
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void EmbeddedSpooler::MarkDocumentFault(SpoolerPrinterId printerId, SpoolJob& job, const std::string& fault,
+                                        const std::string& marked)
+{
+    job.Status |= JOB_STATUS_ERROR;
+    job.StatusText = marked;
+    m_store.PutJob(printerId, job);
+    m_store.ReportOnce(m_store.Folder().PathOf(DocumentPlace::Waiting, SpoolerFolder::DocumentName(job.Id)) +
+                       ": the document of job " + std::to_string(job.Id) + " " + fault +
+                       "; the job is marked as an error");
+}
+
+void EmbeddedSpooler::CheckDocuments(const SpoolPrinter& printer, std::vector<SpoolJob>& jobs)
+{
+    DocumentCheck check;
+    std::string fault, marked;
+    for (SpoolJob& job : jobs)
+        if (DocumentFault(check, job, fault, marked))
+            MarkDocumentFault(printer.Id, job, fault, marked);
 }
 
 // --- The document being written --------------------------------------------------

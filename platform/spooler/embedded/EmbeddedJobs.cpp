@@ -26,26 +26,110 @@ DWORD EmbeddedSpooler::ListJobs(SpoolerPrinterId id, DWORD first, DWORD count, c
         const Located target = Locate(id);
         if (target.Error)
             return target.Error;
-        size_t size = target.Printer->Jobs.size();
-        size_t begin = first < size ? first : size;
-        size_t end = count < size - begin ? begin + count : size;
-        CheckDocuments(*target.Printer, begin, end);
+        std::vector<SpoolJob> jobs;
+        m_store.ReadQueue(target.Printer->Id, first, count, [&](const SpoolJob& job) {
+            jobs.push_back(job);
+            return true;
+        });
+        CheckDocuments(*target.Printer, jobs);
         std::vector<JOB_INFO_2A> records;
-        records.reserve(end - begin);
-        for (size_t index = begin; index < end; ++index)
-            records.push_back(JobRecord(*target.Printer, index));
+        records.reserve(jobs.size());
+        for (size_t index = 0; index < jobs.size(); ++index)
+            records.push_back(JobRecord(*target.Printer, jobs[index], first + static_cast<DWORD>(index) + 1));
         return sink(records.data(), records.size());
+    });
+}
+
+// The listing of EnumJobsA: the rows are read twice, once to measure the
+// answer and, when it fits, once to pack each record straight into the
+// caller's buffer, so that one job is held at a time, whatever the queue.
+// The read after a size query of the same jobs, with nothing changed in
+// between, takes the size measured then. The measure also looks at each
+// job's document; the jobs found wanting are marked after it, and measured
+// again with their marks.
+DWORD EmbeddedSpooler::PackJobs(SpoolerPrinterId id, DWORD first, DWORD count, const RecordTarget& target)
+{
+    return Read([&]() -> DWORD {
+        const Located located = Locate(id);
+        if (located.Error)
+            return located.Error;
+        const SpoolPrinter& printer = *located.Printer;
+        uint64_t total = 0;
+        DWORD listed = 0;
+        const ListingSize& known = m_listingSize;
+        if (known.Generation == m_store.Generation() && known.Printer == printer.Id && known.First == first &&
+            known.Count == count && known.Layout == &target.Layout) {
+            total = known.Total;
+            listed = known.Listed;
+        } else {
+            DocumentCheck check;
+            struct Fault
+            {
+                DWORD JobId;
+                std::string What, Marked;
+            };
+            std::vector<Fault> faults;
+            for (int pass = 0; pass < 2; ++pass) {
+                total = 0;
+                listed = 0;
+                m_store.ReadQueueRows(printer.Id, first, count, [&](const SpoolJob& job, const char* const* texts) {
+                    Fault fault{job.Id, {}, {}};
+                    if (pass == 0 && DocumentFault(check, job, fault.What, fault.Marked))
+                        faults.push_back(std::move(fault));
+                    JOB_INFO_2A record = JobRecord(printer, job, first + listed + 1);
+                    GiveJobTexts(texts, record);
+                    total += MeasureRecord(target.Layout, &record);
+                    ++listed;
+                    return true;
+                });
+                if (faults.empty())
+                    break;
+                for (const Fault& fault : faults) {
+                    SpoolJob job;
+                    if (m_store.ReadJob(printer.Id, fault.JobId, job))
+                        MarkDocumentFault(printer.Id, job, fault.What, fault.Marked);
+                }
+                faults.clear();
+            }
+            if (!m_store.DamageFound())
+                m_listingSize = {m_store.Generation(), &target.Layout, printer.Id, first, count, listed, total};
+        }
+        if (target.Returned)
+            *target.Returned = 0;
+        if (total > 0xFFFFFFFFu) {
+            *target.Needed = 0;
+            return ERROR_NOT_ENOUGH_MEMORY;
+        }
+        *target.Needed = static_cast<DWORD>(total);
+        if (total > target.Size)
+            return ERROR_INSUFFICIENT_BUFFER;
+        BYTE* textsAt = target.Buffer + target.Layout.Size * listed;
+        DWORD packed = 0;
+        m_store.ReadQueueRows(printer.Id, first, listed, [&](const SpoolJob& job, const char* const* texts) {
+            JOB_INFO_2A record = JobRecord(printer, job, first + packed + 1);
+            GiveJobTexts(texts, record);
+            PackRecord(target.Layout, &record, target.Buffer + target.Layout.Size * packed, textsAt);
+            ++packed;
+            return true;
+        });
+        if (target.Returned)
+            *target.Returned = packed;
+        return ERROR_SUCCESS;
     });
 }
 
 DWORD EmbeddedSpooler::GetJob(SpoolerPrinterId id, DWORD jobId, const JobRecordSink& sink)
 {
     return Read([&]() -> DWORD {
-        auto [error, printer, job, index] = Locate(id, jobId);
-        if (error)
-            return error;
-        CheckDocuments(*printer, index, index + 1);
-        JOB_INFO_2A record = JobRecord(*printer, index);
+        Located target = Locate(id, jobId);
+        if (target.Error)
+            return target.Error;
+        DocumentCheck check;
+        std::string fault, marked;
+        if (DocumentFault(check, target.Job, fault, marked))
+            MarkDocumentFault(target.Printer->Id, target.Job, fault, marked);
+        const DWORD position = m_store.QueuePosition(target.Printer->Id, target.Job.QueueKey);
+        JOB_INFO_2A record = JobRecord(*target.Printer, target.Job, position);
         return sink(&record, 1);
     });
 }
@@ -53,34 +137,34 @@ DWORD EmbeddedSpooler::GetJob(SpoolerPrinterId id, DWORD jobId, const JobRecordS
 DWORD EmbeddedSpooler::ControlJob(SpoolerPrinterId id, DWORD jobId, DWORD command, const SpoolerCaller& caller)
 {
     return Transact([&]() -> DWORD {
-        auto [error, printer, job, index] = Locate(id, jobId, &caller);
-        if (error)
-            return error;
+        Located target = Locate(id, jobId, &caller);
+        if (target.Error)
+            return target.Error;
+        SpoolJob& job = target.Job;
         switch (command) {
         case JOB_CONTROL_PAUSE:
-            job->Status |= JOB_STATUS_PAUSED;
+            job.Status |= JOB_STATUS_PAUSED;
             break;
         case JOB_CONTROL_RESUME:
-            job->Status &= ~JOB_STATUS_PAUSED;
+            job.Status &= ~JOB_STATUS_PAUSED;
             break;
         case JOB_CONTROL_CANCEL:
         case JOB_CONTROL_DELETE:
-            DiscardDocument(job->Id);
-            m_store.RemoveJob(job->Id);
-            printer->Jobs.erase(printer->Jobs.begin() + static_cast<std::ptrdiff_t>(index));
-            Touch(*printer);
+            DiscardDocument(job.Id);
+            m_store.RemoveJob(job.Id);
+            Touch(*target.Printer);
             return ERROR_SUCCESS;
         case JOB_CONTROL_RESTART:
-            job->ElapsedMs = 0;
-            job->PagesPrinted = 0;
-            if (job->PrintingSince != 0)
-                job->PrintingSince = m_now;
+            job.ElapsedMs = 0;
+            job.PagesPrinted = 0;
+            if (job.PrintingSince != 0)
+                job.PrintingSince = m_now;
             break;
         default:
             return ERROR_INVALID_PARAMETER;
         }
-        m_store.PutJob(printer->Id, *job);
-        Touch(*printer);
+        m_store.PutJob(target.Printer->Id, job);
+        Touch(*target.Printer);
         return ERROR_SUCCESS;
     });
 }
@@ -91,18 +175,23 @@ DWORD EmbeddedSpooler::ControlJob(SpoolerPrinterId id, DWORD jobId, DWORD comman
 DWORD EmbeddedSpooler::SetJobPriority(SpoolerPrinterId id, DWORD jobId, DWORD priority, const SpoolerCaller& caller)
 {
     return Transact([&]() -> DWORD {
-        auto [error, printer, job, index] = Locate(id, jobId, &caller);
-        if (error)
-            return error;
-        job->Priority = priority;
-        std::stable_sort(printer->Jobs.begin(), printer->Jobs.end(), [](const SpoolJob& a, const SpoolJob& b) {
+        const Located target = Locate(id, jobId, &caller);
+        if (target.Error)
+            return target.Error;
+        // The one request that reorders a whole queue reads it whole.
+        std::vector<SpoolJob> jobs;
+        m_store.ReadQueue(target.Printer->Id, jobs);
+        for (SpoolJob& job : jobs)
+            if (job.Id == jobId)
+                job.Priority = priority;
+        std::stable_sort(jobs.begin(), jobs.end(), [](const SpoolJob& a, const SpoolJob& b) {
             const bool aPrints = a.PrintingSince != 0, bPrints = b.PrintingSince != 0;
             if (aPrints != bPrints)
                 return aPrints;
             return !aPrints && a.Priority > b.Priority;
         });
-        NumberQueue(*printer, 0);
-        Touch(*printer);
+        NumberQueue(*target.Printer, jobs, 0);
+        Touch(*target.Printer);
         return ERROR_SUCCESS;
     });
 }
@@ -110,52 +199,38 @@ DWORD EmbeddedSpooler::SetJobPriority(SpoolerPrinterId id, DWORD jobId, DWORD pr
 // A new job takes its place by its priority, as a raised job does:
 // behind the printing jobs and every waiting one of its priority or
 // higher, ahead of the lower ones after them. Jobs of one priority, the
-// usual queue, simply grow at the end; otherwise the jobs behind it move
-// one place on. A job set up without a priority (0) counts as the
-// lowest, 1.
+// usual queue, simply grow at the end, which reads only the queue's last
+// job; otherwise the queue is read and the jobs behind the new one move one
+// place on. A job set up without a priority (0) counts as the lowest, 1.
 void EmbeddedSpooler::QueueNewJob(SpoolPrinter& printer, SpoolJob job)
 {
-    std::vector<SpoolJob>& jobs = printer.Jobs;
     const auto ahead = [&job](const SpoolJob& queued) {
         return queued.PrintingSince != 0 || std::max<DWORD>(queued.Priority, 1) >= job.Priority;
     };
-    if (jobs.empty() || ahead(jobs.back())) {
-        job.QueueKey = jobs.empty() ? 1 : jobs.back().QueueKey + 1;
+    SpoolJob last;
+    const bool any = m_store.LastJob(printer.Id, last);
+    if (!any || ahead(last)) {
+        job.QueueKey = any ? last.QueueKey + 1 : 1;
         m_store.PutJob(printer.Id, job);
-        jobs.push_back(std::move(job));
         return;
     }
+    std::vector<SpoolJob> jobs;
+    m_store.ReadQueue(printer.Id, jobs);
     const auto place = std::find_if(jobs.rbegin(), jobs.rend(), ahead).base();
     const auto inserted = jobs.insert(place, std::move(job));
-    NumberQueue(printer, static_cast<size_t>(inserted - jobs.begin()));
+    NumberQueue(printer, jobs, static_cast<size_t>(inserted - jobs.begin()));
 }
 
-// Numbers the queue's jobs from index from on after the one before it
+// Numbers a queue's jobs from index from on after the one before it
 // (from 1 at the front) and stores each: the queue order after a job
 // was put in among the others or the queue was ordered afresh.
-void EmbeddedSpooler::NumberQueue(SpoolPrinter& printer, size_t from)
+void EmbeddedSpooler::NumberQueue(const SpoolPrinter& printer, std::vector<SpoolJob>& jobs, size_t from)
 {
-    std::vector<SpoolJob>& jobs = printer.Jobs;
     int64_t key = from == 0 ? 0 : jobs[from - 1].QueueKey;
     for (size_t index = from; index < jobs.size(); ++index) {
         jobs[index].QueueKey = ++key;
         m_store.PutJob(printer.Id, jobs[index]);
     }
-}
-
-// The queue index of a job; the queue's size when it is not there. The
-// store gives the job's place in the order, the queue is searched by it.
-size_t EmbeddedSpooler::FindJob(const SpoolPrinter& printer, DWORD jobId)
-{
-    const std::vector<SpoolJob>& jobs = printer.Jobs;
-    int64_t key = 0;
-    if (!m_store.JobQueueKey(printer.Id, jobId, key))
-        return jobs.size();
-    auto found = std::lower_bound(jobs.begin(), jobs.end(), key,
-                                  [](const SpoolJob& job, int64_t value) { return job.QueueKey < value; });
-    if (found != jobs.end() && found->Id == jobId)
-        return static_cast<size_t>(found - jobs.begin());
-    return jobs.size();
 }
 
 // The next job id: ids set up by hand may already hold the counter's.
@@ -167,17 +242,26 @@ DWORD EmbeddedSpooler::NextFreeJobId()
     return id;
 }
 
-JOB_INFO_2A EmbeddedSpooler::JobRecord(const SpoolPrinter& printer, size_t index) const
+JOB_INFO_2A EmbeddedSpooler::JobRecord(const SpoolPrinter& printer, const SpoolJob& job, DWORD position) const
 {
-    const SpoolJob& job = printer.Jobs[index];
     JOB_INFO_2A record = {};
     GiveJobRecord(job, record);
     record.pPrinterName = const_cast<char*>(printer.PrinterName->c_str());
-    record.Position = static_cast<DWORD>(index + 1);
+    record.Position = position;
     record.Submitted = job.Submitted;
     record.PagesPrinted = PagesPrintedBy(job, m_now, Rate());
     record.Time = static_cast<DWORD>(PrintedMilliseconds(job, m_now, Rate()));
     return record;
+}
+
+// The documents of every job of a printer's queue go (its jobs do too).
+void EmbeddedSpooler::DiscardQueue(const SpoolPrinter& printer)
+{
+    std::vector<DWORD> ids;
+    m_store.ReadJobIds(printer.Id, ids);
+    for (DWORD jobId : ids)
+        DiscardDocument(jobId);
+    m_store.RemoveJobsOf(printer.Id);
 }
 
 // documents: null, or one {bytes, size} per job.
@@ -197,6 +281,9 @@ DWORD EmbeddedSpooler::AddJobs(const char* printerName, const JOB_INFO_2A* recor
                 (m_store.JobIdInUse(records[index].JobId) || !used.insert(records[index].JobId).second))
                 return ERROR_ALREADY_EXISTS;
         bool inserted = false;
+        // Jobs set up by hand may go anywhere in the queue: it is read whole.
+        std::vector<SpoolJob> queue;
+        m_store.ReadQueue(printer->Id, queue);
 
         for (DWORD index = 0; index < count; ++index) {
             SpoolJob job;
@@ -229,19 +316,19 @@ DWORD EmbeddedSpooler::AddJobs(const char* printerName, const JOB_INFO_2A* recor
             if (ids)
                 ids[index] = job.Id;
             DWORD position = records[index].Position;
-            if (position == 0 || position > printer->Jobs.size()) {
-                job.QueueKey = printer->Jobs.empty() ? 1 : printer->Jobs.back().QueueKey + 1;
+            if (position == 0 || position > queue.size()) {
+                job.QueueKey = queue.empty() ? 1 : queue.back().QueueKey + 1;
                 if (!inserted)
                     m_store.PutJob(printer->Id, job);
-                printer->Jobs.push_back(std::move(job));
+                queue.push_back(std::move(job));
             } else {
-                printer->Jobs.insert(printer->Jobs.begin() + (position - 1), std::move(job));
+                queue.insert(queue.begin() + (position - 1), std::move(job));
                 inserted = true;
             }
         }
         // A job put before others: the queue is numbered afresh.
         if (inserted)
-            NumberQueue(*printer, 0);
+            NumberQueue(*printer, queue, 0);
         m_store.PutSettings(m_state);
         Touch(*printer);
         return ERROR_SUCCESS;

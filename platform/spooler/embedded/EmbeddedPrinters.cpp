@@ -59,10 +59,7 @@ DWORD EmbeddedSpooler::ControlPrinter(SpoolerPrinterId id, DWORD command, DWORD 
             printer.Status &= ~PRINTER_STATUS_PAUSED;
             break;
         case PRINTER_CONTROL_PURGE:
-            for (const SpoolJob& job : printer.Jobs)
-                DiscardDocument(job.Id);
-            printer.Jobs.clear();
-            m_store.RemoveJobsOf(printer.Id);
+            DiscardQueue(printer);
             break;
         case PRINTER_CONTROL_SET_STATUS:
             printer.Status = status | (printer.Status & PRINTER_STATUS_PENDING_DELETION);
@@ -196,8 +193,7 @@ void EmbeddedSpooler::RemovePrinter(SpoolerPrinterId id)
         return;
     size_t index = found->second;
     SpoolPrinter& printer = m_state.Printers[index];
-    for (const SpoolJob& job : printer.Jobs)
-        DiscardDocument(job.Id);
+    DiscardQueue(printer);
     if (m_state.DefaultPrinter && SameName(*m_state.DefaultPrinter, *printer.PrinterName)) {
         m_state.DefaultPrinter.reset();
         m_store.PutSettings(m_state);
@@ -208,10 +204,10 @@ void EmbeddedSpooler::RemovePrinter(SpoolerPrinterId id)
     RebuildIndexes();
 }
 
-PRINTER_INFO_2A EmbeddedSpooler::PrinterRecord(const SpoolPrinter& printer) const
+PRINTER_INFO_2A EmbeddedSpooler::PrinterRecord(const SpoolPrinter& printer)
 {
     PRINTER_INFO_2A record = {};
     GivePrinterRecord(printer, record);
-    record.cJobs = static_cast<DWORD>(printer.Jobs.size());
+    record.cJobs = m_store.QueueLength(printer.Id);
     return record;
 }

@@ -25,7 +25,8 @@ bool MayCommandJob(const SpoolJob& job, const SpoolerCaller& caller)
 // printer (ERROR_PRINTER_DELETED once it is gone); with jobId, that job in
 // the printer's queue (ERROR_INVALID_PARAMETER when it is not there); with
 // a commander, that caller's right to command the job (ERROR_ACCESS_DENIED).
-// The printer and job point into the state until the request changes it.
+// The printer points into the state until the request changes it; the job
+// is read from the store, the one row of the queue this reads.
 EmbeddedSpooler::Located EmbeddedSpooler::Locate(SpoolerPrinterId id, std::optional<DWORD> jobId,
                                                  const SpoolerCaller* commander)
 {
@@ -37,13 +38,11 @@ EmbeddedSpooler::Located EmbeddedSpooler::Locate(SpoolerPrinterId id, std::optio
     }
     if (!jobId)
         return target;
-    target.Index = FindJob(*target.Printer, *jobId);
-    if (target.Index == target.Printer->Jobs.size()) {
+    if (!m_store.ReadJob(target.Printer->Id, *jobId, target.Job)) {
         target.Error = ERROR_INVALID_PARAMETER;
         return target;
     }
-    target.Job = &target.Printer->Jobs[target.Index];
-    if (commander && !MayCommandJob(*target.Job, *commander))
+    if (commander && !MayCommandJob(target.Job, *commander))
         target.Error = ERROR_ACCESS_DENIED;
     return target;
 }

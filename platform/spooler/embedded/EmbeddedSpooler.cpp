@@ -103,7 +103,7 @@ DWORD EmbeddedSpooler::EndRequest(DWORD error, RequestKind kind)
             AdvancePrinter(*printer);
     for (SpoolerPrinterId id : m_doomed)
         if (SpoolPrinter* printer = FindPrinter(id);
-            printer && printer->Jobs.empty() && (printer->Status & PRINTER_STATUS_PENDING_DELETION))
+            printer && (printer->Status & PRINTER_STATUS_PENDING_DELETION) && m_store.QueueEmpty(id))
             RemovePrinter(id);
 
     std::vector<DWORD> discarded;
@@ -133,14 +133,15 @@ void EmbeddedSpooler::Touch(const SpoolPrinter& printer)
 
 // --- Writers -------------------------------------------------------------------
 
-// The jobs being written by some process, as the store says.
+// The jobs being written by some process, as the store says (through an
+// index of those jobs alone).
 void EmbeddedSpooler::FindWriters()
 {
     m_writing.clear();
-    for (const SpoolPrinter& printer : m_state.Printers)
-        for (const SpoolJob& job : printer.Jobs)
-            if (job.Writer)
-                m_writing.emplace(job.Id, printer.Id);
+    std::vector<std::pair<DWORD, DWORD>> writers;
+    m_store.ReadWriters(writers);
+    for (const auto& [jobId, printerId] : writers)
+        m_writing.emplace(jobId, printerId);
 }
 
 // A job whose writer is gone (its process ended, or lost the document)
@@ -155,7 +156,7 @@ void EmbeddedSpooler::MarkAbandonedJobs()
             ++entry;
             continue;
         }
-        const Located target = Locate(printerId, jobId);
+        Located target = Locate(printerId, jobId);
         if (target.Error) {
             entry = m_writing.erase(entry);
             continue;
@@ -165,7 +166,7 @@ void EmbeddedSpooler::MarkAbandonedJobs()
             ++entry;
             continue;
         }
-        SpoolJob& job = *target.Job;
+        SpoolJob& job = target.Job;
         job.Status = (job.Status & ~JOB_STATUS_SPOOLING) | JOB_STATUS_ERROR;
         job.Writer = false;
         job.Size = static_cast<DWORD>(std::min<uint64_t>(size, DocumentSizeLimit));

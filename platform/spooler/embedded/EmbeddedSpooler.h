@@ -12,10 +12,15 @@
 // tell a document still being written from one abandoned.
 //
 // Costs: a request that changes nothing reads nothing unless another
-// process wrote in between, and a change writes only its own rows; jobs
-// and printers are found through indexes, and only printers whose running
-// job is due are looked at, so neither listing N printers with N opens nor
-// adding the Nth job costs more than linearly. Writes of a document go
+// process wrote in between, and a change writes only its own rows. The
+// process holds the printers, never the queues: a request reads the jobs
+// it works on (the job it commands, the queue's last when it adds one, the
+// printing job and the next that may print when a device moves on), each
+// through an index, so that a print or a cancel costs the same before a
+// queue of 3 jobs or of 100,000, and a listing packs the jobs one at a
+// time into the caller's buffer. Only printers whose running job is due
+// are looked at, so neither listing N printers with N opens nor adding
+// the Nth job costs more than linearly. Writes of a document go
 // through a 256 KB buffer and reach the store only at page and document
 // ends.
 //
@@ -173,6 +178,7 @@ public:
     DWORD AddConnection(const char* name) override;
     DWORD DeleteConnection(const char* name) override;
     DWORD ListJobs(SpoolerPrinterId id, DWORD first, DWORD count, const JobRecordSink& sink) override;
+    DWORD PackJobs(SpoolerPrinterId id, DWORD first, DWORD count, const RecordTarget& target) override;
     DWORD GetJob(SpoolerPrinterId id, DWORD jobId, const JobRecordSink& sink) override;
     DWORD ControlJob(SpoolerPrinterId id, DWORD jobId, DWORD command, const SpoolerCaller& caller) override;
     DWORD SetJobPriority(SpoolerPrinterId id, DWORD jobId, DWORD priority, const SpoolerCaller& caller) override;
@@ -188,10 +194,19 @@ public:
     DWORD UpdateSpooledJob(SpoolerPrinterId id, DWORD jobId, uint64_t size, DWORD pages, bool final, bool failed);
     // Writes a job's sidecar (JobSidecar.h) beside its document.
     DWORD WriteSidecar(const SpoolPrinter& printer, const SpoolJob& job);
-    // Marks the jobs of a queue's range whose document is missing, shorter
-    // than the job, or not a file (a folder, a link): an error, reported
-    // once, the bytes there are kept.
-    void CheckDocuments(SpoolPrinter& printer, size_t begin, size_t end);
+    // A job whose document is missing, shorter than the job, or not a file
+    // (a folder, a link) is marked as an error, reported once, the bytes
+    // there kept. DocumentFault only looks (a listing looks as it reads the
+    // rows), MarkDocumentFault marks; CheckDocuments does both for jobs read.
+    struct DocumentCheck
+    {
+        FileDescriptor Waiting, Printed;   // the places, opened at the first document looked at
+        bool Opened = false;
+    };
+    bool DocumentFault(DocumentCheck& check, const SpoolJob& job, std::string& fault, std::string& marked);
+    void MarkDocumentFault(SpoolerPrinterId printerId, SpoolJob& job, const std::string& fault,
+                           const std::string& marked);
+    void CheckDocuments(const SpoolPrinter& printer, std::vector<SpoolJob>& jobs);
     void ForgetDocument(DWORD jobId);
     DWORD ReadDocument(DWORD jobId, LPBYTE buffer, DWORD size, LPDWORD needed);
 
@@ -230,8 +245,7 @@ private:
     {
         DWORD Error = ERROR_SUCCESS;
         SpoolPrinter* Printer = nullptr;
-        SpoolJob* Job = nullptr;   // when a job was asked for
-        size_t Index = 0;          // the job's place in its printer's queue
+        SpoolJob Job;   // when a job was asked for: as the store holds it
     };
 
     template <class Body>
@@ -256,14 +270,24 @@ private:
     }
 
     // One request: lock, state up to date, devices up to the clock, the
-    // body, devices of what the body touched, state written if changed.
+    // body, devices of what the body touched, state written if changed. A
+    // request that met a damaged row or page keeps nothing: the store is
+    // set aside and the request runs once more, on a new one.
     template <class Body>
     DWORD Transact(Start start, RequestKind kind, Body&& body)
     {
         std::lock_guard<std::mutex> guard(m_mutex);
-        if (DWORD error = BeginRequest(start, kind))
-            return error;
-        return EndRequest(body(), kind);
+        for (int attempt = 0;; ++attempt) {
+            if (DWORD error = BeginRequest(start, kind)) {
+                if (attempt == 0 && m_store.SetAsideIfDamaged())
+                    continue;
+                return error;
+            }
+            DWORD result = m_store.DamageFound() ? ERROR_INVALID_DATA : body();
+            if (attempt == 0 && m_store.SetAsideIfDamaged())
+                continue;
+            return EndRequest(result, kind);
+        }
     }
 
     // --- The request (EmbeddedSpooler.cpp) ---
@@ -299,15 +323,17 @@ private:
 
     SpoolerPrinterId InsertPrinter(SpoolPrinter printer, bool mayBecomeDefault = true);
     void RemovePrinter(SpoolerPrinterId id);
-    PRINTER_INFO_2A PrinterRecord(const SpoolPrinter& printer) const;
+    // The record, its job count counted in the store.
+    PRINTER_INFO_2A PrinterRecord(const SpoolPrinter& printer);
 
     // --- Jobs (EmbeddedJobs.cpp) ---
 
     void QueueNewJob(SpoolPrinter& printer, SpoolJob job);
-    void NumberQueue(SpoolPrinter& printer, size_t from);
-    size_t FindJob(const SpoolPrinter& printer, DWORD jobId);
+    void NumberQueue(const SpoolPrinter& printer, std::vector<SpoolJob>& jobs, size_t from);
     DWORD NextFreeJobId();
-    JOB_INFO_2A JobRecord(const SpoolPrinter& printer, size_t index) const;
+    // The record of a job at that place (from 1) of its printer's queue.
+    JOB_INFO_2A JobRecord(const SpoolPrinter& printer, const SpoolJob& job, DWORD position) const;
+    void DiscardQueue(const SpoolPrinter& printer);
     // A job's document and sidecar go once the request that removed the
     // job is committed: a request that cannot be kept (a full disk, a
     // read-only folder) loses no document.
@@ -345,6 +371,17 @@ private:
     std::vector<DWORD> m_discarded;           // jobs whose documents go with the commit
     std::unordered_map<DWORD, SpoolerPrinterId> m_writing;   // job -> printer: jobs some process writes
     std::unordered_set<DWORD> m_ownDocuments;                // jobs this process writes
+    // The size of the last listing measured, which the read that follows a
+    // size query (EnumJobsA's usual pair) takes instead of measuring again
+    // while the store's generation is the same.
+    struct ListingSize
+    {
+        uint64_t Generation = UINT64_MAX;
+        const RecordLayout* Layout = nullptr;
+        SpoolerPrinterId Printer = 0;
+        DWORD First = 0, Count = 0, Listed = 0;
+        uint64_t Total = 0;
+    } m_listingSize;
     bool m_abandoned = false;   // the body failed after changes it must not keep
     uint64_t m_now = 0;
 };

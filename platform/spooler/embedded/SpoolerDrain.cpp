@@ -2,7 +2,7 @@
 
 #ifndef _WIN32
 
-#include <vector>
+#include <cstdint>
 
 bool PrinterHalted(const SpoolPrinter& printer)
 {
@@ -51,26 +51,17 @@ void StopRun(SpoolJob& job, uint64_t now, DWORD rate)
     job.Status &= ~JOB_STATUS_PRINTING;
 }
 
-DrainResult DrainPrinter(SpoolPrinter& printer, uint64_t now, DWORD rate,
-                         const std::function<void(const SpoolJob&)>& printed,
-                         const std::function<void(const SpoolJob&)>& changed)
+DrainResult DrainPrinter(SpoolPrinter& printer, DrainQueue& queue, uint64_t now, DWORD rate)
 {
     DrainResult result;
-    std::vector<SpoolJob>& jobs = printer.Jobs;
-    const size_t none = jobs.size();
-
-    size_t running = none;
-    for (size_t index = 0; index < jobs.size(); ++index)
-        if (jobs[index].PrintingSince != 0) {
-            running = index;
-            break;
-        }
+    SpoolJob job;
+    bool running = queue.RunningJob(job);
 
     bool wasBusy = false;
-    if (running != none && (PrinterHalted(printer) || !JobMayPrint(jobs[running]))) {
-        StopRun(jobs[running], now, rate);
-        changed(jobs[running]);
-        running = none;
+    if (running && (PrinterHalted(printer) || !JobMayPrint(job))) {
+        StopRun(job, now, rate);
+        queue.Changed(job);
+        running = false;
         result.Changed = wasBusy = true;
     }
     if (PrinterHalted(printer)) {
@@ -80,24 +71,22 @@ DrainResult DrainPrinter(SpoolPrinter& printer, uint64_t now, DWORD rate,
     }
 
     // Jobs that cannot print now cannot start to within this pass either,
-    // so the search for the next job only ever moves forward.
-    size_t scan = 0;
+    // so the search for the next job only ever moves forward; a job that
+    // finished has left the queue.
+    int64_t scan = INT64_MIN;
     uint64_t freeAt = now;
-    std::vector<bool> finished;
     while (true) {
-        if (running == none) {
-            while (scan < jobs.size() && (!JobMayPrint(jobs[scan]) || (!finished.empty() && finished[scan])))
-                ++scan;
-            if (scan == jobs.size())
+        if (!running) {
+            if (!queue.NextJobThatMayPrint(scan, job))
                 break;
-            running = scan;
-            jobs[running].PrintingSince = freeAt;
-            jobs[running].Status |= JOB_STATUS_PRINTING;
-            changed(jobs[running]);
+            scan = job.QueueKey;
+            running = true;
+            job.PrintingSince = freeAt;
+            job.Status |= JOB_STATUS_PRINTING;
+            queue.Changed(job);
             printer.Status |= PRINTER_STATUS_PRINTING;
             result.Changed = true;
         }
-        SpoolJob& job = jobs[running];
         uint64_t duration = PrintDuration(job.Size, rate);
         uint64_t done = static_cast<uint64_t>(job.ElapsedMs) * TicksPerMillisecond;
         uint64_t end = job.PrintingSince + (duration > done ? duration - done : 0);
@@ -109,26 +98,13 @@ DrainResult DrainPrinter(SpoolPrinter& printer, uint64_t now, DWORD rate,
         job.ElapsedMs = static_cast<DWORD>((duration + TicksPerMillisecond - 1) / TicksPerMillisecond);
         job.PrintingSince = 0;
         job.Status = (job.Status & ~JOB_STATUS_PRINTING) | JOB_STATUS_PRINTED;
-        if (finished.empty())
-            finished.assign(jobs.size(), false);
-        finished[running] = true;
-        printed(job);
+        queue.Printed(job);
         freeAt = end;
-        running = none;
+        running = false;
         result.Changed = wasBusy = true;
     }
 
-    if (!finished.empty()) {
-        size_t kept = 0;
-        for (size_t index = 0; index < jobs.size(); ++index)
-            if (!finished[index]) {
-                if (kept != index)
-                    jobs[kept] = std::move(jobs[index]);
-                ++kept;
-            }
-        jobs.resize(kept);
-    }
-    if (running == none && wasBusy)
+    if (!running && wasBusy)
         printer.Status &= ~PRINTER_STATUS_PRINTING;
     return result;
 }

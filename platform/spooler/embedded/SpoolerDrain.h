@@ -16,7 +16,6 @@
 #ifndef _WIN32
 
 #include <cstdint>
-#include <functional>
 
 // 100-ns ticks per millisecond, the FILETIME unit.
 constexpr uint64_t TicksPerMillisecond = 10000;
@@ -60,15 +59,28 @@ struct DrainResult
     uint64_t NextEvent = 0;   // when the running job ends; 0: nothing runs
 };
 
-// Brings a printer's device up to now. Jobs that finish are taken out of
-// the queue after printed (called with each, in order of finishing) has
-// seen them; changed sees every other job whose record changed, after the
-// change (a job that starts and finishes in one pass is seen by both). A
-// job that stops being allowed to print (paused, or its printer halted)
-// stops its run at now; a job that may print starts at now, or the moment
-// the job before it finished.
-DrainResult DrainPrinter(SpoolPrinter& printer, uint64_t now, DWORD rate,
-                         const std::function<void(const SpoolJob&)>& printed,
-                         const std::function<void(const SpoolJob&)>& changed);
+// The queue a device works through, read as the drain needs it: the drain
+// never holds the queue, only the job it runs and the one it looks at.
+class DrainQueue
+{
+public:
+    virtual ~DrainQueue() = default;
+    // The first job of the queue that is printing (PrintingSince set).
+    virtual bool RunningJob(SpoolJob& job) = 0;
+    // The first job at or after QueueKey fromKey that may print.
+    virtual bool NextJobThatMayPrint(int64_t fromKey, SpoolJob& job) = 0;
+    // A job that finished: it leaves the queue.
+    virtual void Printed(const SpoolJob& job) = 0;
+    // A job whose record changed, after the change.
+    virtual void Changed(const SpoolJob& job) = 0;
+};
+
+// Brings a printer's device up to now. Jobs that finish are handed to
+// Printed, in order of finishing, and leave the queue; Changed sees every
+// other job whose record changed (a job that starts and finishes in one
+// pass is seen by both). A job that stops being allowed to print (paused,
+// or its printer halted) stops its run at now; a job that may print starts
+// at now, or the moment the job before it finished.
+DrainResult DrainPrinter(SpoolPrinter& printer, DrainQueue& queue, uint64_t now, DWORD rate);
 
 #endif // !_WIN32

@@ -56,6 +56,14 @@ void TakeJobRecord(SpoolJob& job, const JOB_INFO_2A& record)
     TakeRecordFields(job, &record, JobFields);
 }
 
+void GiveJobTexts(const char* const* texts, JOB_INFO_2A& record)
+{
+    BYTE* bytes = reinterpret_cast<BYTE*>(&record);
+    size_t index = 0;
+    for (const TextField<SpoolJob>& field : JobFields.Texts)
+        std::memcpy(bytes + field.RecordOffset, &texts[index++], sizeof(const char*));
+}
+
 void GiveJobRecord(const SpoolJob& job, JOB_INFO_2A& record)
 {
     GiveRecordFields(job, &record, JobFields);

@@ -1,4 +1,5 @@
-// The embedded spooler's state: printers with their queues, the default
+// The embedded spooler's state: printers (their queues are read from the
+// store as a request needs them, SpoolerStore.h), the default
 // printer, the installed drivers and print processors; and how a printer
 // or job goes to and from its level-2 Win32 record. How the state is
 // stored is not its concern (SpoolerStore.h).
@@ -51,7 +52,7 @@ struct SpoolPrinter
     DWORD AveragePPM = 0;
     DWORD GrantedAccess = PRINTER_ALL_ACCESS;
     bool Connection = false;
-    std::vector<SpoolJob> Jobs;   // queue order
+    // Its queue is in the store only, read as a request needs it.
 };
 
 struct SpoolState
@@ -75,5 +76,8 @@ void TakePrinterRecord(SpoolPrinter& printer, const PRINTER_INFO_2A& record);
 void GivePrinterRecord(const SpoolPrinter& printer, PRINTER_INFO_2A& record);
 void TakeJobRecord(SpoolJob& job, const JOB_INFO_2A& record);
 void GiveJobRecord(const SpoolJob& job, JOB_INFO_2A& record);
+// Points a job record's texts at texts, one per text field of the job's
+// field table (SpoolerFields.h), in its order.
+void GiveJobTexts(const char* const* texts, JOB_INFO_2A& record);
 
 #endif // !_WIN32

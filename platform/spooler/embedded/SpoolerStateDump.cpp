@@ -58,13 +58,11 @@ void AppendFields(std::string& out, const Owner& owner, const FieldTable<Owner>&
 
 } // namespace
 
-std::string FormatSpoolState(const SpoolState& state)
+std::string FormatSpoolState(const SpoolState& state,
+                             const std::function<std::vector<SpoolJob>(const SpoolPrinter&)>& queueOf)
 {
     std::string out;
-    size_t jobs = 0;
-    for (const SpoolPrinter& printer : state.Printers)
-        jobs += printer.Jobs.size();
-    out.reserve(1024 + state.Printers.size() * 400 + jobs * 400);
+    out.reserve(1024 + state.Printers.size() * 400);
 
     out += "# Print spooler state, as its job store (spooler.db) holds it. Documents: jobs/ (waiting)\n"
            "# and printed/ (done), one file per job id, holding the exact bytes written.\n"
@@ -95,7 +93,7 @@ std::string FormatSpoolState(const SpoolState& state)
         out += "\n[Printer]\n";
         AppendFields(out, printer, PrinterFields);
         AppendNumber(out, "Connection", printer.Connection ? 1 : 0);
-        for (const SpoolJob& job : printer.Jobs) {
+        for (const SpoolJob& job : queueOf(printer)) {
             out += "[Job]\n";
             AppendFields(out, job, JobFields);
             char submitted[64];

@@ -14,8 +14,12 @@
 
 #ifndef _WIN32
 
+#include <functional>
 #include <string>
+#include <vector>
 
-std::string FormatSpoolState(const SpoolState& state);
+// queueOf gives a printer's queue, in order.
+std::string FormatSpoolState(const SpoolState& state,
+                             const std::function<std::vector<SpoolJob>(const SpoolPrinter&)>& queueOf);
 
 #endif // !_WIN32

@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include <fcntl.h>
 #include <pthread.h>
@@ -100,12 +101,6 @@ void ReportStateFile(const std::string& directory)
     const std::string path = directory + "/state.txt";
     if (Exists(path))
         std::fprintf(stderr, "Quillet spooler: %s: an old state file, no longer read; left as it is\n", path.c_str());
-}
-
-bool IsDamage(int result)
-{
-    int primary = result & 0xFF;
-    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB || primary == SQLITE_FORMAT;
 }
 
 } // namespace
@@ -386,15 +381,14 @@ bool SpoolerStore::CheckStore(std::string& reason)
             return fail(result);
         if (m_foreignLog)
             return false;
-        // Every page of the tables is read once per process: a damaged file
-        // is found here, before a request takes any of it as true.
-        sqlite3_stmt* check = m_database.Statement("PRAGMA quick_check(1)");
-        if (!check)
-            return fail(m_database.LastResult());
-        StatementUse use(check);
-        if ((result = use.Step()) != SQLITE_ROW)
+        // The pages of every table but the jobs are read once per process:
+        // a damaged file is found here, before a request takes any of it as
+        // true. The jobs, which can be many, are checked row by row as a
+        // request reads them (SpoolerStoreRows.cpp), so that opening a store
+        // costs the same whatever its queues hold.
+        std::string verdict;
+        if ((result = CheckTables(verdict)) != SQLITE_OK)
             return fail(result);
-        std::string verdict = use.Text(0).value_or("");
         if (verdict != "ok") {
             reason = "damaged (" + verdict + ")";
             m_database.Execute("ROLLBACK");
@@ -427,6 +421,38 @@ bool SpoolerStore::CheckStore(std::string& reason)
     if ((result = m_database.Execute("PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL")) != SQLITE_OK)
         return fail(result);
     return true;
+}
+
+// The quick check of every table but Jobs (with their indexes): verdict
+// gets "ok" or the first fault found.
+int SpoolerStore::CheckTables(std::string& verdict)
+{
+    std::vector<std::string> tables;
+    {
+        sqlite3_stmt* statement =
+            m_database.Statement("SELECT name FROM sqlite_master WHERE type = 'table' AND name <> 'Jobs' ORDER BY name");
+        if (!statement)
+            return m_database.LastResult();
+        StatementUse use(statement);
+        int result;
+        while ((result = use.Step()) == SQLITE_ROW)
+            tables.push_back(use.Text(0).value_or(""));
+        if (result != SQLITE_DONE)
+            return result;
+    }
+    verdict = "ok";
+    for (const std::string& table : tables) {
+        // The name comes from the schema; quoted, it is only ever a name.
+        std::string sql = "PRAGMA quick_check(\"";
+        for (char c : table)
+            sql += c == '"' ? std::string("\"\"") : std::string(1, c);
+        sql += "\")";
+        if (int result = m_database.QueryOnce(sql, verdict))
+            return result;
+        if (verdict != "ok")
+            return SQLITE_OK;
+    }
+    return SQLITE_OK;
 }
 
 DWORD SpoolerStore::CreateSchema(DWORD firstJobId)
@@ -552,6 +578,7 @@ DWORD SpoolerStore::Begin(bool& changed, RequestKind kind)
     }
     m_inRequest = true;
     m_failure = SQLITE_OK;
+    m_damage.clear();
     m_wrote = false;
     int64_t version = 0;
     if ((result = m_database.Query("PRAGMA data_version", version)) != SQLITE_OK) {
@@ -560,6 +587,8 @@ DWORD SpoolerStore::Begin(bool& changed, RequestKind kind)
     }
     changed = !m_known || version != m_dataVersion;
     m_dataVersion = version;
+    if (changed)
+        ++m_generation;
     return ERROR_SUCCESS;
 }
 
@@ -598,6 +627,17 @@ DWORD SpoolerStore::Load(SpoolState& state)
     return ERROR_SUCCESS;
 }
 
+bool SpoolerStore::SetAsideIfDamaged()
+{
+    if (m_damage.empty())
+        return false;
+    const std::string reason = m_damage;
+    m_damage.clear();
+    Rollback();
+    SetAside(reason);
+    return true;
+}
+
 DWORD SpoolerStore::Commit()
 {
     if (!m_inRequest)
@@ -630,6 +670,7 @@ DWORD SpoolerStore::Commit()
 
 void SpoolerStore::Rollback()
 {
+    ++m_generation;
     if (m_inRequest && m_database.IsOpen())
         m_database.Execute("ROLLBACK");
     m_inRequest = false;
@@ -637,8 +678,10 @@ void SpoolerStore::Rollback()
     m_failure = SQLITE_OK;
 }
 
+// Every change of a request passes its result here.
 void SpoolerStore::KeepFailure(int result)
 {
+    ++m_generation;
     m_wrote = true;
     if (result != SQLITE_DONE && result != SQLITE_OK && m_failure == SQLITE_OK) {
         m_failure = result;

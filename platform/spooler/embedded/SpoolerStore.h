@@ -8,8 +8,12 @@
 //   different processes never interleave and a crash at any moment leaves
 //   the state before the request or after it. SQLite's write-ahead log
 //   keeps a change's cost to the rows it changes, whatever else is queued.
-// - A process keeps the state it read (SpoolState) and reads it again only
-//   when another process committed since (Begin's changed).
+// - A process keeps the state it read (SpoolState: the printers and the
+//   spooler's own values) and reads it again only when another process
+//   committed since (Begin's changed). The jobs are never read whole: a
+//   request reads the rows it needs (a job by its id, a queue's last or
+//   printing job, a listing row by row), so that its cost does not grow
+//   with the queues it leaves alone.
 // - One connection per process, opened on first use, again in a process
 //   made by fork (the parent's is never touched there) and when the
 //   directory is set.
@@ -53,8 +57,11 @@
 
 #ifndef _WIN32
 
+#include <functional>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 #include <sys/stat.h>
 
 // Whether a request only reads (a listing) or changes the state. A read
@@ -95,8 +102,8 @@ public:
     // said once until the store opens soundly again.
     static void Report(const std::string& line);
     void ReportOnce(const std::string& line);
-    // Reads the whole state (in a request). A store that turns out damaged
-    // is set aside and the request goes on with an empty new one.
+    // Reads the state but the jobs (in a request). A store that turns out
+    // damaged is set aside and the request goes on with an empty new one.
     DWORD Load(SpoolState& state);
     // Ends a request. The first change that failed fails the commit, and
     // then nothing of the request is kept (as by Rollback).
@@ -122,9 +129,48 @@ public:
     void Clear();
     // Whether a job of that id exists, committed or in this request.
     bool JobIdInUse(DWORD jobId);
-    // The place in its queue of a job of that printer; false when there is
-    // no such job.
-    bool JobQueueKey(DWORD printerId, DWORD jobId, int64_t& key);
+
+    // Jobs of the open request, read as it needs them, each row checked as
+    // it is read. A damaged row or page makes the read answer as if there
+    // were no job and is kept (DamageFound): the request is then run again
+    // on a new store, the damaged one set aside (SetAsideIfDamaged). Other
+    // failures are kept for Commit.
+    bool ReadJob(DWORD printerId, DWORD jobId, SpoolJob& job);
+    bool LastJob(DWORD printerId, SpoolJob& job);
+    // The first job of the queue that is printing.
+    bool RunningJob(DWORD printerId, SpoolJob& job);
+    // The first job from QueueKey fromKey on with none of the status bits
+    // waiting.
+    bool NextJobThatMayPrint(DWORD printerId, int64_t fromKey, DWORD waiting, SpoolJob& job);
+    DWORD QueueLength(DWORD printerId);
+    bool QueueEmpty(DWORD printerId);
+    // The place (from 1) in its queue of the job at that QueueKey.
+    DWORD QueuePosition(DWORD printerId, int64_t key);
+    // Calls each with jobs first to first + count - 1 of a queue in order,
+    // one at a time (the job is reused); stops when each answers false. each
+    // must not change the jobs.
+    void ReadQueue(DWORD printerId, DWORD first, DWORD count, const std::function<bool(const SpoolJob&)>& each);
+    // The same for a listing: the job's numbers, and its texts (one per text
+    // field of JobFields, null for none) pointing into the row, valid
+    // during the call; nothing is copied.
+    void ReadQueueRows(DWORD printerId, DWORD first, DWORD count,
+                       const std::function<bool(const SpoolJob&, const char* const*)>& each);
+    // A whole queue, for the requests that reorder it.
+    void ReadQueue(DWORD printerId, std::vector<SpoolJob>& jobs);
+    // Every printing job, with its printer.
+    void ReadRunningJobs(std::vector<std::pair<DWORD, SpoolJob>>& jobs);
+    // Every job being written: its id and printer.
+    void ReadWriters(std::vector<std::pair<DWORD, DWORD>>& jobs);
+    void ReadJobIds(DWORD printerId, std::vector<DWORD>& ids);
+    bool DamageFound() const { return !m_damage.empty(); }
+    // Changes whenever the stored state may have: a change of this process,
+    // a commit of another, a request undone. What was read under the same
+    // generation still holds.
+    uint64_t Generation() const { return m_generation; }
+    // Ends a request that met damage: nothing of it is kept, the store is
+    // set aside and the next Begin starts a new one. False (and nothing
+    // done) when the request met none.
+    bool SetAsideIfDamaged();
 
     // Makes the process end (PLATFORM_SPOOLER_CRASH_EXIT_CODE) at the next
     // commit after the request's changes were made and before they are
@@ -135,6 +181,9 @@ private:
     DWORD Open();
     DWORD OpenForReading(DWORD cause, const std::string& why);
     bool CheckStore(std::string& reason);
+    int CheckTables(std::string& verdict);
+    bool ReadJobRow(const StatementUse& use, SpoolJob& job, DWORD* printerId = nullptr, const char** texts = nullptr);
+    void KeepReadFailure(int result);
     DWORD CreateSchema(DWORD firstJobId = 1);
     DWORD CreateStoreFile();
     bool SetAside(const std::string& reason);
@@ -184,6 +233,8 @@ private:
     bool m_inRequest = false;
     int m_failure = 0;           // the first failed change of the request (SQLite result)
     int m_failureSystemError = 0;
+    std::string m_damage;        // what the request found damaged; empty: nothing
+    uint64_t m_generation = 0;
     bool m_crashDuringNextCommit = false;
     int64_t m_identity = 0;          // of the open store; 0: none yet
     int64_t m_recordedIdentity = 0;  // in spooler.id at opening; 0: none there

@@ -1,6 +1,6 @@
 // The rows of the embedded spooler's job store (see SpoolerStore.h): the
-// whole state read in one go, and each change of a request written as the
-// rows it touches.
+// state but the jobs read in one go, the jobs row by row as a request needs
+// them, and each change of a request written as the rows it touches.
 
 #include "SpoolerStore.h"
 
@@ -12,7 +12,6 @@
 
 #include <cstdio>
 #include <string_view>
-#include <unordered_map>
 
 #include <dirent.h>
 #include <unistd.h>
@@ -52,7 +51,11 @@ const char RemovePrinterSql[] = "DELETE FROM Printers WHERE \"Id\" = ?";
 const char RemoveJobSql[] = "DELETE FROM Jobs WHERE \"Id\" = ?";
 const char RemoveJobsOfSql[] = "DELETE FROM Jobs WHERE \"PrinterId\" = ?";
 const char JobIdInUseSql[] = "SELECT 1 FROM Jobs WHERE \"Id\" = ?";
-const char JobQueueKeySql[] = "SELECT \"QueueKey\" FROM Jobs WHERE \"Id\" = ? AND \"PrinterId\" = ?";
+const char QueueLengthSql[] = "SELECT count(*) FROM Jobs WHERE \"PrinterId\" = ?";
+const char QueueHasJobsSql[] = "SELECT 1 FROM Jobs WHERE \"PrinterId\" = ? LIMIT 1";
+const char JobsAheadSql[] = "SELECT count(*) FROM Jobs WHERE \"PrinterId\" = ? AND \"QueueKey\" < ?";
+const char WritersSql[] = "SELECT \"Id\", \"PrinterId\" FROM Jobs WHERE \"Writer\" = 1";
+const char JobIdsOfSql[] = "SELECT \"Id\" FROM Jobs WHERE \"PrinterId\" = ?";
 const char ClearDriversSql[] = "DELETE FROM Drivers";
 const char AddDriverSql[] = "INSERT INTO Drivers (\"Position\", \"Name\") VALUES (?, ?)";
 const char ReadDriversSql[] = "SELECT \"Name\" FROM Drivers ORDER BY \"Position\"";
@@ -130,8 +133,12 @@ int BindFields(StatementUse& use, const Owner& owner, const FieldTable<Owner>& t
 
 // Reads the columns bound by BindFields; false when a number is out of
 // range (a column check would have refused it, so the file is damaged).
+// texts: when not null, the texts are not copied into owner but pointed at
+// in the row, one per text field (null for SQL NULL), valid until the
+// statement moves on.
 template <class Owner>
-bool ReadFields(const StatementUse& use, Owner& owner, const FieldTable<Owner>& table, int& column)
+bool ReadFields(const StatementUse& use, Owner& owner, const FieldTable<Owner>& table, int& column,
+                const char** texts = nullptr)
 {
     bool ok = true;
     auto number = [&](DWORD& target) {
@@ -142,8 +149,13 @@ bool ReadFields(const StatementUse& use, Owner& owner, const FieldTable<Owner>& 
     for (const NumberField<Owner>& field : table.Numbers)
         if (std::string_view(field.Key) == "Id")
             number(owner.*field.Member);
-    for (const TextField<Owner>& field : table.Texts)
-        owner.*field.Member = use.Text(column++);
+    size_t text = 0;
+    for (const TextField<Owner>& field : table.Texts) {
+        if (texts)
+            texts[text++] = use.TextView(column++);
+        else
+            owner.*field.Member = use.Text(column++);
+    }
     for (const NumberField<Owner>& field : table.Numbers)
         if (std::string_view(field.Key) != "Id")
             number(owner.*field.Member);
@@ -230,7 +242,6 @@ DWORD SpoolerStore::LoadRows(SpoolState& state, std::string& fault)
             return SqliteError(result);
     }
 
-    std::unordered_map<DWORD, size_t> printerIndex;
     {
         sqlite3_stmt* statement = m_database.Statement(Sql().ReadPrinters.c_str());
         if (!statement)
@@ -246,42 +257,193 @@ DWORD SpoolerStore::LoadRows(SpoolState& state, std::string& fault)
             }
             ++column;   // FoldedName
             printer.Connection = use.Integer(column) != 0;
-            printerIndex.emplace(printer.Id, state.Printers.size());
             state.Printers.push_back(std::move(printer));
         }
         if (result != SQLITE_DONE)
             return SqliteError(result);
     }
-    {
-        sqlite3_stmt* statement = m_database.Statement(Sql().ReadJobs.c_str());
-        if (!statement)
-            return SqliteError(m_database.LastResult());
-        StatementUse use(statement);
-        SpoolPrinter* printer = nullptr;
-        while ((result = use.Step()) == SQLITE_ROW) {
-            SpoolJob job;
-            int column = 0;
-            bool ok = ReadFields(use, job, JobFields, column);
-            DWORD printerId = static_cast<DWORD>(use.Integer(column++));
-            job.QueueKey = use.Integer(column++);
-            ok &= ParseSubmitted(use.Text(column++).value_or(""), job.Submitted);
-            job.PrintingSince = static_cast<uint64_t>(use.Integer(column++));
-            job.Writer = use.Integer(column++) != 0;
-            job.HasDocument = use.Integer(column++) != 0;
-            if (!printer || printer->Id != printerId) {
-                auto found = printerIndex.find(printerId);
-                printer = found == printerIndex.end() ? nullptr : &state.Printers[found->second];
-            }
-            if (!ok || !printer) {
-                fault = "job " + std::to_string(job.Id) + ": a record out of range or of no printer";
-                return ERROR_INVALID_DATA;
-            }
-            printer->Jobs.push_back(std::move(job));
-        }
-        if (result != SQLITE_DONE)
-            return SqliteError(result);
-    }
     return ERROR_SUCCESS;
+}
+
+// --- Jobs, as a request needs them ----------------------------------------------------
+
+// One row of the job statements (the columns as PutJob binds them), checked
+// as it is read: a number out of range, a submission time that is none, or
+// a job of a printer that is not there are what no spooler wrote.
+bool SpoolerStore::ReadJobRow(const StatementUse& use, SpoolJob& job, DWORD* printerId, const char** texts)
+{
+    int column = 0;
+    bool ok = ReadFields(use, job, JobFields, column, texts);
+    const int64_t printer = use.Integer(column++);
+    job.QueueKey = use.Integer(column++);
+    const char* submitted = use.TextView(column++);
+    ok &= ParseSubmitted(submitted ? submitted : "", job.Submitted);
+    const int64_t since = use.Integer(column++);
+    ok &= since >= 0;
+    job.PrintingSince = static_cast<uint64_t>(since);
+    job.Writer = use.Integer(column++) != 0;
+    job.HasDocument = use.Integer(column++) != 0;
+    ok &= printer >= 1 && printer <= 0xFFFFFFFFll && job.Id != 0;
+    if (printerId)
+        *printerId = static_cast<DWORD>(printer);
+    if (!ok && m_damage.empty())
+        m_damage = "job " + std::to_string(job.Id) + ": a record out of range";
+    return ok;
+}
+
+// A read that ended with result: damage is noted for the request to start
+// anew, any other failure kept for Commit.
+void SpoolerStore::KeepReadFailure(int result)
+{
+    if (result == SQLITE_ROW || result == SQLITE_DONE || result == SQLITE_OK)
+        return;
+    if (IsDamage(result)) {
+        if (m_damage.empty())
+            m_damage = m_database.LastMessage();
+        if (m_damage.empty())
+            m_damage = "damaged";
+    } else {
+        KeepFailure(result);
+    }
+}
+
+namespace {
+
+// The statement of a job read, null when it does not prepare.
+sqlite3_stmt* JobStatement(SqliteDatabase& database, const std::string& sql)
+{
+    return database.Statement(sql.c_str());
+}
+
+} // namespace
+
+bool SpoolerStore::ReadJob(DWORD printerId, DWORD jobId, SpoolJob& job)
+{
+    StatementUse use(JobStatement(m_database, Sql().ReadJob));
+    int result = use.Bind(1, static_cast<int64_t>(jobId)).Bind(2, static_cast<int64_t>(printerId)).Step();
+    KeepReadFailure(result);
+    return result == SQLITE_ROW && ReadJobRow(use, job);
+}
+
+bool SpoolerStore::LastJob(DWORD printerId, SpoolJob& job)
+{
+    StatementUse use(JobStatement(m_database, Sql().LastJob));
+    int result = use.Bind(1, static_cast<int64_t>(printerId)).Step();
+    KeepReadFailure(result);
+    return result == SQLITE_ROW && ReadJobRow(use, job);
+}
+
+bool SpoolerStore::RunningJob(DWORD printerId, SpoolJob& job)
+{
+    StatementUse use(JobStatement(m_database, Sql().RunningJob));
+    int result = use.Bind(1, static_cast<int64_t>(printerId)).Step();
+    KeepReadFailure(result);
+    return result == SQLITE_ROW && ReadJobRow(use, job);
+}
+
+bool SpoolerStore::NextJobThatMayPrint(DWORD printerId, int64_t fromKey, DWORD waiting, SpoolJob& job)
+{
+    StatementUse use(JobStatement(m_database, Sql().NextJobThatMayPrint));
+    int result = use.Bind(1, static_cast<int64_t>(printerId))
+                     .Bind(2, fromKey)
+                     .Bind(3, static_cast<int64_t>(waiting))
+                     .Step();
+    KeepReadFailure(result);
+    return result == SQLITE_ROW && ReadJobRow(use, job);
+}
+
+DWORD SpoolerStore::QueueLength(DWORD printerId)
+{
+    StatementUse use(m_database.Statement(QueueLengthSql));
+    int result = use.Bind(1, static_cast<int64_t>(printerId)).Step();
+    KeepReadFailure(result);
+    return result == SQLITE_ROW ? static_cast<DWORD>(use.Integer(0)) : 0;
+}
+
+bool SpoolerStore::QueueEmpty(DWORD printerId)
+{
+    StatementUse use(m_database.Statement(QueueHasJobsSql));
+    int result = use.Bind(1, static_cast<int64_t>(printerId)).Step();
+    KeepReadFailure(result);
+    return result != SQLITE_ROW;
+}
+
+DWORD SpoolerStore::QueuePosition(DWORD printerId, int64_t key)
+{
+    StatementUse use(m_database.Statement(JobsAheadSql));
+    int result = use.Bind(1, static_cast<int64_t>(printerId)).Bind(2, key).Step();
+    KeepReadFailure(result);
+    return result == SQLITE_ROW ? static_cast<DWORD>(use.Integer(0)) + 1 : 0;
+}
+
+void SpoolerStore::ReadQueue(DWORD printerId, DWORD first, DWORD count, const std::function<bool(const SpoolJob&)>& each)
+{
+    StatementUse use(JobStatement(m_database, Sql().ReadQueue));
+    use.Bind(1, static_cast<int64_t>(printerId)).Bind(2, static_cast<int64_t>(count)).Bind(3, static_cast<int64_t>(first));
+    SpoolJob job;
+    int result;
+    while ((result = use.Step()) == SQLITE_ROW)
+        if (!ReadJobRow(use, job) || !each(job))
+            return;
+    KeepReadFailure(result);
+}
+
+void SpoolerStore::ReadQueueRows(DWORD printerId, DWORD first, DWORD count,
+                                 const std::function<bool(const SpoolJob&, const char* const*)>& each)
+{
+    StatementUse use(JobStatement(m_database, Sql().ReadQueue));
+    use.Bind(1, static_cast<int64_t>(printerId)).Bind(2, static_cast<int64_t>(count)).Bind(3, static_cast<int64_t>(first));
+    SpoolJob job;
+    std::vector<const char*> texts(JobFields.Texts.Count);
+    int result;
+    while ((result = use.Step()) == SQLITE_ROW)
+        if (!ReadJobRow(use, job, nullptr, texts.data()) || !each(job, texts.data()))
+            return;
+    KeepReadFailure(result);
+}
+
+void SpoolerStore::ReadQueue(DWORD printerId, std::vector<SpoolJob>& jobs)
+{
+    jobs.clear();
+    ReadQueue(printerId, 0, 0xFFFFFFFFu, [&](const SpoolJob& job) {
+        jobs.push_back(job);
+        return true;
+    });
+}
+
+void SpoolerStore::ReadRunningJobs(std::vector<std::pair<DWORD, SpoolJob>>& jobs)
+{
+    jobs.clear();
+    StatementUse use(JobStatement(m_database, Sql().RunningJobs));
+    int result;
+    while ((result = use.Step()) == SQLITE_ROW) {
+        std::pair<DWORD, SpoolJob> entry;
+        if (!ReadJobRow(use, entry.second, &entry.first))
+            return;
+        jobs.push_back(std::move(entry));
+    }
+    KeepReadFailure(result);
+}
+
+void SpoolerStore::ReadWriters(std::vector<std::pair<DWORD, DWORD>>& jobs)
+{
+    jobs.clear();
+    StatementUse use(m_database.Statement(WritersSql));
+    int result;
+    while ((result = use.Step()) == SQLITE_ROW)
+        jobs.emplace_back(static_cast<DWORD>(use.Integer(0)), static_cast<DWORD>(use.Integer(1)));
+    KeepReadFailure(result);
+}
+
+void SpoolerStore::ReadJobIds(DWORD printerId, std::vector<DWORD>& ids)
+{
+    ids.clear();
+    StatementUse use(m_database.Statement(JobIdsOfSql));
+    use.Bind(1, static_cast<int64_t>(printerId));
+    int result;
+    while ((result = use.Step()) == SQLITE_ROW)
+        ids.push_back(static_cast<DWORD>(use.Integer(0)));
+    KeepReadFailure(result);
 }
 
 // --- Changes -----------------------------------------------------------------------
@@ -413,13 +575,3 @@ bool SpoolerStore::JobIdInUse(DWORD jobId)
     StatementUse use(m_database.Statement(JobIdInUseSql));
     return use.Bind(1, static_cast<int64_t>(jobId)).Step() == SQLITE_ROW;
 }
-
-bool SpoolerStore::JobQueueKey(DWORD printerId, DWORD jobId, int64_t& key)
-{
-    StatementUse use(m_database.Statement(JobQueueKeySql));
-    if (use.Bind(1, static_cast<int64_t>(jobId)).Bind(2, static_cast<int64_t>(printerId)).Step() != SQLITE_ROW)
-        return false;
-    key = use.Integer(0);
-    return true;
-}
-

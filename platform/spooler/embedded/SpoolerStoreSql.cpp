@@ -10,6 +10,10 @@
 // named once. Keys and checks refuse what no spooler could have written: two
 // jobs or printers of one id, two printers of one name, a job of no printer.
 //
+// A request reads of the jobs only what it needs (SpoolerStore.h): a job by
+// its id, a queue's last job, its printing one through an index of the few
+// printing jobs, the jobs being written through one of theirs.
+//
 // A new kind of row (ports, shares, monitors) is a new table made by a new
 // schema version: Open brings an older store forward one version at a time
 // (MigrationSteps), in the transaction that checks it.
@@ -19,6 +23,8 @@
 #include "SpoolerFields.h"
 
 #ifndef _WIN32
+
+#include <sqlite3.h>
 
 #include <iterator>
 #include <string_view>
@@ -42,7 +48,11 @@ const char* const MigrationSteps[] = {
     "CHECK (\"DelayMs\" BETWEEN 0 AND 4294967295);",
     // version 4: whether a job has a document, which the spooler checks
     "ALTER TABLE Jobs ADD COLUMN \"HasDocument\" INTEGER NOT NULL DEFAULT 1 CHECK (\"HasDocument\" IN (0, 1));",
-    // version 5: the store's identity, and a count of its write transactions
+    // version 5: what a request looks for in a long queue without reading
+    // it: the jobs being written and the printing ones (a few at most)
+    "CREATE INDEX IF NOT EXISTS JobsBeingWritten ON Jobs (\"Id\") WHERE \"Writer\" = 1;"
+    "CREATE INDEX IF NOT EXISTS JobsPrinting ON Jobs (\"PrinterId\", \"QueueKey\") WHERE \"PrintingSince\" <> 0;",
+    // version 6: the store's identity, and a count of its write transactions
     // that makes each of them rewrite the row (see SpoolerIdentity.cpp)
     "ALTER TABLE Spooler ADD COLUMN \"StoreId\" INTEGER NOT NULL DEFAULT 0;"
     "ALTER TABLE Spooler ADD COLUMN \"Commits\" INTEGER NOT NULL DEFAULT 0;",
@@ -159,7 +169,18 @@ std::string CreateTables()
            "CREATE TABLE PrintProcessors (\"Position\" INTEGER PRIMARY KEY, \"Name\" TEXT NOT NULL);\n";
 }
 
+std::string SelectJobs()
+{
+    return "SELECT " + Joined(JobColumns()) + " FROM Jobs ";
+}
+
 } // namespace
+
+bool IsDamage(int result)
+{
+    int primary = result & 0xFF;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB || primary == SQLITE_FORMAT;
+}
 
 const char* MigrationStep(int64_t step)
 {
@@ -174,7 +195,13 @@ const Statements& Sql()
         Upsert("Jobs", JobColumns()),
         "SELECT " + Joined(PrinterColumns()) + ", \"Id\" IN (SELECT \"PrinterId\" FROM Connections) FROM Printers "
         "ORDER BY \"Id\"",
-        "SELECT " + Joined(JobColumns()) + " FROM Jobs ORDER BY \"PrinterId\", \"QueueKey\"",
+        SelectJobs() + "WHERE \"Id\" = ? AND \"PrinterId\" = ?",
+        SelectJobs() + "WHERE \"PrinterId\" = ? ORDER BY \"QueueKey\" DESC LIMIT 1",
+        SelectJobs() + "WHERE \"PrinterId\" = ? AND \"PrintingSince\" <> 0 ORDER BY \"QueueKey\" LIMIT 1",
+        SelectJobs() + "WHERE \"PrinterId\" = ? AND \"QueueKey\" >= ? AND (\"Status\" & ?) = 0 "
+                       "ORDER BY \"QueueKey\" LIMIT 1",
+        SelectJobs() + "WHERE \"PrinterId\" = ? ORDER BY \"QueueKey\" LIMIT ? OFFSET ?",
+        SelectJobs() + "WHERE \"PrintingSince\" <> 0",
     };
     return statements;
 }

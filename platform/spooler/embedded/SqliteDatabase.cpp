@@ -85,6 +85,14 @@ std::optional<std::string> StatementUse::Text(int column) const
     return std::string(static_cast<const char*>(bytes), bytes ? static_cast<size_t>(size) : 0);
 }
 
+const char* StatementUse::TextView(int column) const
+{
+    if (sqlite3_column_type(m_statement, column) == SQLITE_NULL)
+        return nullptr;
+    const unsigned char* text = sqlite3_column_text(m_statement, column);
+    return text ? reinterpret_cast<const char*>(text) : "";
+}
+
 namespace {
 
 // A file name as an SQLite URI: the characters a URI gives a meaning of
@@ -110,9 +118,12 @@ int SqliteDatabase::Open(const std::string& path, Mode mode)
 {
     Close();
     std::string name = path;
-    int flags = SQLITE_OPEN_NOFOLLOW;
+    // One thread at a time uses the connection (the spooler's lock is held
+    // around every request), so it takes no mutex of its own: SQLite's
+    // would be taken at every column of every row a listing reads.
+    int flags = SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_NOMUTEX;
     if (path == ":memory:") {
-        flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+        flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
     } else if (mode == Mode::ReadWrite) {
         flags |= SQLITE_OPEN_READWRITE;
     } else {
@@ -186,6 +197,24 @@ int SqliteDatabase::Query(const char* sql, int64_t& value)
     int result = use.Step();
     if (result == SQLITE_ROW)
         value = use.Integer(0);
+    result = use.Run();
+    return m_lastResult = result == SQLITE_DONE ? SQLITE_OK : result;
+}
+
+int SqliteDatabase::QueryOnce(const std::string& sql, std::string& value)
+{
+    value.clear();
+    if (!m_connection)
+        return m_lastResult = SQLITE_MISUSE;
+    sqlite3_stmt* prepared = nullptr;
+    m_lastResult = sqlite3_prepare_v2(m_connection, sql.c_str(), -1, &prepared, nullptr);
+    SqliteStatement statement(prepared);
+    if (m_lastResult != SQLITE_OK)
+        return m_lastResult;
+    StatementUse use(statement.Get());
+    int result = use.Step();
+    if (result == SQLITE_ROW)
+        value = use.Text(0).value_or("");
     result = use.Run();
     return m_lastResult = result == SQLITE_DONE ? SQLITE_OK : result;
 }

@@ -57,6 +57,9 @@ public:
 
     int64_t Integer(int column) const;
     std::optional<std::string> Text(int column) const;
+    // The text of a column in the row, zero-terminated, valid until the
+    // statement steps on or ends; null for SQL NULL.
+    const char* TextView(int column) const;
 
 private:
     sqlite3_stmt* m_statement;
@@ -77,7 +80,9 @@ public:
     // no log at all: for media nobody can write).
     enum class Mode { ReadWrite, ReadOnly, Unchanging };
     // Opens the file; an SQLite result code. A connection that does not
-    // open is closed again. ":memory:" opens a database of no file.
+    // open is closed again. ":memory:" opens a database of no file. The
+    // connection is for one thread at a time: its owner serialises the
+    // calls.
     int Open(const std::string& path, Mode mode = Mode::ReadWrite);
     bool IsOpen() const { return m_connection != nullptr; }
     // Closes the connection; also the one a child process inherited across
@@ -99,6 +104,9 @@ public:
     // One integer of a query of one row (PRAGMA user_version and the like);
     // fallback when it gives none.
     int Query(const char* sql, int64_t& value);
+    // The text of a query of one row, prepared for this one use (a text
+    // made at run time, which Statement's cache by address must not keep).
+    int QueryOnce(const std::string& sql, std::string& value);
 
     // The message of the connection's last failure, and the errno of the
     // system call that failed in the last Execute (0: none).
