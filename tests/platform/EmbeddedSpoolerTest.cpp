@@ -852,6 +852,7 @@ TEST_F(EmbeddedSpooler, AStoreOfAnEarlierSchemaIsBroughtForward)
                            "DROP TABLE NetworkResources; ALTER TABLE Spooler DROP COLUMN NetworkSet; "
                            "DROP TABLE Ports; ALTER TABLE Spooler DROP COLUMN PortsSet; "
                            "ALTER TABLE Jobs DROP COLUMN HasDocument; ALTER TABLE Jobs DROP COLUMN FinishedAt; "
+                           "ALTER TABLE Spooler DROP COLUMN StoreId; ALTER TABLE Spooler DROP COLUMN Commits; "
                            "PRAGMA user_version = 1;",
                            nullptr, nullptr, nullptr),
               SQLITE_OK)

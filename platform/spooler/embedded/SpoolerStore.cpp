@@ -194,6 +194,12 @@ DWORD SpoolerStore::Open()
                 m_reported.clear();
                 return ERROR_SUCCESS;
             }
+            if (m_foreignLog) {
+                // Opened again without it.
+                if (!SetLogAside(reason))
+                    return ERROR_INVALID_DATA;
+                continue;
+            }
             if (!reason.empty()) {
                 if (!SetAside(reason))
                     return ERROR_INVALID_DATA;
@@ -239,14 +245,25 @@ DWORD SpoolerStore::OpenForReading(DWORD cause, const std::string& why)
     const bool hasLog = ::stat((path + "-wal").c_str(), &log) == 0 && log.st_size > 0;
     int result = SQLITE_CANTOPEN;
     std::string failure;
+    // A log of another store is not read: the file is read without it.
+    bool foreignLog = false;
     for (SqliteDatabase::Mode mode : {SqliteDatabase::Mode::ReadOnly, SqliteDatabase::Mode::Unchanging}) {
-        if (mode == SqliteDatabase::Mode::Unchanging && hasLog)
+        if (mode == SqliteDatabase::Mode::Unchanging && hasLog && !foreignLog)
             break;
         int64_t application = 0, version = 0;
         if ((result = m_database.Open(path, mode)) == SQLITE_OK &&
             (result = m_database.Execute("BEGIN")) == SQLITE_OK &&
             (result = m_database.Query("PRAGMA application_id", application)) == SQLITE_OK &&
             (result = m_database.Query("PRAGMA user_version", version)) == SQLITE_OK) {
+            std::string foreign;
+            if (mode == SqliteDatabase::Mode::ReadOnly && hasLog && version == SchemaVersion &&
+                ForeignLogForReading(foreign)) {
+                m_database.Execute("COMMIT");
+                m_database.Close();
+                ReportOnce(path + "-wal: " + foreign + "; not read, and it cannot be moved aside here");
+                foreignLog = true;
+                continue;
+            }
             m_database.Execute("COMMIT");
             if (application != StoreApplicationId || version != SchemaVersion) {
                 m_database.Close();
@@ -312,6 +329,9 @@ DWORD SpoolerStore::CreateStoreFile()
 bool SpoolerStore::CheckStore(std::string& reason)
 {
     reason.clear();
+    m_foreignLog = false;
+    m_wrote = false;
+    ReadRecordedIdentity();
     auto fail = [&](int result) {
         m_checkResult = result;
         m_checkMessage = m_database.LastMessage();
@@ -357,6 +377,10 @@ bool SpoolerStore::CheckStore(std::string& reason)
         m_database.Execute("ROLLBACK");
         return false;
     } else {
+        if ((result = CheckIdentity(version, reason)) != SQLITE_OK)
+            return fail(result);
+        if (m_foreignLog)
+            return false;
         // The pages of every table but the jobs are read once per process:
         // a damaged file is found here, before a request takes any of it as
         // true. The jobs, which can be many, are checked row by row as a
@@ -380,6 +404,7 @@ bool SpoolerStore::CheckStore(std::string& reason)
     }
     m_failure = SQLITE_OK;
     RecoverAtOpening(contents);
+    KeepIdentity(version != SchemaVersion);
     if (m_failure != SQLITE_OK) {
         result = m_failure;
         m_failure = SQLITE_OK;
@@ -387,6 +412,7 @@ bool SpoolerStore::CheckStore(std::string& reason)
     }
     if ((result = m_database.Execute("COMMIT")) != SQLITE_OK)
         return fail(result);
+    RecordIdentity();
     // The log makes a change cost what it changes, and lets readers read
     // while a writer writes. NORMAL syncs the log at checkpoints, not at
     // every commit: a commit is safe from the crash of any process, and only
@@ -473,6 +499,34 @@ bool SpoolerStore::SetAside(const std::string& reason)
         return false;
     }
     Report(path + ": " + reason + "; moved aside as " + aside + ", a new job store is started");
+    return true;
+}
+
+// Moves a log that is not this store's aside (CheckStore found it, and its
+// transaction still holds the write lock: no process writes to the log
+// while it moves). The connection that read it closes without the
+// checkpoint that would write it into the store; the shared memory, which
+// indexes it, goes too. False when it could not be moved (and the store is
+// not worked on).
+bool SpoolerStore::SetLogAside(const std::string& reason)
+{
+    m_foreignLog = false;
+    const std::string log = LogPath();
+    const std::string aside = FreeName(log, ".foreign");
+    const bool moved = ::rename(log.c_str(), aside.c_str()) == 0;
+    const int error = errno;
+    m_database.Execute("ROLLBACK");
+    m_database.CloseLeavingLog();
+    m_known = false;
+    if (!moved && error != ENOENT) {
+        ReportOnce(log + ": " + reason + "; it cannot be moved aside (" + std::strerror(error) +
+                   "), so the store is not opened");
+        return false;
+    }
+    ::unlink((DatabasePath() + "-shm").c_str());
+    if (moved)
+        Report(log + ": " + reason + "; moved aside as " + aside +
+               " and not read, the jobs only this store's own log knew come back from their sidecars");
     return true;
 }
 
@@ -594,6 +648,8 @@ DWORD SpoolerStore::Commit()
         Rollback();
         return m_readOnlyCause;
     }
+    if (m_wrote)
+        MarkLog();
     if (m_failure != SQLITE_OK) {
         DWORD error = SqliteError(m_failure, m_failureSystemError);
         Rollback();

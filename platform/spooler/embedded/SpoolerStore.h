@@ -35,6 +35,13 @@
 //   as a job, marked "Recovered", when its sidecar (JobSidecar.h) names a
 //   printer of the store; otherwise it is moved to orphans/. Either way it
 //   is reported once, with its size, and never deleted.
+// - A log (spooler.db-wal) brought from another store is found out at
+//   opening: every write transaction rewrites the store's row with the
+//   identity the store was given when it was made, also kept in
+//   spooler.id, which no log can change. A log that shows another identity
+//   is moved aside (spooler.db-wal.foreign), reported once, never deleted
+//   and never read; the store opens without it, and what this store's own
+//   log held of its jobs comes back from their sidecars, as for a lost log.
 // - A store that cannot be opened is reported once (file and reason) and
 //   its request answers the error that names the cause. A folder or store
 //   the process cannot write (read-only media, another user's folder open
@@ -184,8 +191,20 @@ private:
     DWORD CreateSchema(DWORD firstJobId = 1);
     DWORD CreateStoreFile();
     bool SetAside(const std::string& reason);
+    bool SetLogAside(const std::string& reason);
     void KeepFailure(int result);
     DWORD LoadRows(SpoolState& state, std::string& fault);
+
+    // --- The store's identity (SpoolerIdentity.cpp) ---
+
+    void ReadRecordedIdentity();
+    int CheckIdentity(int64_t version, std::string& reason);
+    bool ForeignLogForReading(std::string& reason);
+    void KeepIdentity(bool changed);
+    void RecordIdentity();
+    void MarkLog();
+    std::string IdentityPath() { return Directory() + "/spooler.id"; }
+    std::string LogPath() { return DatabasePath() + "-wal"; }
 
     // --- At opening (SpoolerRecovery.cpp) ---
 
@@ -221,6 +240,9 @@ private:
     std::string m_damage;        // what the request found damaged; empty: nothing
     uint64_t m_generation = 0;
     bool m_crashDuringNextCommit = false;
+    int64_t m_identity = 0;          // of the open store; 0: none yet
+    int64_t m_recordedIdentity = 0;  // in spooler.id at opening; 0: none there
+    bool m_foreignLog = false;       // the check found another store's log (SetLogAside follows)
 };
 
 #endif // !_WIN32

@@ -52,7 +52,11 @@ const char* const MigrationSteps[] = {
     // it: the jobs being written and the printing ones (a few at most)
     "CREATE INDEX IF NOT EXISTS JobsBeingWritten ON Jobs (\"Id\") WHERE \"Writer\" = 1;"
     "CREATE INDEX IF NOT EXISTS JobsPrinting ON Jobs (\"PrinterId\", \"QueueKey\") WHERE \"PrintingSince\" <> 0;",
-    // version 6: when a job its printer keeps finished
+    // version 6: the store's identity, and a count of its write transactions
+    // that makes each of them rewrite the row (see SpoolerIdentity.cpp)
+    "ALTER TABLE Spooler ADD COLUMN \"StoreId\" INTEGER NOT NULL DEFAULT 0;"
+    "ALTER TABLE Spooler ADD COLUMN \"Commits\" INTEGER NOT NULL DEFAULT 0;",
+    // version 7: when a job its printer keeps finished
     "ALTER TABLE Jobs ADD COLUMN \"FinishedAt\" INTEGER NOT NULL DEFAULT 0 CHECK (\"FinishedAt\" >= 0);",
 };
 static_assert(std::size(MigrationSteps) == SchemaVersion, "a schema version of its own for each step");
@@ -129,6 +133,9 @@ std::string Upsert(const char* table, const std::vector<std::string>& columns)
            ") ON CONFLICT (\"Id\") DO UPDATE SET " + updates;
 }
 
+// Spooler is made first, so that its one row is on page 2 in every store:
+// a log brought from another store then rewrites this store's row with its
+// own identity, and is found out (SpoolerIdentity.cpp).
 std::string CreateTables()
 {
     std::string printers = "CREATE TABLE Printers (\"Id\" INTEGER PRIMARY KEY CHECK (\"Id\" BETWEEN 1 AND 4294967295)";

@@ -17,7 +17,9 @@ constexpr int64_t StoreApplicationId = 0x51534A31;
 // Schema versions: the store's is in the header's user version. Version N
 // is made by the steps up to N (MigrationStep(N - 1)); Open applies those a
 // store still lacks, a new store all of them.
-constexpr int64_t SchemaVersion = 6;
+constexpr int64_t SchemaVersion = 7;
+// The first version whose Spooler row holds the store's identity.
+constexpr int64_t IdentitySchemaVersion = 6;
 
 // The SQL that brings a store of version step to version step + 1; null
 // for step 0, as version 1 is the tables of Statements::Schema.
