@@ -32,6 +32,10 @@ enum PrinterPanelFlags : uint32_t
     // error: the reads after it stay silent about the same error until a
     // listing works, the error changes or the user asks to read again.
     ListFailureReported = 64,
+    // The job level lists only the printer's finished jobs (those it
+    // keeps as "keep printed documents" has it); taken from the printer's
+    // stored setting when the panel enters it.
+    FinishedOnly = 128,
 };
 
 // Allocates a zero-filled panel named by the plug-in title; released by

@@ -204,7 +204,30 @@
     /* Printer properties: whether the printer is the system's default, and its two answers. */     \
     X(PrinterDefaultProperty, 159, "")                                                               \
     X(PrinterIsDefaultValue, 160, "")                                                                \
-    X(PrinterIsNotDefaultValue, 161, "")
+    X(PrinterIsNotDefaultValue, 161, "")                                                             \
+    /* Key bar, job level: finished jobs only; the title meanwhile, around the printer's name. */    \
+    X(FinishedKeyLabel, 162, "")                                                                     \
+    X(FinishedTitle, 163, "%s")                                                                      \
+    /* Key bar, printer level: keep printed documents, on and off. */                                \
+    X(KeepKeyLabel, 164, "")                                                                         \
+    /* A finished job's row: its outcome, around the date and time it finished. */                   \
+    X(FinishedPrinted, 165, "%s")                                                                    \
+    X(FinishedFailed, 166, "%s")                                                                     \
+    X(FinishedCancelled, 167, "%s")                                                                  \
+    /* Properties of a printer: whether it keeps printed documents, and the two values. */           \
+    X(PrinterKeepPrintedProperty, 168, "")                                                           \
+    X(KeepPrintedOn, 169, "")                                                                        \
+    X(KeepPrintedOff, 170, "")                                                                       \
+    /* Properties of a job: submitted (local time), pages printed of all, the time printing, */      \
+    /* when it finished; the pages value, and the value of what the spooler does not know. */        \
+    X(JobSubmittedProperty, 171, "")                                                                 \
+    X(JobPagesOfProperty, 172, "")                                                                   \
+    X(PagesOfValue, 173, "%d%d")                                                                     \
+    X(UnknownValue, 174, "")                                                                         \
+    X(JobPrintingTimeProperty, 175, "")                                                              \
+    X(JobFinishedProperty, 176, "")                                                                  \
+    /* Restarting a finished job whose document the spooler did not keep: the report's text. */      \
+    X(NoKeptDocument, 177, "")
 
 // A language message by its role.
 enum class Msg : int32_t

@@ -66,7 +66,8 @@ int32_t PanelFindData(PrinterPanel* panel, PanelItem** items, int32_t* count, in
             const bool silent = (panel->Flags & MonitorRefresh) && (panel->Flags & MissingReported);
             bool opened = true;
             const int32_t result =
-                ListJobs(title.SavedName(), *items, *count, !silent, opened, (panel->Flags & MyJobsOnly) != 0);
+                ListJobs(title.SavedName(), *items, *count, !silent, opened,
+                         {(panel->Flags & MyJobsOnly) != 0, (panel->Flags & FinishedOnly) != 0});
             if (opened)
                 panel->Flags &= ~static_cast<uint32_t>(MissingReported);
             else

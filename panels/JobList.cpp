@@ -1,6 +1,7 @@
 // The job level's list: one printer's queue in queue order.
 #include "CodePageText.h"
 #include "CurrentUser.h"
+#include "FormatText.h"
 #include "Host.h"
 #include "MemoryBlocks.h"
 #include "PanelLists.h"
@@ -12,6 +13,22 @@ namespace {
 // The host's sort by the description column, which the panel starts in.
 constexpr uint32_t SortByDescription = 8;
 
+// FILETIME ticks in a millisecond.
+constexpr uint64_t TicksPerMillisecond = 10000;
+
+uint64_t TicksOf(const FILETIME& time)
+{
+    return (static_cast<uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+}
+
+FILETIME FileTimeOf(uint64_t ticks)
+{
+    FILETIME time;
+    time.dwLowDateTime = static_cast<DWORD>(ticks);
+    time.dwHighDateTime = static_cast<DWORD>(ticks >> 32);
+    return time;
+}
+
 } // namespace
 
 // ListJobs - the spooler first says how many bytes the whole queue needs;
@@ -20,7 +37,7 @@ constexpr uint32_t SortByDescription = 8;
 // others' jobs are left out here rather than asked of the spooler by
 // owner, which Windows cannot do; they keep their queue positions.
 int32_t ListJobs(const char* printerName, PanelItem*& items, int32_t& count, bool reportMissing, bool& opened,
-                 bool myJobsOnly)
+                 JobFilter filter)
 {
     PrinterHandle printer;
     opened = PreparePrinter(printerName, printer.Holder(), reportMissing);
@@ -37,9 +54,11 @@ int32_t ListJobs(const char* printerName, PanelItem*& items, int32_t& count, boo
     returned = 0;
     if (EnumJobsA(printer.Get(), 0, 0x7FFFFFFF, 2, buffer.Get(), needed, &needed, &returned)) {
         const auto* records = reinterpret_cast<const JOB_INFO_2A*>(buffer.Get());
-        const std::string user = myJobsOnly ? CurrentUserName() : std::string();
+        const std::string user = filter.MyJobsOnly ? CurrentUserName() : std::string();
         for (DWORD index = 0; index < returned; ++index) {
-            if (myJobsOnly && !IsSameUser(records[index].pUserName, user))
+            if (filter.MyJobsOnly && !IsSameUser(records[index].pUserName, user))
+                continue;
+            if (filter.FinishedOnly && !IsFinishedJob(records[index].Status))
                 continue;
             AddJobItem(records[index], items, count);
         }
@@ -66,11 +85,59 @@ void AddJobItem(const JOB_INFO_2A& record, PanelItem*& items, int32_t& count)
 
     CopyToField(item.Name, sizeof item.Name, ConsoleText(record.pDocument));
     item.Owner = DuplicateText(ConsoleText(record.pUserName).c_str());
-    if (record.pStatus && *record.pStatus)
+    // A finished job's row says how it ended and when, its time being the
+    // end's.
+    SYSTEMTIME finished = {};
+    FILETIME finishedTime = {};
+    if (IsFinishedJob(record.Status) && FinishedTime(record, finished) &&
+        SystemTimeToFileTime(&finished, &finishedTime)) {
+        item.LastWriteTime = finishedTime;
+        item.Description = DuplicateText(
+            FormatText(LangString(FinishedOutcomeMessage(record.Status)), {LocalDateTimeText(finished).c_str()})
+                .c_str());
+    } else if (record.pStatus && *record.pStatus)
         item.Description = DuplicateText(ConsoleText(record.pStatus).c_str());
     else
         item.Description = DuplicateText(LangString(JobStatusMessage(record.Status)));
     item.UserData = record.JobId;
+}
+
+// IsFinishedJob - see the header.
+bool IsFinishedJob(DWORD status)
+{
+    return (status & (JOB_STATUS_RETAINED | JOB_STATUS_PRINTED)) != 0;
+}
+
+// FinishedOutcomeMessage - an error and a cancel outweigh the printed bit
+// a job may have kept from a run before.
+Msg FinishedOutcomeMessage(DWORD status)
+{
+    if (status & JOB_STATUS_ERROR)
+        return Msg::FinishedFailed;
+    if (status & JOB_STATUS_DELETED)
+        return Msg::FinishedCancelled;
+    return Msg::FinishedPrinted;
+}
+
+// FinishedTime - see the header.
+bool FinishedTime(const JOB_INFO_2A& record, SYSTEMTIME& finished)
+{
+    FILETIME submitted = {};
+    if (!SystemTimeToFileTime(&record.Submitted, &submitted))
+        return false;
+    const FILETIME end = FileTimeOf(TicksOf(submitted) + static_cast<uint64_t>(record.Time) * TicksPerMillisecond);
+    return FileTimeToSystemTime(&end, &finished) != FALSE;
+}
+
+// LocalDateTimeText - through FILETIME, where the system knows the zone's
+// rules for that moment.
+std::string LocalDateTimeText(const SYSTEMTIME& utc)
+{
+    FILETIME universal = {}, local = {};
+    SYSTEMTIME shown = utc;
+    if (SystemTimeToFileTime(&utc, &universal) && FileTimeToLocalFileTime(&universal, &local))
+        FileTimeToSystemTime(&local, &shown);
+    return DateText(shown) + " " + TimeText(shown);
 }
 
 // JobStatusMessage - the whole word is matched: a job in two states at once

@@ -66,13 +66,13 @@ void ControlSelection(const PrinterPanel* panel, const PanelSnapshot& snapshot, 
         PrinterCommand(snapshot.SelectedItems, snapshot.SelectedCount, command);
 }
 
-// SetMyJobsOnly - whether the job level lists only the user's own jobs.
-void SetMyJobsOnly(PrinterPanel* panel, bool myJobsOnly)
+// SetPanelFlag - a job level choice (MyJobsOnly, FinishedOnly) on or off.
+void SetPanelFlag(PrinterPanel* panel, PrinterPanelFlags flag, bool on)
 {
-    if (myJobsOnly)
-        panel->Flags |= MyJobsOnly;
+    if (on)
+        panel->Flags |= flag;
     else
-        panel->Flags &= ~static_cast<uint32_t>(MyJobsOnly);
+        panel->Flags &= ~static_cast<uint32_t>(flag);
 }
 
 // ApplyRefresh - update first, so that the redraw shows the new list.
@@ -118,8 +118,11 @@ int32_t PanelProcessKey(PrinterPanel* panel, int32_t key, uint32_t controlState)
             // apply either: no list is narrowed without a key to widen it.
             // The host is asked for its gate only when a choice is stored,
             // so that a plain Enter stays the one key that never asks.
-            SetMyJobsOnly(panel, LoadMyJobsOnly(panel->Name) &&
-                                     ConditionHolds(ActionCondition(KeyAction::ToggleMyJobs)));
+            SetPanelFlag(panel, MyJobsOnly,
+                         LoadMyJobsOnly(panel->Name) && ConditionHolds(ActionCondition(KeyAction::ToggleMyJobs)));
+            SetPanelFlag(panel, FinishedOnly,
+                         LoadFinishedOnly(panel->Name) &&
+                             ConditionHolds(ActionCondition(KeyAction::ToggleFinishedOnly)));
             refresh |= RefreshUpdate | RefreshRedrawTop;
             break;
         case KeyAction::Properties:
@@ -186,11 +189,25 @@ int32_t PanelProcessKey(PrinterPanel* panel, int32_t key, uint32_t controlState)
             // The panel follows the key even when the registry refuses to
             // keep the choice; it is then lost with the panel.
             const bool myJobsOnly = (panel->Flags & MyJobsOnly) == 0;
-            SetMyJobsOnly(panel, myJobsOnly);
+            SetPanelFlag(panel, MyJobsOnly, myJobsOnly);
             SaveMyJobsOnly(panel->Name, myJobsOnly);
             refresh |= RefreshUpdate | RefreshRedrawTop;
             break;
         }
+        case KeyAction::ToggleFinishedOnly: {
+            // Kept as "my jobs only" is, with the same fallback.
+            const bool finishedOnly = (panel->Flags & FinishedOnly) == 0;
+            SetPanelFlag(panel, FinishedOnly, finishedOnly);
+            SaveFinishedOnly(panel->Name, finishedOnly);
+            refresh |= RefreshUpdate | RefreshRedrawTop;
+            break;
+        }
+        case KeyAction::ToggleKeepPrinted:
+            if (current > 0) {
+                ToggleKeepPrinted(snapshot.Items[current]);
+                refresh |= RefreshUpdate | RefreshRedraw;
+            }
+            break;
         case KeyAction::None:
             result = 0;
             break;

@@ -49,6 +49,8 @@ enum class KeyAction
     RaisePriority,
     LowerPriority,
     ToggleMyJobs,
+    ToggleFinishedOnly,
+    ToggleKeepPrinted,
     PrintCalibrationPage,
 };
 
@@ -104,7 +106,9 @@ struct KeyRow
 // their keys are taken, from host 1.70 on; the label of Alt+Shift+F7 shows
 // at both levels, though its key is a printer-level one. The keys beyond
 // those (Alt+Shift+F2 on) take the Alt+Shift forms the host leaves free,
-// behind the same gate.
+// behind the same gate. Alt+Shift+F8 is one key of two meanings, each
+// labelled at its own level: finished jobs only (job level), keep printed
+// documents (printer level).
 inline constexpr KeyRow KeyTable[] = {
     {KeyF3, ControlNone, KeyLevel::Both, KeyAction::Properties, KeyCondition::None,
      HostLabel},
@@ -138,6 +142,10 @@ inline constexpr KeyRow KeyTable[] = {
      LabelAt(KeyLevel::Job, Msg::LowerPriorityKeyLabel, KeyCondition::HostGate)},
     {KeyF4, ControlAltShift, KeyLevel::Job, KeyAction::ToggleMyJobs, KeyCondition::HostGate,
      LabelAt(KeyLevel::Job, Msg::MyJobsKeyLabel, KeyCondition::HostGate)},
+    {KeyF8, ControlAltShift, KeyLevel::Job, KeyAction::ToggleFinishedOnly, KeyCondition::HostGate,
+     LabelAt(KeyLevel::Job, Msg::FinishedKeyLabel, KeyCondition::HostGate)},
+    {KeyF8, ControlAltShift, KeyLevel::Printer, KeyAction::ToggleKeepPrinted, KeyCondition::HostGate,
+     LabelAt(KeyLevel::Printer, Msg::KeepKeyLabel, KeyCondition::HostGate)},
 };
 
 // True when the level is one of the row's: both, or the panel's own.

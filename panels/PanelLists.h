@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "HostRecords.h"
 #include "LanguageMessages.h"
@@ -44,17 +45,43 @@ void AddPrinterItem(const PRINTER_INFO_2A& record, PanelItem*& items, int32_t& c
 // Msg::PrinterReady for no bit, several bits or an unknown bit.
 Msg PrinterStatusMessage(DWORD status);
 
+// Which of a queue's jobs the job level lists.
+struct JobFilter
+{
+    bool MyJobsOnly = false;     // those of the user the plug-in runs as
+    bool FinishedOnly = false;   // the finished ones its printer keeps
+};
+
 // Appends the jobs of the printer named in the console code page; with
-// myJobsOnly only those of the user the plug-in runs as (CurrentUserName),
-// none when the system names no user. A printer that does not open gives
+// MyJobsOnly only those of the user the plug-in runs as (CurrentUserName),
+// none when the system names no user; with FinishedOnly only finished jobs
+// (IsFinishedJob). A printer that does not open gives
 // no items and is reported as "PreparePrinter" when reportMissing is true;
 // opened tells whether it opened. A queue that changes between the size
 // query and the read gives no items either. Returns 1. Raises SystemError
 // when out of memory.
 int32_t ListJobs(const char* printerName, PanelItem*& items, int32_t& count, bool reportMissing, bool& opened,
-                 bool myJobsOnly);
+                 JobFilter filter);
 
-// Appends one job item for a spooler record. Raises SystemError when out of
+// A job that ended and stays in its queue, as a printer with "keep printed
+// documents" keeps it: JOB_STATUS_RETAINED, or JOB_STATUS_PRINTED (which
+// is what older Windows sets).
+bool IsFinishedJob(DWORD status);
+
+// The outcome of a finished job: printed, failed (JOB_STATUS_ERROR) or
+// cancelled (JOB_STATUS_DELETED), as the message of its row.
+Msg FinishedOutcomeMessage(DWORD status);
+
+// When a finished job finished, in UTC: its submission plus its time (the
+// record has no field of its own for the end). False when the record's
+// time does not convert.
+bool FinishedTime(const JOB_INFO_2A& record, SYSTEMTIME& finished);
+
+// A UTC time as the user's local date and time text ("DATE TIME").
+std::string LocalDateTimeText(const SYSTEMTIME& utc);
+
+// Appends one job item for a spooler record; a finished job's description
+// is its outcome and when it finished. Raises SystemError when out of
 // memory (the item is counted before it is filled).
 void AddJobItem(const JOB_INFO_2A& record, PanelItem*& items, int32_t& count);
 

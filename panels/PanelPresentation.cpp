@@ -80,9 +80,16 @@ void PanelOpenPluginInfo(PrinterPanel* panel, PanelDescription* description)
         // printer's name whatever the title says, since the host and the
         // key commands know the printer by it.
         CopyToField(panel->ShownName, sizeof panel->ShownName, panel->Name ? panel->Name : "");
-        const bool myJobsTitle = jobLevel && (panel->Flags & MyJobsOnly) && !(panel->Flags & ReadingList);
-        CopyToField(panel->ShownTitle, sizeof panel->ShownTitle,
-                    myJobsTitle ? FormatText(LangString(Msg::MyJobsTitle), {panel->ShownName}) : panel->ShownName);
+        // Each choice in force wraps the name in its title: finished
+        // jobs inside, my jobs around them.
+        std::string title = panel->ShownName;
+        if (jobLevel && !(panel->Flags & ReadingList)) {
+            if (panel->Flags & FinishedOnly)
+                title = FormatText(LangString(Msg::FinishedTitle), {title.c_str()});
+            if (panel->Flags & MyJobsOnly)
+                title = FormatText(LangString(Msg::MyJobsTitle), {title.c_str()});
+        }
+        CopyToField(panel->ShownTitle, sizeof panel->ShownTitle, title);
         description->CurDir = panel->ShownName;
         description->PanelTitle = panel->ShownTitle;
         description->Format = "prn";
@@ -136,7 +143,7 @@ int32_t PanelSetDirectory(PrinterPanel* panel, const char* directory, int32_t op
 {
     if (panel->Flags & InsidePrinter) {
         SetPanelName(panel, LangString(Msg::PluginTitle));
-        panel->Flags &= ~static_cast<uint32_t>(InsidePrinter | MissingReported | MyJobsOnly);
+        panel->Flags &= ~static_cast<uint32_t>(InsidePrinter | MissingReported | MyJobsOnly | FinishedOnly);
     } else {
         HostPanelCommand(panel, PanelClose, nullptr);
     }

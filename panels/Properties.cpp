@@ -2,11 +2,13 @@
 // text file shown in the host viewer.
 #include "Properties.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <utility>
 
 #include "CodePageText.h"
+#include "FormatText.h"
 #include "Host.h"
 #include "MemoryBlocks.h"
 #include "PanelLists.h"
@@ -80,6 +82,41 @@ void WriteTextLine(HANDLE file, Msg label, const char* value)
     WritePropertyLine(file, LangString(label), value);
 }
 
+// DurationText - hours, minutes and seconds, as H:MM:SS.
+std::string DurationText(DWORD milliseconds)
+{
+    const DWORD seconds = milliseconds / 1000;
+    char text[32];
+    std::snprintf(text, sizeof text, "%lu:%02lu:%02lu", static_cast<unsigned long>(seconds / 3600),
+                  static_cast<unsigned long>(seconds / 60 % 60), static_cast<unsigned long>(seconds % 60));
+    return text;
+}
+
+// WriteJobTimes - when the job came, how far it got and for how long it
+// has printed, or when it finished; what the spooler does not know says
+// so.
+void WriteJobTimes(HANDLE file, const JOB_INFO_2A& info)
+{
+    static const SYSTEMTIME none = {};
+    const bool submitted = std::memcmp(&info.Submitted, &none, sizeof none) != 0;
+    WriteTextLine(file, Msg::JobSubmittedProperty,
+                  submitted ? LocalDateTimeText(info.Submitted).c_str() : LangString(Msg::UnknownValue));
+    // A job that printed to its end printed all its pages, where the
+    // spooler counted them only as they went.
+    const bool printedAll = IsFinishedJob(info.Status) && !(info.Status & (JOB_STATUS_ERROR | JOB_STATUS_DELETED));
+    const DWORD total = info.TotalPages != 0 ? info.TotalPages : printedAll ? info.PagesPrinted : 0;
+    const std::string pages =
+        total == 0 ? std::string(LangString(Msg::UnknownValue))
+                   : FormatText(LangString(Msg::PagesOfValue),
+                                {static_cast<int32_t>(info.PagesPrinted), static_cast<int32_t>(total)});
+    WriteTextLine(file, Msg::JobPagesOfProperty, pages.c_str());
+    SYSTEMTIME finished = {};
+    if (IsFinishedJob(info.Status) && submitted && FinishedTime(info, finished))
+        WriteTextLine(file, Msg::JobFinishedProperty, LocalDateTimeText(finished).c_str());
+    else
+        WriteTextLine(file, Msg::JobPrintingTimeProperty, DurationText(info.Time).c_str());
+}
+
 } // namespace
 
 // ShowProperties - the viewer reads the file by name, so it is closed
@@ -130,11 +167,11 @@ void WritePropertyLine(HANDLE file, const char* label, const char* value)
     WriteFile(file, "\r\n", 2, &written, nullptr);
 }
 
-// WritePrinterProperties - the device mode, security descriptor,
-// attributes and the start and until times mean nothing as text and are
-// left out. Text values are written as the spooler gives them. Whether the
-// printer is the default is the item's read-only attribute, as the printer
-// list set it.
+// WritePrinterProperties - the device mode, security descriptor, the
+// start and until times and the attributes but "keep printed documents"
+// mean nothing as text and are left out. Text values are written as the
+// spooler gives them. Whether the printer is the default is the item's
+// read-only attribute, as the printer list set it.
 void WritePrinterProperties(const PanelItem& item, HANDLE file)
 {
     PrinterHandle printer;
@@ -166,10 +203,14 @@ void WritePrinterProperties(const PanelItem& item, HANDLE file)
     const bool isDefault = (item.Attributes & FileAttributeReadOnly) != 0;
     WriteTextLine(file, Msg::PrinterDefaultProperty,
                   LangString(isDefault ? Msg::PrinterIsDefaultValue : Msg::PrinterIsNotDefaultValue));
+    const bool keeps = (info.Attributes & PRINTER_ATTRIBUTE_KEEPPRINTEDJOBS) != 0;
+    WriteTextLine(file, Msg::PrinterKeepPrintedProperty,
+                  LangString(keeps ? Msg::KeepPrintedOn : Msg::KeepPrintedOff));
 }
 
-// WriteJobProperties - as for a printer; the times of a job are left out
-// too. The pages line is the total page count plus the printed page count.
+// WriteJobProperties - as for a printer. The pages line is the total page
+// count plus the printed page count; the lines after the printed pages
+// give the job's times and its pages as a reader wants them.
 void WriteJobProperties(const char* printerName, const PanelItem& item, HANDLE file)
 {
     PrinterHandle printer;
@@ -190,12 +231,20 @@ void WriteJobProperties(const char* printerName, const PanelItem& item, HANDLE f
     WriteTextLine(file, Msg::JobProcessorProperty, info.pPrintProcessor);
     WriteTextLine(file, Msg::JobParametersProperty, info.pParameters);
     WriteTextLine(file, Msg::JobDriverProperty, info.pDriverName);
+    // A finished job's status is how it ended and when, as its row says.
     const bool hasStatusText = info.pStatus && *info.pStatus;
-    WriteTextLine(file, Msg::JobStatusProperty,
-                  hasStatusText ? info.pStatus : LangString(JobStatusMessage(info.Status)));
+    SYSTEMTIME finished = {};
+    if (IsFinishedJob(info.Status) && FinishedTime(info, finished))
+        WriteTextLine(file, Msg::JobStatusProperty,
+                      FormatText(LangString(FinishedOutcomeMessage(info.Status)), {LocalDateTimeText(finished).c_str()})
+                          .c_str());
+    else
+        WriteTextLine(file, Msg::JobStatusProperty,
+                      hasStatusText ? info.pStatus : LangString(JobStatusMessage(info.Status)));
     WriteNumberLine(file, Msg::JobPriorityProperty, info.Priority);
     WriteNumberLine(file, Msg::JobSizeProperty, info.Size);
     WriteNumberLine(file, Msg::JobPositionProperty, info.Position);
     WriteNumberLine(file, Msg::JobPagesProperty, info.TotalPages + info.PagesPrinted);
     WriteNumberLine(file, Msg::JobPagesPrintedProperty, info.PagesPrinted);
+    WriteJobTimes(file, info);
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "CodePageText.h"
+#include "Host.h"
 #include "Messages.h"
 #include "PreparePrinter.h"
 #include "SpoolerInfo.h"
@@ -16,8 +17,18 @@ void JobCommand(const char* printerName, const PanelItem* items, int32_t count, 
     if (!PreparePrinter(printerName, printer.Holder()))
         return;
     for (int32_t index = 0; index < count; ++index) {
-        if (!SetJobA(printer.Get(), items[index].UserData, 0, nullptr, command))
+        if (SetJobA(printer.Get(), items[index].UserData, 0, nullptr, command))
+            continue;
+        // A finished job prints again from its kept document: a spooler
+        // that kept none says the file is not there, which the report
+        // says in words of the job.
+        if (command == JOB_CONTROL_RESTART && GetLastError() == ERROR_FILE_NOT_FOUND) {
+            const std::string name = FieldText(items[index].Name, sizeof items[index].Name);
+            ComposeMessage(MessageWarning, {"JobCommand", LangString(Msg::NoKeptDocument), name.c_str()},
+                           {Msg::OkButton});
+        } else {
             ReportWin32Error("JobCommand");
+        }
     }
 }
 
@@ -56,6 +67,24 @@ void JobPriorityCommand(const char* printerName, const PanelItem* items, int32_t
         if (!SetJobA(printer.Get(), jobId, JobRecordLevel, record.Get(), 0))
             ReportWin32Error("JobCommand");
     }
+}
+
+// ToggleKeepPrinted - SetPrinterA takes a whole record: the printer's
+// own, read just before, with the attribute switched.
+void ToggleKeepPrinted(const PanelItem& item)
+{
+    PrinterHandle printer;
+    if (!PreparePrinter(FieldText(item.Name, sizeof item.Name).c_str(), printer.Holder()))
+        return;
+    BlockHolder<BYTE> record;
+    if (!ReadPrinterInfo(printer.Get(), record)) {
+        ReportWin32Error("PrinterCommand");
+        return;
+    }
+    auto* info = reinterpret_cast<PRINTER_INFO_2A*>(record.Get());
+    info->Attributes ^= PRINTER_ATTRIBUTE_KEEPPRINTEDJOBS;
+    if (!SetPrinterA(printer.Get(), 2, record.Get(), 0))
+        ReportWin32Error("PrinterCommand");
 }
 
 // SetDefaultPrinter - the spooler knows the printer by its Windows name.

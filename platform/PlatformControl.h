@@ -87,6 +87,13 @@ WINBASEAPI BOOL WINAPI PlatformCodePageToUnicode(UINT codePage, WCHAR table[256]
 // those already waiting. Fails with ERROR_INVALID_PARAMETER for null events
 // with a non-zero count.
 WINBASEAPI BOOL WINAPI PlatformQueueConsoleInput(const INPUT_RECORD* events, DWORD count);
+// A source of console input, for a host on a terminal: called in the
+// caller's thread whenever the input is looked at (counted, peeked at,
+// read or flushed), before the look, so that it can queue the keys the
+// terminal holds by then, as a real console holds what was typed. Null (the
+// default): none.
+typedef void(WINAPI* PLATFORM_CONSOLE_INPUT_SOURCE)(void);
+WINBASEAPI void WINAPI PlatformSetConsoleInputSource(PLATFORM_CONSOLE_INPUT_SOURCE source);
 
 // Fault sites, for sweeps that fail each call of an operation in turn:
 // every HeapAlloc and HeapReAlloc, every file call but CloseHandle, every

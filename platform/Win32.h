@@ -14,6 +14,12 @@
 #include <winnetwk.h>
 #include <winspool.h>
 
+// A job kept in its queue after it finished (Windows Vista on); the cross
+// compiler's headers predate it.
+#ifndef JOB_STATUS_RETAINED
+#define JOB_STATUS_RETAINED 0x00002000
+#endif
+
 #else // Linux stand-in
 
 #include <cstddef>
@@ -468,6 +474,7 @@ WINBASEAPI DWORD WINAPI GetProfileStringA(LPCSTR section, LPCSTR key, LPCSTR def
 #define PRINTER_ATTRIBUTE_NETWORK 0x00000010
 #define PRINTER_ATTRIBUTE_HIDDEN 0x00000020
 #define PRINTER_ATTRIBUTE_LOCAL 0x00000040
+#define PRINTER_ATTRIBUTE_KEEPPRINTEDJOBS 0x00000100
 
 #define JOB_STATUS_PAUSED 0x00000001
 #define JOB_STATUS_ERROR 0x00000002
@@ -481,6 +488,8 @@ WINBASEAPI DWORD WINAPI GetProfileStringA(LPCSTR section, LPCSTR key, LPCSTR def
 #define JOB_STATUS_BLOCKED_DEVQ 0x00000200
 #define JOB_STATUS_USER_INTERVENTION 0x00000400
 #define JOB_STATUS_RESTART 0x00000800
+#define JOB_STATUS_COMPLETE 0x00001000
+#define JOB_STATUS_RETAINED 0x00002000
 
 #define JOB_POSITION_UNSPECIFIED 0
 

@@ -53,6 +53,7 @@ const char* const PrintBeforeDataValue = "Print before data";
 const char* const PrintAfterValue = "Print after";
 const char* const PrintAfterDataValue = "Print after data";
 const char* const MyJobsOnlyValue = "My jobs only";
+const char* const FinishedOnlyValue = "Finished jobs only";
 
 std::string PrinterOptionsPath(const char* printerName)
 {
@@ -312,6 +313,17 @@ bool LoadMyJobsOnly(const char* printerName)
 void SaveMyJobsOnly(const char* printerName, bool myJobsOnly)
 {
     WriteSettingNumber(PrinterOptionsPath(printerName), MyJobsOnlyValue, myJobsOnly ? 1 : 0);
+}
+
+// LoadFinishedOnly - beside "My jobs only", for the same reasons.
+bool LoadFinishedOnly(const char* printerName)
+{
+    return ReadSettingNumber(PrinterOptionsPath(printerName), FinishedOnlyValue, 0) != 0;
+}
+
+void SaveFinishedOnly(const char* printerName, bool finishedOnly)
+{
+    WriteSettingNumber(PrinterOptionsPath(printerName), FinishedOnlyValue, finishedOnly ? 1 : 0);
 }
 
 // PrinterKeyName - the subkey of "DEFAULT" that holds a printer's options:

@@ -88,3 +88,8 @@ bool LoadMyJobsOnly(const char* printerName);
 // Stores the choice as "1" or "0" in the printer's key; failures are
 // silent.
 void SaveMyJobsOnly(const char* printerName, bool myJobsOnly);
+
+// Whether the job level of the printer lists only its finished jobs: its
+// "Finished jobs only" value, kept and read as "My jobs only" is.
+bool LoadFinishedOnly(const char* printerName);
+void SaveFinishedOnly(const char* printerName, bool finishedOnly);

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "FixedText.h"
+#include "KeyHelpWindow.h"
 #include "MenuWindow.h"
 
 namespace {
@@ -101,10 +102,42 @@ int DialogWindow::FieldLimit(int32_t index) const
 void DialogWindow::Layout()
 {
     TerminalScreen& screen = m_ui.Screen();
-    const int width = m_x1 < 0 ? m_x2 : m_x2 - m_x1 + 1;
-    const int height = m_y1 < 0 ? m_y2 : m_y2 - m_y1 + 1;
-    m_originX = m_x1 < 0 ? std::max(0, (screen.Width() - width) / 2) : m_x1;
-    m_originY = m_y1 < 0 ? std::max(0, (screen.Height() - height) / 2) : m_y1;
+    const int width = DialogWidth(), height = DialogHeight();
+    // Placed at the edge it would run past; larger than the screen, it
+    // scrolls until the focused item is in view.
+    for (int pass = 0; pass < 2; ++pass) {
+        m_originX = m_x1 < 0 ? std::max(0, (screen.Width() - width) / 2) : m_x1;
+        m_originY = m_y1 < 0 ? std::max(0, (screen.Height() - height) / 2) : m_y1;
+        m_originX = std::max(0, std::min(m_originX, screen.Width() - width));
+        m_originY = std::max(0, std::min(m_originY, screen.Height() - height));
+        m_scrollX = std::max(0, std::min(m_scrollX, width - screen.Width()));
+        m_scrollY = std::max(0, std::min(m_scrollY, height - screen.Height()));
+        m_originX -= m_scrollX;
+        m_originY -= m_scrollY;
+        PlaceItems(width);
+        if (pass == 1 || m_focus < 0)
+            break;
+        // In view is what of the item the user looks at: a field up to its
+        // cursor, any other item whole.
+        const Place& focused = m_places[m_focus];
+        int extent = std::max(1, focused.Width) + 1;
+        if (IsField(m_focus))
+            extent = std::max(1, std::min(extent, m_cursor[m_focus] - m_scroll[m_focus] + 2));
+        const int right = focused.X + extent;
+        if (focused.X < 0)
+            m_scrollX += focused.X;
+        else if (right > screen.Width())
+            m_scrollX += std::min(right - screen.Width(), focused.X);
+        if (focused.Y < 0)
+            m_scrollY += focused.Y;
+        else if (focused.Y >= screen.Height())
+            m_scrollY += focused.Y - screen.Height() + 1;
+    }
+}
+
+// PlaceItems - the items' places from the dialog's origin.
+void DialogWindow::PlaceItems(int width)
+{
     const int frameRight = m_count > 0 && m_items[0].Kind == DialogDoubleBox ? m_items[0].Right : width - 4;
     for (int32_t i = 0; i < m_count; ++i) {
         const DialogItem& item = m_items[i];
@@ -153,8 +186,7 @@ void DialogWindow::Draw()
 {
     TerminalScreen& screen = m_ui.Screen();
     Layout();
-    const int width = m_x1 < 0 ? m_x2 : m_x2 - m_x1 + 1;
-    const int height = m_y1 < 0 ? m_y2 : m_y2 - m_y1 + 1;
+    const int width = DialogWidth(), height = DialogHeight();
     screen.Fill(m_originX, m_originY, width, height, Paint::Dialog);
     int cursorX = -1, cursorY = -1;
     for (int32_t i = 0; i < m_count; ++i) {
@@ -221,7 +253,22 @@ void DialogWindow::Draw()
             break;
         }
     }
-    if (cursorX >= 0)
+    // Each edge the dialog runs past is marked along it.
+    const int top = std::max(0, m_originY), bottom = std::min(screen.Height(), m_originY + height);
+    for (int y = top; y < bottom; ++y) {
+        if (m_originX < 0)
+            screen.Put(0, y, Paint::DialogFocus, L'<');
+        if (m_originX + width > screen.Width())
+            screen.Put(screen.Width() - 1, y, Paint::DialogFocus, L'>');
+    }
+    const int left = std::max(0, m_originX), right = std::min(screen.Width(), m_originX + width);
+    for (int x = left; x < right; ++x) {
+        if (m_originY < 0)
+            screen.Put(x, 0, Paint::DialogFocus, L'^');
+        if (m_originY + height > screen.Height())
+            screen.Put(x, screen.Height() - 1, Paint::DialogFocus, L'v');
+    }
+    if (cursorX >= 0 && cursorX < screen.Width() && cursorY >= 0 && cursorY < screen.Height())
         screen.ShowCursor(cursorX, cursorY);
     else
         screen.HideCursor();
@@ -361,24 +408,95 @@ void DialogWindow::Edit(int32_t index, const TerminalKey& key)
     CopyField(item.Text, TextSize, text);
 }
 
-// TakeHotKey - the item whose label marks the letter: a text label gives
-// the focus to the item after it, other items are clicked.
+// TakeHotKey - the item whose hot key the letter is: a text label (by its
+// "&") gives the focus to the item after it, other items are clicked. When
+// several share the letter, the focus goes to the next of them instead.
 bool DialogWindow::TakeHotKey(char letter)
 {
+    std::vector<int32_t> matches;
     for (int32_t i = 0; i < m_count; ++i) {
-        if (LabelHotKey(TextOf(m_items[i])) != letter)
-            continue;
-        if (m_items[i].Kind == DialogText) {
-            m_focus = i;
+        const DialogItem& item = m_items[i];
+        const bool clickable = item.Kind == DialogButton || item.Kind == DialogCheckBox;
+        const char hotKey = clickable ? ButtonHotKey(TextOf(item)) : LabelHotKey(TextOf(item));
+        if (hotKey == letter && (item.Kind == DialogText || IsFocusable(i)))
+            matches.push_back(i);
+    }
+    if (matches.empty())
+        return false;
+    if (matches.size() > 1) {
+        const auto next = std::upper_bound(matches.begin(), matches.end(), m_focus);
+        const int32_t target = next == matches.end() ? matches.front() : *next;
+        m_focus = target;
+        if (m_items[target].Kind == DialogText)
             MoveFocus(1);
-        } else if (IsFocusable(i)) {
-            m_focus = i;
-            if (!IsField(i))
-                Activate(i);
-        }
+        m_fresh = true;
         return true;
     }
-    return false;
+    const int32_t i = matches.front();
+    if (m_items[i].Kind == DialogText) {
+        m_focus = i;
+        MoveFocus(1);
+    } else {
+        m_focus = i;
+        m_fresh = true;
+        if (!IsField(i))
+            Activate(i);
+    }
+    return true;
+}
+
+int32_t DialogWindow::ItemAt(int x, int y) const
+{
+    for (int32_t i = m_count - 1; i >= 0; --i) {
+        const Place& place = m_places[i];
+        // An edit line's history arrow and a combo box's arrow belong to it.
+        const int extra = m_items[i].Kind == DialogEdit && (m_items[i].ItemFlags & DialogFlag::History) ? 1 : 0;
+        if (IsFocusable(i) && y == place.Y && x >= place.X && x < place.X + place.Width + extra)
+            return i;
+    }
+    return -1;
+}
+
+// Click - the mouse on an item: the focus goes to it; a button or check
+// box acts, an arrow opens its list, an edit line takes the cursor there.
+void DialogWindow::Click(int32_t index, int x)
+{
+    m_focus = index;
+    m_fresh = true;
+    const DialogItem& item = m_items[index];
+    const Place& place = m_places[index];
+    if (item.Kind == DialogButton || item.Kind == DialogCheckBox) {
+        Activate(index);
+    } else if (item.Kind == DialogComboBox || x >= place.X + place.Width) {
+        if (item.Kind == DialogComboBox && (item.ItemFlags & DialogFlag::ListOnly) == 0 && x < place.X + place.Width - 1)
+            m_cursor[index] = std::min<int>(m_scroll[index] + x - place.X, static_cast<int>(TextOf(item).size()));
+        else
+            ChooseFromList(index);
+    } else {
+        m_cursor[index] = std::min<int>(m_scroll[index] + x - place.X, static_cast<int>(TextOf(item).size()));
+        m_fresh = false;
+    }
+}
+
+void DialogWindow::ShowKeys()
+{
+    std::vector<KeyHelpLine> lines = {
+        {"Tab, Down", "the next item"},
+        {"Shift+Tab, Up", "the item before"},
+        {"Enter", "the button in focus, else the default one"},
+        {"Space", "click the button or check box in focus; open a list"},
+        {"F4, Ctrl+Down", "open the list or history of the field"},
+        {"Esc, F10, Ctrl+C", "cancel the dialog"},
+        {"Alt+letter", "the item of that hot key, the letter alone off a field; again: the next item of the same letter"},
+    };
+    for (int32_t i = 0; i < m_count; ++i) {
+        const DialogItem& item = m_items[i];
+        const bool clickable = item.Kind == DialogButton || item.Kind == DialogCheckBox;
+        const char hotKey = clickable ? ButtonHotKey(TextOf(item)) : LabelHotKey(TextOf(item));
+        if (hotKey != 0 && (clickable || item.Kind == DialogText))
+            lines.push_back({std::string("Alt+") + hotKey, LabelText(TextOf(item))});
+    }
+    ShowKeyHelp(m_ui, "Dialog keys", lines);
 }
 
 int32_t DialogWindow::Run()
@@ -386,10 +504,21 @@ int32_t DialogWindow::Run()
     const std::function<void()> draw = [this]() { Draw(); };
     TerminalUi::Layer layer(m_ui, draw);
     while (!m_closed) {
-        const TerminalKey key = m_ui.DrawAndWaitForKey(draw);
+        const TerminalKey key = m_ui.DrawAndWaitForInput(draw);
         if (key.What == TerminalKey::Kind::Interrupt) {
             m_result = -1;
             break;
+        }
+        if (key.What == TerminalKey::Kind::Mouse) {
+            const int32_t index = ItemAt(key.MouseX, key.MouseY);
+            if (index >= 0 &&
+                (key.Action == TerminalKey::MouseAction::Click || key.Action == TerminalKey::MouseAction::DoubleClick))
+                Click(index, key.MouseX);
+            continue;
+        }
+        if (key.IsFunction(1)) {
+            ShowKeys();
+            continue;
         }
         const bool onField = m_focus >= 0 && IsField(m_focus);
         const bool opensList = m_focus >= 0 &&
@@ -423,8 +552,8 @@ int32_t DialogWindow::Run()
                                key.Code == VirtualKey::Left || key.Code == VirtualKey::Right ||
                                key.Code == VirtualKey::Home || key.Code == VirtualKey::End || key.Is('Y', ControlState::Ctrl))) {
             Edit(m_focus, key);
-        } else if (key.Code >= 'A' && key.Code <= 'Z' && (key.State == ControlState::Alt || (!onField && !(key.State & ControlState::Ctrl)))) {
-            TakeHotKey(static_cast<char>(key.Code));
+        } else if (const char hotKey = HotKeyOf(key); hotKey != 0 && ((key.State & ControlState::Alt) || !onField)) {
+            TakeHotKey(hotKey);
         }
     }
     m_ui.Screen().HideCursor();

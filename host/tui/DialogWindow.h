@@ -4,7 +4,10 @@
 // row, with or without brackets), combo boxes over host lists; the focus
 // moves with Tab and the cursor keys, Enter takes the focused button or
 // else the default one, Esc cancels. With a handler (RunDialogEx) clicks go
-// to the handler, which closes the dialog with a message.
+// to the handler, which closes the dialog with a message. Buttons and check
+// boxes answer their hot key (the "&" of their text, else its first
+// letter) and the mouse. A dialog larger than the screen scrolls so that
+// the focused item is in view, with a mark on each edge it runs past.
 #pragma once
 
 #include <cstdint>
@@ -55,6 +58,7 @@ private:
     bool IsField(int32_t index) const;
     int FieldLimit(int32_t index) const;
     void Layout();
+    void PlaceItems(int width);
     void Draw();
     void MoveFocus(int step);
     void Activate(int32_t index);
@@ -62,6 +66,13 @@ private:
     void KeepHistory();
     void Edit(int32_t index, const TerminalKey& key);
     bool TakeHotKey(char letter);
+    // The item under a cell of the screen (-1: none).
+    int32_t ItemAt(int x, int y) const;
+    void Click(int32_t index, int x);
+    void ShowKeys();
+    // The dialog's size as the plug-in gave it.
+    int DialogWidth() const { return m_x1 < 0 ? m_x2 : m_x2 - m_x1 + 1; }
+    int DialogHeight() const { return m_y1 < 0 ? m_y2 : m_y2 - m_y1 + 1; }
 
     TerminalUi& m_ui;
     int32_t m_x1, m_y1, m_x2, m_y2;
@@ -75,6 +86,8 @@ private:
     bool m_closed = false;
     int32_t m_result = -1;
     int m_originX = 0, m_originY = 0;
+    // How far a dialog larger than the screen is scrolled.
+    int m_scrollX = 0, m_scrollY = 0;
     std::vector<Place> m_places;
     std::vector<int> m_cursor;   // per edit: the cursor column in the text
     std::vector<int> m_scroll;   // per edit: the first column shown

@@ -6,6 +6,7 @@
 #include <cwchar>
 
 #include "ScreenText.h"
+#include "KeyBar.h"
 #include "ViewerWindow.h"
 
 namespace {

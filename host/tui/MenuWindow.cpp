@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "KeyHelpWindow.h"
+
 namespace {
 
 constexpr wchar_t CheckMark = 0x221A;
@@ -65,6 +67,27 @@ char LabelHotKey(const std::string& label)
     return static_cast<char>(std::toupper(static_cast<unsigned char>(label[ampersand + 1])));
 }
 
+char ButtonHotKey(const std::string& label)
+{
+    if (const char marked = LabelHotKey(label))
+        return marked;
+    for (unsigned char character : LabelText(label))
+        if (std::isalnum(character))
+            return static_cast<char>(std::toupper(character));
+    return 0;
+}
+
+char HotKeyOf(const TerminalKey& key)
+{
+    if (key.What != TerminalKey::Kind::Key || (key.State & ControlState::Ctrl))
+        return 0;
+    if (key.Character != 0 && key.Character < 0x80 && std::isalnum(static_cast<int>(key.Character)))
+        return static_cast<char>(std::toupper(static_cast<int>(key.Character)));
+    if ((key.State & ControlState::Alt) && ((key.Code >= 'A' && key.Code <= 'Z') || (key.Code >= '0' && key.Code <= '9')))
+        return static_cast<char>(key.Code);
+    return 0;
+}
+
 MenuChoice RunMenu(TerminalUi& ui, const MenuRequest& request)
 {
     TerminalScreen& screen = ui.Screen();
@@ -77,6 +100,8 @@ MenuChoice RunMenu(TerminalUi& ui, const MenuRequest& request)
     if (current < 0)
         current = count > 0 ? NextEntry(request, count - 1, 1) : 0;
     int top = 0;
+    // Where the entries were drawn last, for the mouse.
+    int shownX = 0, shownY = 0, shownWidth = 0, shownRows = 0;
 
     auto draw = [&]() {
         int width = static_cast<int>(request.Title.size()) + 6;
@@ -91,6 +116,10 @@ MenuChoice RunMenu(TerminalUi& ui, const MenuRequest& request)
             top = current;
         if (current >= top + rows)
             top = current - rows + 1;
+        shownX = x;
+        shownY = y + 1;
+        shownWidth = width;
+        shownRows = rows;
         screen.Fill(x, y, width, height, Paint::Menu);
         screen.Frame(x + 1, y, width - 2, height, Paint::Menu, true);
         if (!request.Title.empty())
@@ -121,15 +150,41 @@ MenuChoice RunMenu(TerminalUi& ui, const MenuRequest& request)
     TerminalUi::Layer layer(ui, draw);
 
     for (;;) {
-        const TerminalKey key = ui.DrawAndWaitForKey(draw);
+        const TerminalKey key = ui.DrawAndWaitForInput(draw);
         if (key.What == TerminalKey::Kind::Interrupt)
             return {};
+        if (key.What == TerminalKey::Kind::Mouse) {
+            // A click on an entry picks it; the wheel moves the highlight.
+            using Action = TerminalKey::MouseAction;
+            if (key.Action == Action::WheelUp || key.Action == Action::WheelDown) {
+                if (count > 0)
+                    current = NextEntry(request, current, key.Action == Action::WheelUp ? -1 : 1);
+                continue;
+            }
+            const int index = top + key.MouseY - shownY;
+            if (key.MouseX > shownX && key.MouseX < shownX + shownWidth - 1 && key.MouseY >= shownY &&
+                key.MouseY < shownY + shownRows && index < count && !request.Lines[index].Separator)
+                return {index, -1};
+            continue;
+        }
         const int32_t code = key.Code | static_cast<int32_t>(key.State << 16);
         for (size_t i = 0; i < request.BreakKeys.size(); ++i)
             if (request.BreakKeys[i] == code)
                 return {count > 0 ? current : -1, static_cast<int32_t>(i)};
         if (key.Is(VirtualKey::Escape) || key.IsFunction(10))
             return {};
+        if (key.IsFunction(1)) {
+            std::vector<KeyHelpLine> lines = {{"Up, Down, Home, End", "move the highlight"},
+                                              {"Enter, click", "take the entry"},
+                                              {"Esc, F10, Ctrl+C", "close the menu"}};
+            for (int i = 0; i < count; ++i)
+                if (hotKeys[i] >= 0)
+                    lines.push_back({std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(
+                                         LabelText(request.Lines[i].Text)[hotKeys[i]])))),
+                                     LabelText(request.Lines[i].Text)});
+            ShowKeyHelp(ui, "Menu keys", lines);
+            continue;
+        }
         if (count == 0)
             continue;
         if (key.Is(VirtualKey::Enter))

@@ -39,3 +39,9 @@ MenuChoice RunMenu(TerminalUi& ui, const MenuRequest& request);
 // A label without its "&", and the hot key it marks (0 for none).
 std::string LabelText(const std::string& label);
 char LabelHotKey(const std::string& label);
+// The hot key of a button or check box: the one its "&" marks, else the
+// first letter or digit of its text, upper case (0 for none).
+char ButtonHotKey(const std::string& label);
+// The letter or digit a key names as a hot key, upper case (0: none): a
+// character typed, or a letter with Alt.
+char HotKeyOf(const TerminalKey& key);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "KeyHelpWindow.h"
 #include "MenuWindow.h"
 
 namespace {
@@ -34,6 +35,9 @@ int32_t RunMessageBox(TerminalUi& ui, const MessageRequest& request)
     int focus = 0;
     const Paint paint = request.Warning ? Paint::Warning : Paint::Dialog;
     const Paint focusPaint = request.Warning ? Paint::WarningFocus : Paint::DialogFocus;
+    // Where each button was drawn last, for the mouse.
+    std::vector<int> buttonXs(buttonCount, 0);
+    int buttonRow = -1;
 
     auto draw = [&]() {
         const int maxText = std::max(10, screen.Width() - 12);
@@ -57,8 +61,10 @@ int32_t RunMessageBox(TerminalUi& ui, const MessageRequest& request)
                        text[i], width - 8);
         int buttonX = x + (width - buttonsWidth + 1) / 2;
         const int buttonY = y + height - 3;
+        buttonRow = buttonY;
         for (int i = 0; i < buttonCount; ++i) {
             const std::string label = "[ " + LabelText(request.Buttons[i]) + " ]";
+            buttonXs[i] = buttonX;
             screen.Put(buttonX, buttonY, i == focus ? focusPaint : paint, label);
             buttonX += static_cast<int>(label.size()) + 1;
         }
@@ -71,21 +77,38 @@ int32_t RunMessageBox(TerminalUi& ui, const MessageRequest& request)
     }
     TerminalUi::Layer layer(ui, draw);
     for (;;) {
-        const TerminalKey key = ui.DrawAndWaitForKey(draw);
+        const TerminalKey key = ui.DrawAndWaitForInput(draw);
         if (key.What == TerminalKey::Kind::Interrupt)
             return -1;
+        if (key.What == TerminalKey::Kind::Mouse) {
+            if (key.Action != TerminalKey::MouseAction::Click && key.Action != TerminalKey::MouseAction::DoubleClick)
+                continue;
+            for (int i = 0; i < buttonCount; ++i)
+                if (key.MouseY == buttonRow && key.MouseX >= buttonXs[i] &&
+                    key.MouseX < buttonXs[i] + static_cast<int>(LabelText(request.Buttons[i]).size()) + 4)
+                    return i;
+            continue;
+        }
         if (key.Is(VirtualKey::Escape) || key.IsFunction(10))
             return -1;
         if (key.Is(VirtualKey::Enter) || key.Is(VirtualKey::Space))
             return focus;
-        if (key.Is(VirtualKey::Right) || key.Is(VirtualKey::Tab) || key.Is(VirtualKey::Down))
+        if (key.Is(VirtualKey::Right) || key.Is(VirtualKey::Tab) || key.Is(VirtualKey::Down)) {
             focus = (focus + 1) % buttonCount;
-        else if (key.Is(VirtualKey::Left) || key.Is(VirtualKey::Tab, ControlState::Shift) || key.Is(VirtualKey::Up))
+        } else if (key.Is(VirtualKey::Left) || key.Is(VirtualKey::Tab, ControlState::Shift) || key.Is(VirtualKey::Up)) {
             focus = (focus + buttonCount - 1) % buttonCount;
-        else if (key.Character != 0) {
-            const char wanted = static_cast<char>(std::toupper(static_cast<unsigned char>(screen.FromWide(key.Character))));
+        } else if (key.IsFunction(1)) {
+            std::vector<KeyHelpLine> lines;
+            for (const std::string& button : request.Buttons)
+                lines.push_back({std::string(1, ButtonHotKey(button)), LabelText(button)});
+            lines.push_back({"Tab, Left, Right", "move between the buttons"});
+            lines.push_back({"Enter, Space", "take the button shown"});
+            lines.push_back({"Esc, F10, Ctrl+C", "close without an answer"});
+            ShowKeyHelp(ui, "Keys", lines);
+        } else if (const char wanted = HotKeyOf(key)) {
+            // The first button of that hot key answers.
             for (int i = 0; i < buttonCount; ++i)
-                if (LabelHotKey(request.Buttons[i]) == wanted)
+                if (ButtonHotKey(request.Buttons[i]) == wanted)
                     return i;
         }
     }

@@ -18,6 +18,7 @@ namespace {
 
 const char* const Usage =
     "usage: quillet-tui [--demo] [--dir DIR] [--plugin PATH] [--lang FILE] [--idle MS]\n"
+    "                   [--no-mouse] [--no-confirm-quit]\n"
     "  --demo          run on the demo printers and jobs, made afresh in a folder of their\n"
     "                  own ($QUILLET_DEMO_DIR, else ~/.local/state/quillet/demo) unless\n"
     "                  QUILLET_SPOOLER_DIR or QUILLET_REGISTRY names the state\n"
@@ -25,7 +26,11 @@ const char* const Usage =
     "  --plugin PATH   the plug-in library (default: the one this build made)\n"
     "  --lang FILE     the language file (default: lang/Quillet.en.lng)\n"
     "  --idle MS       milliseconds without a key before an idle event (default 1000)\n"
-    "Keys: F1 shows them; F10 or Ctrl+C quits.\n";
+    "  --no-mouse      leave the mouse to the terminal, to select and copy text\n"
+    "                  (also QUILLET_TUI_MOUSE=0)\n"
+    "  --no-confirm-quit  F10 quits without asking (also QUILLET_TUI_CONFIRM_QUIT=0)\n"
+    "Keys: F1 shows them; F10 quits (after asking), Ctrl+C at once; in a window\n"
+    "Ctrl+C closes only that window.\n";
 
 const char* const ProgramVersion = "quillet-tui (Quillet) " QUILLET_VERSION "\n";
 
@@ -66,6 +71,16 @@ void AnchorStateFolders()
     }
 }
 
+// A setting of the environment that is on unless it says 0 (or off, no).
+bool SettingOn(const char* name)
+{
+    const char* value = std::getenv(name);
+    if (value == nullptr)
+        return true;
+    const std::string text = value;
+    return !(text == "0" || text == "off" || text == "no");
+}
+
 std::string Absolute(const std::string& path)
 {
     char resolved[PATH_MAX];
@@ -80,6 +95,8 @@ int main(int argc, char** argv)
 {
     TerminalHostOptions options;
     options.Directory = ".";
+    options.Mouse = SettingOn("QUILLET_TUI_MOUSE");
+    options.ConfirmQuit = SettingOn("QUILLET_TUI_CONFIRM_QUIT");
     bool demo = false;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
@@ -94,6 +111,10 @@ int main(int argc, char** argv)
         }
         if (argument == "--demo") {
             demo = true;
+        } else if (argument == "--no-mouse") {
+            options.Mouse = false;
+        } else if (argument == "--no-confirm-quit") {
+            options.ConfirmQuit = false;
         } else if ((argument == "--dir" || argument == "--plugin" || argument == "--lang" || argument == "--idle") &&
                    hasValue) {
             const std::string value = argv[++i];
@@ -141,6 +162,7 @@ int main(int argc, char** argv)
     InstallSignalHandlers();
     try {
         TerminalScreen screen;
+        TerminalKeyInput keys(options.Mouse);
         TerminalHost host(options, screen);
         host.Run();
     } catch (const LanguageFileError& error) {

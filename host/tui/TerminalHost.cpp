@@ -17,6 +17,8 @@
 #include "EditorWindow.h"
 #include "FileListing.h"
 #include "FixedText.h"
+#include "KeyBar.h"
+#include "KeyHelpWindow.h"
 #include "MenuWindow.h"
 #include "MessageWindow.h"
 #include "PanelView.h"
@@ -46,23 +48,36 @@ const uint32_t KeyBarGroupStates[KeyBarGroups] = {
 // The host's own labels: plain function keys only.
 const char* const HostLabels[12] = {"Help", "", "View", "Edit", "Copy", "", "", "", "Config", "Quit", "Plugin", ""};
 
-const char* const HelpLines[] = {
-    "Tab        the other panel          Insert     mark the item",
-    "Enter      enter a folder or a printer; run the command line",
-    "F3, F4     view, edit the file      F5         copy (print) onto the plug-in's panel",
-    "F9         configure the plug-in    F11        the plug-ins menu",
-    "F12        hold Ctrl, Alt, Shift or Alt+Shift for the next key",
-    "Ctrl+R     read the panel again     F10, Ctrl+C  quit",
-    "On the plug-in's panel its keys are shown in the key bar.",
-    "prn:FILE   on the command line prints FILE (prn: alone opens the panel)",
+// The host's own keys, as F1 lists them.
+const KeyHelpLine HostKeys[] = {
+    {"Tab", "the other panel"},
+    {"Up, Down, PgUp, PgDn", "move the cursor"},
+    {"Insert", "mark the item"},
+    {"Enter", "enter a folder or a printer; run the command line"},
+    {"F3, F4", "view, edit the file (file panel)"},
+    {"F5", "copy (print) onto the plug-in's panel on the other side"},
+    {"F9", "configure the plug-in"},
+    {"F10", "quit"},
+    {"Ctrl+C", "quit at once; in a window: close the window only"},
+    {"F11", "the plug-ins menu"},
+    {"F12", "hold Ctrl, Alt, Shift or Alt+Shift for the next key"},
+    {"Ctrl+R", "read the panel again"},
+    {"prn:FILE", "on the command line: print FILE (prn: alone opens the panel)"},
+    {"Mouse", "click: cursor; double click: Enter; key bar: its key"},
 };
 
 } // namespace
 
 TerminalHost::TerminalHost(TerminalHostOptions options, TerminalScreen& screen)
     : m_screen(screen), m_ui(screen, [this] { DrawPanels(); }), m_idleMilliseconds(options.IdleMilliseconds),
-      m_core(std::move(options.Host), *this)
+      m_confirmQuit(options.ConfirmQuit), m_core(std::move(options.Host), *this)
 {
+    // A new size shows the panels from their first rows again, as far as
+    // the cursor lets them.
+    m_ui.SetResizeHandler([this] {
+        m_core.ActivePanel().SetTop(0);
+        m_core.PassivePanel().SetTop(0);
+    });
     m_core.ActivePanel().SetDirectory(options.Directory);
     m_core.PassivePanel().SetDirectory(options.Directory);
     ReadFilePanels();
@@ -70,14 +85,21 @@ TerminalHost::TerminalHost(TerminalHostOptions options, TerminalScreen& screen)
 
 // ---- The screen ----
 
+PanelArea TerminalHost::LeftArea() const
+{
+    return {0, 0, m_screen.Width() / 2, std::max(3, m_screen.Height() - 2)};
+}
+
+PanelArea TerminalHost::RightArea() const
+{
+    const int width = m_screen.Width();
+    return {width / 2, 0, width - width / 2, std::max(3, m_screen.Height() - 2)};
+}
+
 void TerminalHost::DrawPanels()
 {
-    const int width = m_screen.Width(), height = m_screen.Height();
-    const int panelHeight = std::max(3, height - 2);
-    PanelArea left{0, 0, width / 2, panelHeight};
-    PanelArea right{width / 2, 0, width - width / 2, panelHeight};
-    DrawPanel(m_screen, LeftPanel(), left, m_leftActive);
-    DrawPanel(m_screen, RightPanel(), right, !m_leftActive);
+    DrawPanel(m_screen, LeftPanel(), LeftArea(), m_leftActive);
+    DrawPanel(m_screen, RightPanel(), RightArea(), !m_leftActive);
     DrawCommandLine();
     DrawPanelKeyBar();
 }
@@ -204,24 +226,102 @@ void TerminalHost::Run()
         if (key.What == TerminalKey::Kind::Interrupt)
             return;
         if (key.What == TerminalKey::Kind::Idle) {
-            // The idle event drives the plug-in's monitor refresh.
-            if (m_core.ActivePanel().IsPlugin())
-                m_core.SendIdle();
+            SendIdleToPanels();
+            ReadFilePanels();
+            continue;
+        }
+        if (key.What == TerminalKey::Kind::Mouse) {
+            if (!HandleMouse(key))
+                return;
             ReadFilePanels();
             continue;
         }
         if (key.What != TerminalKey::Kind::Key)
             continue;
+        // Ctrl+C leaves at once, as the interrupt key does.
+        if (key.Is('C', ControlState::Ctrl))
+            return;
         if (!HandleKey(key))
             return;
         ReadFilePanels();
     }
 }
 
+// SendIdleToPanels - the idle event drives the plug-in's monitor refresh,
+// of a queue shown on the passive side too.
+void TerminalHost::SendIdleToPanels()
+{
+    constexpr int32_t IdleEvent = 2;
+    for (PanelModel* panel : {&m_core.PassivePanel(), &m_core.ActivePanel()})
+        if (panel->IsPlugin())
+            m_core.Plugin().ProcessEvent(panel->Plugin(), IdleEvent, nullptr);
+}
+
+bool TerminalHost::ConfirmQuit()
+{
+    if (!m_confirmQuit)
+        return true;
+    MessageRequest request;
+    request.Title = "Quit";
+    request.Text = {"Do you want to quit quillet-tui?"};
+    request.Buttons = {"Yes", "No"};
+    return RunMessageBox(m_ui, request) == 0;
+}
+
+// HandleMouse - a click on the key bar is its key; on a panel it makes
+// that panel active and puts the cursor on the item (a double click then
+// presses Enter); the wheel moves the cursor of the panel under it.
+bool TerminalHost::HandleMouse(const TerminalKey& event)
+{
+    using Action = TerminalKey::MouseAction;
+    if (event.MouseY == m_screen.Height() - 1) {
+        const int number = KeyBarKeyAt(event.MouseX);
+        if (number == 0 || event.Action == Action::WheelUp || event.Action == Action::WheelDown)
+            return true;
+        const TerminalKey pressed = FunctionKeyPressed(number);
+        return pressed.What != TerminalKey::Kind::Key || HandleKey(pressed);
+    }
+    const PanelArea left = LeftArea(), right = RightArea();
+    const bool onLeft = event.MouseX < right.X;
+    const PanelArea& area = onLeft ? left : right;
+    if (event.MouseY >= area.Y + area.Height)
+        return true;
+    PanelModel& panel = onLeft ? LeftPanel() : RightPanel();
+    constexpr int WheelLines = 3;
+    if (event.Action == Action::WheelUp || event.Action == Action::WheelDown) {
+        const int step = event.Action == Action::WheelUp ? -WheelLines : WheelLines;
+        panel.SetCurrent(std::max(0, std::min(panel.Current() + step, panel.ItemCount() - 1)));
+        return true;
+    }
+    if (onLeft != m_leftActive) {
+        m_core.SwitchPanels();
+        m_leftActive = onLeft;
+        ReadFilePanels();
+    }
+    const int row = event.MouseY - (area.Y + 2);
+    if (row < 0 || row >= area.ItemRows())
+        return true;
+    const int32_t index = panel.Top() + row;
+    if (index >= panel.ItemCount())
+        return true;
+    panel.SetCurrent(index);
+    if (event.Action == Action::DoubleClick) {
+        // Enter on the item, whatever the command line holds.
+        TerminalKey enter;
+        enter.What = TerminalKey::Kind::Key;
+        enter.Code = VirtualKey::Enter;
+        if (panel.IsPlugin())
+            HandlePluginPanelKey(enter);
+        else
+            HandleFilePanelKey(enter);
+    }
+    return true;
+}
+
 bool TerminalHost::HandleKey(const TerminalKey& key)
 {
     if (key.IsFunction(10))
-        return false;
+        return !ConfirmQuit();
     if (key.Is(VirtualKey::Tab)) {
         m_core.SwitchPanels();
         m_leftActive = !m_leftActive;
@@ -372,13 +472,25 @@ void TerminalHost::PickFromMenu(bool inEditor)
         m_core.PickInViewerMenu();
 }
 
+// ShowHelp - the keys of the panel the user is on: on the plug-in's panel
+// first the keys its key bar names in every modifier group, then the
+// host's own.
 void TerminalHost::ShowHelp()
 {
-    MessageRequest request;
-    request.Title = "Keys";
-    request.Text.assign(std::begin(HelpLines), std::end(HelpLines));
-    request.Buttons = {"OK"};
-    RunMessageBox(m_ui, request);
+    std::vector<KeyHelpLine> lines;
+    PanelModel& panel = m_core.ActivePanel();
+    if (panel.IsPlugin()) {
+        lines.push_back({"", "This panel (" + panel.Info.PanelTitle.value_or("plug-in") + ")"});
+        for (int group = 0; group < KeyBarGroups; ++group)
+            for (int key = 0; key < 12; ++key)
+                if (panel.Info.KeyBar[group][key] && !panel.Info.KeyBar[group][key]->empty())
+                    lines.push_back({ModifiedKeyName(KeyBarGroupStates[group], "F" + std::to_string(key + 1)),
+                                     *panel.Info.KeyBar[group][key]});
+        lines.push_back({"", ""});
+    }
+    lines.push_back({"", "The host"});
+    lines.insert(lines.end(), std::begin(HostKeys), std::end(HostKeys));
+    ShowKeyHelp(m_ui, "Keys", lines);
 }
 
 void TerminalHost::ShowNotice(const std::string& title, const std::string& text)

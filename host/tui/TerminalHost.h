@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "HostCore.h"
+#include "PanelView.h"
 #include "TerminalUi.h"
 
 class DialogWindow;
@@ -22,6 +23,8 @@ struct TerminalHostOptions
     HostOptions Host;
     std::string Directory;          // the file panels' directory
     int IdleMilliseconds = 1000;    // how long without a key makes an idle event
+    bool Mouse = true;              // clicks and the wheel (off: the terminal's own selection)
+    bool ConfirmQuit = true;        // F10 asks first
 };
 
 // The front holds its screen, the windows' share of it (TerminalUi) and
@@ -58,10 +61,19 @@ private:
     void DrawPanels();
     void DrawCommandLine();
     void DrawPanelKeyBar();
+    // Where the left and right panels lie on the screen now.
+    PanelArea LeftArea() const;
+    PanelArea RightArea() const;
 
     // ---- What the keys do ----
     // False when the key ends the host.
     bool HandleKey(const TerminalKey& key);
+    // False when the click ends the host (on F10 in the key bar).
+    bool HandleMouse(const TerminalKey& event);
+    // Whether the user wants to leave (F10 asks when the options say so).
+    bool ConfirmQuit();
+    // The idle event to every plug-in panel shown, passive or active.
+    void SendIdleToPanels();
     void HandleFilePanelKey(const TerminalKey& key);
     void HandlePluginPanelKey(const TerminalKey& key);
     void RunCommand();
@@ -86,6 +98,7 @@ private:
     TerminalScreen& m_screen;
     TerminalUi m_ui;
     int m_idleMilliseconds;
+    bool m_confirmQuit;
     bool m_leftActive = true;
     std::string m_commandLine;
     std::map<intptr_t, SavedArea> m_savedAreas;

@@ -7,6 +7,10 @@
 // them, Ctrl with letters); F12 latches the modifier groups in turn
 // (Ctrl, Alt, Shift, Alt+Shift, none), and the next key comes with the
 // latched state.
+//
+// Keys typed while the plug-in works (during one of its calls) go into the
+// console input it polls, as a console would hold them; what it leaves
+// there the host reads first afterwards (TerminalKeyInput).
 #pragma once
 
 #include <cstdint>
@@ -33,9 +37,18 @@ struct TerminalKey
         Key,        // Code and State
         Resize,     // the terminal changed size
         Idle,       // nothing pressed in the time given
-        Interrupt,  // Ctrl+C or a signal asking the host to end
+        Interrupt,  // a signal asking the host to end, or the terminal gone
         Latch,      // F12 latched the next modifier group (LatchedState)
+        Mouse,      // a click or the wheel at MouseX, MouseY
     } What = Kind::Idle;
+    enum class MouseAction
+    {
+        Click,
+        DoubleClick,
+        WheelUp,
+        WheelDown,
+    } Action = MouseAction::Click;
+    int MouseX = -1, MouseY = -1;   // the cell, from 0
     int32_t Code = 0;      // virtual-key code, 0 for a character without one
     uint32_t State = 0;    // control state
     wchar_t Character = 0; // the character typed, 0 for other keys
@@ -55,10 +68,27 @@ struct TerminalKey
     }
 };
 
+// The key input of the session, from its start to its end: the xterm
+// family's key sequences registered, the mouse reported when asked for,
+// and the keys typed during the plug-in's calls fed into the console input
+// the plug-in polls. One at a time, made once the screen runs.
+class TerminalKeyInput
+{
+public:
+    explicit TerminalKeyInput(bool mouse);
+    ~TerminalKeyInput();
+    TerminalKeyInput(const TerminalKeyInput&) = delete;
+    TerminalKeyInput& operator=(const TerminalKeyInput&) = delete;
+};
+
 // Waits for the next key, at most timeoutMilliseconds (negative: without
 // end). A signal that asks the program to end (SIGINT, SIGTERM, SIGHUP)
 // comes as an interrupt.
 TerminalKey ReadTerminalKey(int timeoutMilliseconds);
+
+// A function key pressed another way than on the keyboard (a click on the
+// key bar), with the group latched as a typed one takes it.
+TerminalKey FunctionKeyPressed(int number);
 
 // The modifier group F12 latched for the next key (0: none).
 uint32_t LatchedState();

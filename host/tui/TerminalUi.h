@@ -4,6 +4,7 @@
 // host's panels, bottom to top.
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <string>
@@ -29,9 +30,17 @@ public:
     // The entries of a host-kept history, oldest first.
     std::vector<std::string>& History(const std::string& name) { return m_histories[name]; }
 
+    // What the host does after a resize, before everything is drawn anew.
+    void SetResizeHandler(std::function<void()> handler) { m_resized = std::move(handler); }
+
     // A window's wait: draws it, shows the screen and waits for a key or an
-    // interrupt; whatever else comes (a resize) only draws it again.
+    // interrupt; whatever else comes (a resize) only draws it again. Ctrl+C
+    // comes as Esc: it leaves the window only. For a full-screen window
+    // with a key bar: a click on the bar is its key, the wheel the cursor
+    // keys; other clicks are dropped.
     TerminalKey DrawAndWaitForKey(const std::function<void()>& draw);
+    // The same with the mouse events, for a window that takes them itself.
+    TerminalKey DrawAndWaitForInput(const std::function<void()>& draw);
 
     // A window's drawing while it is open.
     class Layer
@@ -50,5 +59,8 @@ private:
     TerminalScreen& m_screen;
     std::function<void()> m_drawPanels;
     std::vector<std::function<void()>> m_layers;
+    std::function<void()> m_resized;
+    // Keys one mouse event made, waiting to be returned.
+    std::deque<TerminalKey> m_pending;
     std::map<std::string, std::vector<std::string>> m_histories;
 };

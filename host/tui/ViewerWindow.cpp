@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <langinfo.h>
 
+#include "KeyBar.h"
 #include "PlatformControl.h"
 #include "ScreenText.h"
 #include "ViewedFile.h"
@@ -78,20 +79,6 @@ std::wstring HexRow(const std::string& bytes, uint64_t offset, const CodePageTab
 }
 
 } // namespace
-
-void DrawKeyBar(TerminalScreen& screen, const std::string (&labels)[12])
-{
-    const int y = screen.Height() - 1;
-    const int slot = std::max(3, screen.Width() / 12);
-    screen.Fill(0, y, screen.Width(), 1, Paint::KeyNumber);
-    for (int key = 0; key < 12; ++key) {
-        const int x = key * slot;
-        const std::string number = std::to_string(key + 1);
-        screen.Put(x, y, Paint::KeyNumber, number);
-        screen.Put(x + static_cast<int>(number.size()), y, Paint::KeyLabel, labels[key],
-                   slot - static_cast<int>(number.size()), true);
-    }
-}
 
 bool RunViewer(TerminalUi& ui, ViewerModel& model, const std::wstring& title, const std::function<void()>& pickPlugin)
 {

@@ -18,5 +18,3 @@
 // set) when the file cannot be opened.
 bool RunViewer(TerminalUi& ui, ViewerModel& model, const std::wstring& title, const std::function<void()>& pickPlugin);
 
-// The key bar of a full-screen window: labels for F1..F12 on the bottom row.
-void DrawKeyBar(TerminalScreen& screen, const std::string (&labels)[12]);

@@ -1,11 +1,13 @@
 // The console's standard handles and its input queue.
 //
 // There is no terminal behind the input handle: the host feeds the queue
-// with PlatformQueueConsoleInput, and the plug-in peeks at, reads and flushes
-// it. A read of an empty queue does not wait (nothing could ever arrive
+// with PlatformQueueConsoleInput (a host on a terminal also through the
+// source it sets, which is asked before each look at the queue), and the
+// plug-in peeks at, reads and flushes it. A read of an empty queue does not wait (nothing could ever arrive
 // while the only thread waits): it succeeds with no events. The host's
 // scripts therefore queue, before each call into the plug-in, every event a
 // reader in that call needs.
+#include <atomic>
 #include <cstring>
 #include <deque>
 #include <mutex>
@@ -28,6 +30,15 @@ ConsoleObject g_error {ConsoleStream::Error};
 
 std::mutex g_consoleLock;
 std::deque<INPUT_RECORD> g_events;
+std::atomic<PLATFORM_CONSOLE_INPUT_SOURCE> g_source {nullptr};
+
+// What the source holds joins the queue first; it queues through
+// PlatformQueueConsoleInput, so the lock is not held while it runs.
+void PullFromSource()
+{
+    if (PLATFORM_CONSOLE_INPUT_SOURCE source = g_source.load())
+        source();
+}
 
 // Copies up to length waiting events to buffer, removing them when asked.
 // Fails with ERROR_INVALID_HANDLE for anything but the input handle and
@@ -43,6 +54,7 @@ BOOL TakeEvents(HANDLE console, PINPUT_RECORD buffer, DWORD length, LPDWORD read
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
+    PullFromSource();
     std::lock_guard<std::mutex> lock(g_consoleLock);
     DWORD count = 0;
     for (; count < length && count < g_events.size(); ++count)
@@ -92,6 +104,7 @@ BOOL WINAPI FlushConsoleInputBuffer(HANDLE console)
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
+    PullFromSource();
     std::lock_guard<std::mutex> lock(g_consoleLock);
     g_events.clear();
     return TRUE;
@@ -110,6 +123,7 @@ BOOL WINAPI GetNumberOfConsoleInputEvents(HANDLE console, LPDWORD count)
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
+    PullFromSource();
     std::lock_guard<std::mutex> lock(g_consoleLock);
     *count = static_cast<DWORD>(g_events.size());
     return TRUE;
@@ -139,4 +153,10 @@ BOOL WINAPI PlatformQueueConsoleInput(const INPUT_RECORD* events, DWORD count)
     std::lock_guard<std::mutex> lock(g_consoleLock);
     g_events.insert(g_events.end(), events, events + count);
     return TRUE;
+}
+
+// PlatformSetConsoleInputSource: the source asked before each look.
+void WINAPI PlatformSetConsoleInputSource(PLATFORM_CONSOLE_INPUT_SOURCE source)
+{
+    g_source.store(source);
 }

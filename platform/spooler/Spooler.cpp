@@ -96,6 +96,7 @@ struct PrinterHandle
 {
     SpoolerPrinterId Printer = 0;
     SpoolerBackend* Backend = nullptr;          // the one that opened it, whatever is chosen since
+    bool Server = false;                        // the local print server's (no printer)
     ACCESS_MASK Access = 0;
     std::string Datatype;                       // from the defaults; empty: none
     std::unique_ptr<SpoolerDocument> Document;  // the document being spooled
@@ -191,11 +192,13 @@ inline DWORD InjectedFailure(const char* function)
 
 // Use of the handle behind a HANDLE value for the length of a call: the
 // slot's lock is held from the lookup to the end of the use. Empty (and
-// nothing held) when the value is not an open printer handle.
+// nothing held) when the value is not an open printer handle; a handle on
+// the print server counts only where serverToo says so (ClosePrinter), as
+// it has no printer for the other calls to work on.
 class HandleUse
 {
 public:
-    explicit HandleUse(HANDLE value)
+    explicit HandleUse(HANDLE value, bool serverToo = false)
     {
         const uintptr_t bits = reinterpret_cast<uintptr_t>(value);
         const uintptr_t index = (bits >> 2) & HandleIndexMask;
@@ -207,7 +210,7 @@ public:
             return;
         HandleSlot& slot = chunk[index & (HandleChunkSize - 1)];
         Lock(slot);
-        if (!slot.Open || slot.Generation != generation) {
+        if (!slot.Open || slot.Generation != generation || (slot.Handle.Server && !serverToo)) {
             slot.Busy.store(false, std::memory_order_release);
             return;
         }
@@ -247,9 +250,10 @@ bool HandleRoomLeft()
     return !g_freeSlots.empty() || g_slotsMade <= HandleIndexMask;
 }
 
-// A new handle on a printer, counted among the open ones (under the global
-// lock); null when the table is full.
-HANDLE OpenHandle(SpoolerBackend& backend, SpoolerPrinterId printer, ACCESS_MASK access, const char* datatype)
+// A new handle on a printer (or the print server), counted among the open
+// ones (under the global lock); null when the table is full.
+HANDLE OpenHandle(SpoolerBackend& backend, SpoolerPrinterId printer, ACCESS_MASK access, const char* datatype,
+                  bool server = false)
 {
     uint32_t index = 0;
     if (!g_freeSlots.empty() && (g_freeSlots.size() > HandleReuseAfter || g_slotsMade > HandleIndexMask)) {
@@ -271,6 +275,7 @@ HANDLE OpenHandle(SpoolerBackend& backend, SpoolerPrinterId printer, ACCESS_MASK
     slot.Open = true;
     slot.Handle.Printer = printer;
     slot.Handle.Backend = &backend;
+    slot.Handle.Server = server;
     slot.Handle.Access = access;
     slot.Handle.Datatype = datatype ? datatype : "";
     const uintptr_t value = ((slot.Generation << HandleIndexBits) | index) << 2;
@@ -410,20 +415,26 @@ DWORD EnumPrinters(DWORD flags, LPSTR name, DWORD level, LPBYTE buffer, DWORD si
     return ActiveSpooler().ListPrinters(flags, CopyToCaller(PrinterLayout, buffer, size, needed, returned));
 }
 
-// OpenPrinterA: no defaults ask for use only. A null or empty name, which
-// Windows takes for the local print server, is no printer here.
+// OpenPrinterA: no defaults ask for use only. No name is the local print
+// server, as Windows documents: a handle that only ClosePrinter takes (the
+// printer calls refuse it as ERROR_INVALID_HANDLE). An empty name is no
+// printer.
 DWORD OpenPrinter(LPSTR name, HANDLE* printer, LPPRINTER_DEFAULTSA defaults)
 {
     if (printer == nullptr)
         return ERROR_INVALID_PARAMETER;
     *printer = nullptr;
-    if (name == nullptr || name[0] == '\0')
+    if (name != nullptr && name[0] == '\0')
         return ERROR_INVALID_PRINTER_NAME;
     ACCESS_MASK access = MapAccess(defaults ? defaults->DesiredAccess : 0);
     const char* datatype = defaults ? defaults->pDatatype : nullptr;
     if (!HandleRoomLeft())
         return ERROR_NOT_ENOUGH_MEMORY;
     SpoolerBackend& backend = ActiveSpooler();
+    if (name == nullptr) {
+        *printer = OpenHandle(backend, 0, access, nullptr, true);
+        return ERROR_SUCCESS;
+    }
     SpoolerPrinterId id = 0;
     if (DWORD error = backend.OpenPrinter(name, access, datatype, id))
         return error;
@@ -437,7 +448,7 @@ DWORD ClosePrinterCall(HANDLE printer)
 {
     std::unique_ptr<SpoolerDocument> document;
     {
-        HandleUse handle(printer);
+        HandleUse handle(printer, true);
         if (!handle)
             return ERROR_INVALID_HANDLE;
         document = ForgetHandle(handle);
@@ -457,13 +468,23 @@ DWORD GetPrinter(HANDLE printer, DWORD level, LPBYTE buffer, DWORD size, LPDWORD
     return handle->Backend->GetPrinter(handle->Printer, CopyToCaller(PrinterLayout, buffer, size, needed, nullptr));
 }
 
-// SetPrinterA at level 0: pause, resume, purge, set status; all need the
-// administer right. Changing fields through a record is not served.
+// SetPrinterA at level 0: pause, resume, purge, set status; at level 2,
+// with no command, the record's attributes, of which "keep printed
+// documents" changes (the other fields are the printer's to keep). All
+// need the administer right.
 DWORD SetPrinter(HANDLE printer, DWORD level, LPBYTE buffer, DWORD command)
 {
     HandleUse handle(printer);
     if (!handle)
         return ERROR_INVALID_HANDLE;
+    if (level == 2) {
+        if (buffer == nullptr || command != 0)
+            return ERROR_INVALID_PARAMETER;
+        if (!(handle->Access & PRINTER_ACCESS_ADMINISTER))
+            return ERROR_ACCESS_DENIED;
+        const DWORD attributes = reinterpret_cast<const PRINTER_INFO_2A*>(buffer)->Attributes;
+        return handle->Backend->SetPrinterAttributes(handle->Printer, attributes);
+    }
     if (level != 0)
         return ERROR_INVALID_LEVEL;
     DWORD status = 0;
@@ -486,10 +507,13 @@ DWORD SetPrinter(HANDLE printer, DWORD level, LPBYTE buffer, DWORD command)
 }
 
 // EnumJobsA at level 1 or 2: count jobs from the firstJob-th (0-based) in queue
-// order; asking beyond the queue lists nothing and succeeds.
+// order; asking beyond the queue lists nothing and succeeds. Like every
+// failed listing, a bad handle counts no jobs.
 DWORD EnumJobs(HANDLE printer, DWORD firstJob, DWORD count, DWORD level, LPBYTE buffer, DWORD size,
                LPDWORD needed, LPDWORD returned)
 {
+    if (returned)
+        *returned = 0;
     HandleUse handle(printer);
     if (!handle)
         return ERROR_INVALID_HANDLE;

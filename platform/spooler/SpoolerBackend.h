@@ -95,6 +95,10 @@ public:
     virtual DWORD GetPrinter(SpoolerPrinterId printer, const PrinterRecordSink& sink) = 0;
     // PRINTER_CONTROL_* commands; status is the value of _SET_STATUS.
     virtual DWORD ControlPrinter(SpoolerPrinterId printer, DWORD command, DWORD status) = 0;
+    // The attributes of a level 2 record, of which only
+    // PRINTER_ATTRIBUTE_KEEPPRINTEDJOBS changes: while it is set the
+    // printer's finished jobs stay in its queue (JOB_STATUS_RETAINED).
+    virtual DWORD SetPrinterAttributes(SpoolerPrinterId printer, DWORD attributes) = 0;
     virtual DWORD AddPrinter(const PRINTER_INFO_2A& info, SpoolerPrinterId& printer) = 0;
     virtual DWORD DeletePrinter(SpoolerPrinterId printer) = 0;
     virtual DWORD AddConnection(const char* name) = 0;

@@ -6,9 +6,9 @@
 // A module exports one function, SPOOLER_MODULE_ENTRY, of the type
 // SpoolerModuleEntry, answering its back-end, which lives until the
 // process ends. The module links the platform library for the Win32 calls
-// and the few helpers of SpoolerBackend.h it uses, and is found in the
-// same folder as the platform library (the build tree's platform/ folder,
-// or lib/quillet/ installed).
+// and the few helpers of SpoolerBackend.h (and HistoryLimits.h) it uses,
+// and is found in the same folder as the platform library (the build
+// tree's platform/ folder, or lib/quillet/ installed).
 #pragma once
 
 #include "spooler/SpoolerBackend.h"

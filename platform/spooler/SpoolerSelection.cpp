@@ -25,6 +25,7 @@ public:
     DWORD OpenPrinter(const char*, ACCESS_MASK, const char*, SpoolerPrinterId&) override { return Refused; }
     DWORD GetPrinter(SpoolerPrinterId, const PrinterRecordSink&) override { return Refused; }
     DWORD ControlPrinter(SpoolerPrinterId, DWORD, DWORD) override { return Refused; }
+    DWORD SetPrinterAttributes(SpoolerPrinterId, DWORD) override { return Refused; }
     DWORD AddPrinter(const PRINTER_INFO_2A&, SpoolerPrinterId&) override { return Refused; }
     DWORD DeletePrinter(SpoolerPrinterId) override { return Refused; }
     DWORD AddConnection(const char*) override { return Refused; }

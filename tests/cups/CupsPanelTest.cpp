@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <ctime>
 #include <fstream>
-#include <thread>
 #include <regex>
 #include <sstream>
+#include <thread>
 
 #include "PackedValue.h"
 #include "PanelFixture.h"
@@ -39,7 +41,7 @@ class CupsPanelTest : public PanelTest
 protected:
     void SetUp() override
     {
-        m_world.SetUp();
+        m_world.SetUp(m_options);
         ASSERT_FALSE(HasFatalFailure());
         PanelTest::SetUp();
     }
@@ -91,6 +93,61 @@ protected:
     }
 
     CupsWorld m_world;
+    WorldOptions m_options;
+};
+
+// Over a server that keeps its completed jobs.
+class CupsHistoryPanelTest : public CupsPanelTest
+{
+protected:
+    CupsHistoryPanelTest() { m_options.JobsFinish = true; }
+
+    // F3 on the named item: the lines of the view.
+    std::vector<std::string> Properties(const std::string& name)
+    {
+        Panel().SetCurrent(IndexOf(name));
+        Host().ClearRecords();
+        EXPECT_EQ(Host().PressKey(HostKey::F3), 1);
+        std::vector<std::string> lines;
+        if (Host().Viewers().size() != 1)
+            return lines;
+        std::istringstream text(Host().Viewers()[0].Contents);
+        for (std::string line; std::getline(text, line);)
+            lines.push_back(line.substr(0, line.size() - (!line.empty() && line.back() == '\r')));
+        return lines;
+    }
+
+    // The value of the line with the label of a message.
+    std::string Value(const std::vector<std::string>& lines, Msg label)
+    {
+        const std::string prefix = Host().Text(MessageNumber(label));
+        for (const std::string& line : lines)
+            if (line.compare(0, prefix.size(), prefix) == 0)
+                return line.substr(prefix.size());
+        return "(no line)";
+    }
+
+    // The date and time lpstat gives for the queue's job, in the form the
+    // properties show it.
+    std::string LpstatTime(const std::vector<std::string>& command, const std::string& job)
+    {
+        const std::string output = m_world.Run(command).Output;
+        const std::regex line("^" + job + R"(\s+\S+\s+\d+\s+(.+\d{4})\s*$)");
+        std::istringstream lines(output);
+        for (std::string text; std::getline(lines, text);) {
+            std::smatch match;
+            if (!std::regex_search(text, match, line))
+                continue;
+            std::tm time = {};
+            if (!strptime(match[1].str().c_str(), "%a %b %d %H:%M:%S %Y", &time))
+                return "(unreadable: " + match[1].str() + ")";
+            char shown[80];
+            std::snprintf(shown, sizeof shown, "%02d/%02d/%04d %02d:%02d:%02d", time.tm_mon + 1, time.tm_mday,
+                          time.tm_year + 1900, time.tm_hour, time.tm_min, time.tm_sec);
+            return shown;
+        }
+        return "(not listed: " + output + ")";
+    }
 };
 
 TEST_F(CupsPanelTest, PrinterAndJobListsMatchLpstat)
@@ -250,6 +307,45 @@ TEST_F(CupsPanelTest, UnreadablePrinterListIsReportedWithTheServer)
     Host().RefreshPanel();
     EXPECT_EQ(ItemNames(), (std::vector<std::string>{"..", "Laser"}));
     EXPECT_TRUE(BoxTitles().empty());
+}
+
+// The properties of a job over CUPS against lpstat: submitted at its
+// time-at-creation while it waits, finished at its time-at-completed once
+// the queue keeps printed jobs (job-retain-until-default) and it printed,
+// with the pages the server counted. Times in the user's local time, as
+// lpstat gives them.
+TEST_F(CupsHistoryPanelTest, PropertiesTimesAndPagesMatchLpstat)
+{
+    m_world.AddPrinter({"Laser"});
+    ASSERT_EQ(m_world.Run({"lpadmin", "-p", "Laser", "-o", "job-retain-until-default=indefinite"}).ExitCode, 0);
+    ASSERT_EQ(m_world.Run({"cupsdisable", "Laser"}).ExitCode, 0);
+    const DWORD job = PrintDocumentAs("Laser", "a page\f", "Report.txt");
+    ASSERT_NE(job, 0u);
+    const std::string name = "Laser-" + std::to_string(job);
+
+    OpenPanel();
+    std::vector<std::string> printer = Properties("Laser");
+    EXPECT_EQ(Value(printer, Msg::PrinterKeepPrintedProperty), Host().Text(MessageNumber(Msg::KeepPrintedOn)));
+    EnterPrinter("Laser");
+    std::vector<std::string> waiting = Properties("Report.txt");
+    EXPECT_EQ(Value(waiting, Msg::JobSubmittedProperty), LpstatTime({"lpstat", "-o", "Laser"}, name));
+    EXPECT_EQ(Value(waiting, Msg::JobPagesOfProperty), Host().Text(MessageNumber(Msg::UnknownValue)));
+    EXPECT_EQ(Value(waiting, Msg::JobPrintingTimeProperty), "0:00:00");
+
+    // Finished a second or more later.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    ASSERT_EQ(m_world.Run({"cupsenable", "Laser"}).ExitCode, 0);
+    ASSERT_TRUE(m_world.Printer("Laser").WaitForJobs(1, PrintTimeout));
+    const auto deadline = std::chrono::steady_clock::now() + PrintTimeout;
+    while (m_world.Run({"lpstat", "-W", "completed", "-o", "Laser"}).Output.find(name) == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    Host().RefreshPanel();
+    const std::vector<std::string> finished = Properties("Report.txt");
+    EXPECT_EQ(Value(finished, Msg::JobSubmittedProperty), Value(waiting, Msg::JobSubmittedProperty));
+    EXPECT_EQ(Value(finished, Msg::JobFinishedProperty), LpstatTime({"lpstat", "-W", "completed", "-o", "Laser"}, name));
+    EXPECT_NE(Value(finished, Msg::JobFinishedProperty), Value(finished, Msg::JobSubmittedProperty));
+    EXPECT_EQ(Value(finished, Msg::JobPagesOfProperty), "1 of 1");
 }
 
 } // namespace

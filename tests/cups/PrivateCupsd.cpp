@@ -113,7 +113,7 @@ std::string Policy(const std::string& name, bool guarded)
 
 } // namespace
 
-PrivateCupsd::PrivateCupsd(StateWrites writes) : m_stateWrites(writes)
+PrivateCupsd::PrivateCupsd(StateWrites writes, JobHistory history) : m_stateWrites(writes), m_history(history)
 {
     const char* temp = std::getenv("TMPDIR");
     m_scratch = ScratchFolder::Unique("cupsd", temp && temp[0] ? temp : "/tmp");
@@ -173,7 +173,9 @@ bool PrivateCupsd::WriteConfiguration()
            << "Listen " << SocketPath() << "\n"
            << "LogLevel warn\nMaxLogSize 0\n"
            << "Browsing Off\nWebInterface No\nDefaultAuthType Basic\n"
-           << "MaxJobs 0\nPreserveJobHistory No\nPreserveJobFiles No\n"
+           << "MaxJobs 0\n"
+           << (m_history == JobHistory::Kept ? "PreserveJobHistory Yes\nPreserveJobFiles Yes\n"
+                                             : "PreserveJobHistory No\nPreserveJobFiles No\n")
            // State reaches the disk at once, so that it outlives a Kill()
            // (or lazily: StateWrites).
            << "DirtyCleanInterval " << (m_stateWrites == StateWrites::AtOnce ? 0 : 30) << "\n"

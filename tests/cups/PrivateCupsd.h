@@ -16,6 +16,9 @@
 // (AddQueue option -o printer-op-policy=authenticated) ask a password for
 // pausing, resuming and purging them, which nobody has. Job names and
 // owners are visible to everyone, as lpstat shows them. No job limit.
+// Completed jobs go at once, unless the server is made with
+// JobHistory::Kept: then it keeps them and their documents, as a
+// system's server does by default (PreserveJobHistory, PreserveJobFiles).
 //
 // The holder stops the server by its pid when it goes, also when a test
 // fails (SIGTERM, then SIGKILL), and removes the folder. Restart() stops
@@ -39,7 +42,10 @@ public:
     // whole queue for each new job).
     enum class StateWrites { AtOnce, Lazily };
 
-    explicit PrivateCupsd(StateWrites writes = StateWrites::AtOnce);
+    // Whether completed jobs stay, with their documents (see above).
+    enum class JobHistory { Dropped, Kept };
+
+    explicit PrivateCupsd(StateWrites writes = StateWrites::AtOnce, JobHistory history = JobHistory::Dropped);
     ~PrivateCupsd();
     PrivateCupsd(const PrivateCupsd&) = delete;
     PrivateCupsd& operator=(const PrivateCupsd&) = delete;
@@ -86,6 +92,7 @@ private:
     ScratchFolder m_scratch;   // removed after the server is stopped
     std::string m_folder;
     int m_port = 0;
+    JobHistory m_history;
     ChildProcess m_server;
     std::string m_failure;
 };

@@ -12,9 +12,10 @@
 // then runs until it is sent SIGTERM or SIGINT or its standard input
 // closes, and stops the server by its pid and removes its folders.
 //
-// Usage: private-cupsd [--queue NAME]... [--default NAME] [--no-stdin] [--lazy-state]
+// Usage: private-cupsd [--queue NAME]... [--default NAME] [--keep-history] [--no-stdin] [--lazy-state]
 //   --queue NAME    a raw queue (repeatable; none: one queue "Raw")
 //   --default NAME  make that queue the server's default
+//   --keep-history  keep completed jobs and their documents
 //   --no-stdin      do not end when standard input closes (for `&` in scripts)
 //   --lazy-state    write the server's state every 30 s, not after every
 //                   change (for filling a queue with thousands of jobs)
@@ -56,6 +57,7 @@ int main(int argc, char** argv)
     std::vector<std::string> names;
     std::string defaultQueue;
     bool watchStdin = true;
+    PrivateCupsd::JobHistory history = PrivateCupsd::JobHistory::Dropped;
     PrivateCupsd::StateWrites stateWrites = PrivateCupsd::StateWrites::AtOnce;
     for (int index = 1; index < argc; ++index) {
         if (std::strcmp(argv[index], "--queue") == 0 && index + 1 < argc) {
@@ -64,10 +66,13 @@ int main(int argc, char** argv)
             defaultQueue = argv[++index];
         } else if (std::strcmp(argv[index], "--no-stdin") == 0) {
             watchStdin = false;
+        } else if (std::strcmp(argv[index], "--keep-history") == 0) {
+            history = PrivateCupsd::JobHistory::Kept;
         } else if (std::strcmp(argv[index], "--lazy-state") == 0) {
             stateWrites = PrivateCupsd::StateWrites::Lazily;
         } else {
-            std::fprintf(stderr, "usage: private-cupsd [--queue NAME]... [--default NAME] [--no-stdin] [--lazy-state]\n");
+            std::fprintf(stderr, "usage: private-cupsd [--queue NAME]... [--default NAME] [--keep-history] [--no-stdin] "
+                                 "[--lazy-state]\n");
             return 2;
         }
     }
@@ -78,7 +83,7 @@ int main(int argc, char** argv)
     std::signal(SIGINT, OnSignal);
     std::signal(SIGPIPE, SIG_IGN);
 
-    PrivateCupsd cupsd(stateWrites);
+    PrivateCupsd cupsd(stateWrites, history);
     if (!cupsd.Running()) {
         std::fprintf(stderr, "private-cupsd: %s\n", cupsd.Failure().c_str());
         return 1;

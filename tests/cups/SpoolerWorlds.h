@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +22,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "spooler/cups/CupsControl.h"
@@ -33,6 +36,14 @@
 
 // The user the tests print as.
 inline const char* const WorldUser = "tester";
+
+// The program that starts a document and ends without ending it
+// (AbandonDocumentMain.cpp), for the tests that make a job fail.
+#ifdef QUILLET_ABANDON_DOCUMENT_PATH
+inline const char* const AbandonDocumentProgram = QUILLET_ABANDON_DOCUMENT_PATH;
+#else
+inline const char* const AbandonDocumentProgram = "abandon-document";
+#endif
 
 // How long a printed job may take to reach its printer.
 constexpr auto PrintTimeout = std::chrono::seconds(20);
@@ -62,6 +73,14 @@ private:
     std::optional<std::string> m_old;
 };
 
+// What a test asks of its world beyond the usual set-up.
+struct WorldOptions
+{
+    // Jobs print and finish: the embedded spooler's devices work (fast),
+    // the CUPS server keeps its completed jobs and their documents.
+    bool JobsFinish = false;
+};
+
 // A printer as a test describes it; texts left empty stay unset.
 struct WorldPrinter
 {
@@ -77,7 +96,7 @@ class EmbeddedWorld
 public:
     static constexpr const char* Name = "Embedded";
 
-    void SetUp()
+    void SetUp(const WorldOptions& options = {})
     {
         const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
         m_directory = TestScratchDirectory() + "/spooler-" + info->name();
@@ -85,7 +104,10 @@ public:
         m_backend = std::make_unique<EnvironmentScope>(PLATFORM_SPOOLER_BACKEND_ENV, PLATFORM_SPOOLER_BACKEND_EMBEDDED);
         ASSERT_TRUE(PlatformSpoolerSetDirectory(m_directory.c_str()));
         ASSERT_TRUE(PlatformSpoolerReset());
-        ASSERT_TRUE(PlatformSpoolerHoldDevices(TRUE));
+        ASSERT_TRUE(PlatformSpoolerHoldDevices(options.JobsFinish ? FALSE : TRUE));
+        if (options.JobsFinish) {
+            ASSERT_TRUE(PlatformSpoolerSetDrainRate(FastDrainRate));
+        }
         PlatformSetUserName(WorldUser);
     }
 
@@ -127,11 +149,28 @@ public:
     // The bytes the printer got for a job.
     std::optional<std::string> PrintedBytes(const std::string&, DWORD jobId) { return StoredDocument(jobId); }
 
+    // Whether the spooler still holds a job's document.
+    bool DocumentKept(DWORD jobId) { return StoredDocument(jobId).has_value(); }
+
+    // A job "Abandoned" that fails: its writer, a process of its own,
+    // ends in the middle of the document.
+    void FailJob(const std::string& printer)
+    {
+        const ProgramResult result =
+            RunProgram({AbandonDocumentProgram, printer},
+                       {std::string(PLATFORM_SPOOLER_BACKEND_ENV) + "=" + PLATFORM_SPOOLER_BACKEND_EMBEDDED,
+                        std::string(PLATFORM_SPOOLER_ENV) + "=" + m_directory});
+        ASSERT_EQ(result.ExitCode, 0) << result.Output;
+    }
+
     // Lets the devices print what their queues let go (they are held at
     // the start, so that queues stay as set up).
     void RunDevices() { ASSERT_TRUE(PlatformSpoolerHoldDevices(FALSE)); }
 
 private:
+    // Bytes a second: a test's document prints within a millisecond.
+    static constexpr DWORD FastDrainRate = 1u << 30;
+
     std::string m_directory;
     std::unique_ptr<EnvironmentScope> m_backend;
 };
@@ -143,9 +182,11 @@ class CupsWorld
 public:
     static constexpr const char* Name = "Cups";
 
-    void SetUp()
+    void SetUp(const WorldOptions& options = {})
     {
-        m_cupsd = std::make_unique<PrivateCupsd>();
+        m_cupsd = std::make_unique<PrivateCupsd>(
+            PrivateCupsd::StateWrites::AtOnce,
+            options.JobsFinish ? PrivateCupsd::JobHistory::Kept : PrivateCupsd::JobHistory::Dropped);
         ASSERT_TRUE(m_cupsd->Running()) << m_cupsd->Failure();
         m_backend = std::make_unique<EnvironmentScope>(PLATFORM_SPOOLER_BACKEND_ENV, PLATFORM_SPOOLER_BACKEND_CUPS);
         m_server = std::make_unique<EnvironmentScope>("CUPS_SERVER", m_cupsd->Server());
@@ -197,6 +238,35 @@ public:
         if (!device.WaitForJobs(taken + 1, PrintTimeout))
             return std::nullopt;
         return device.Jobs()[taken++];
+    }
+
+    // Whether the server still holds a job's document (its spool file).
+    bool DocumentKept(DWORD jobId)
+    {
+        char name[32];
+        std::snprintf(name, sizeof name, "/spool/d%05u-001", static_cast<unsigned>(jobId));
+        return std::filesystem::exists(m_cupsd->Folder() + name);
+    }
+
+    // A job "Abandoned" that fails: the queue's device does not answer,
+    // and the queue aborts a job its device fails; the device comes back
+    // once the job has failed.
+    void FailJob(const std::string& printer)
+    {
+        const std::string device = m_printers.at(printer)->DeviceUri();
+        ASSERT_EQ(Run({"lpadmin", "-p", printer, "-v", "socket://127.0.0.1:1/?contimeout=1", "-o",
+                       "printer-error-policy=abort-job"})
+                      .ExitCode,
+                  0);
+        const std::string file = m_cupsd->Folder() + "/abandoned.txt";
+        std::ofstream(file) << "half a document";
+        ProgramResult result = Run({"lp", "-U", WorldUser, "-d", printer, "-o", "raw", "-t", "Abandoned", file});
+        ASSERT_EQ(result.ExitCode, 0) << result.Output;
+        const auto deadline = std::chrono::steady_clock::now() + PrintTimeout;
+        while (Run({"lpstat", "-W", "not-completed", "-o", printer}).Output.find(printer + "-") != std::string::npos &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ASSERT_EQ(Run({"lpadmin", "-p", printer, "-v", device}).ExitCode, 0);
     }
 
     PrivateCupsd& Cupsd() { return *m_cupsd; }

@@ -5,7 +5,7 @@
 # interrupted. For tests that run outside the gtest programs, such as the
 # Windows build under Wine.
 #
-# Usage: tests/cups/with-private-cupsd.sh [--queue NAME]... [--default NAME] -- COMMAND [ARG...]
+# Usage: tests/cups/with-private-cupsd.sh [--queue NAME]... [--default NAME] [--keep-history] -- COMMAND [ARG...]
 #
 # COMMAND runs with CUPS_SERVER (127.0.0.1:PORT), CUPSD_PID and CUPSD_FOLDER
 # set, and PRIVATE_CUPSD_INFO naming a file with what private-cupsd printed:

@@ -132,7 +132,7 @@ TEST(EnglishTexts, HoldEveryMessageWithExactlyThePlaceholdersOfItsRole)
 
     const std::map<int, std::string> placeholders = {
         {9, "%d"}, {11, "%d"}, {12, "%s%s"}, {13, "%s"}, {61, "%s"}, {62, "%d"}, {98, "%s"}, {99, "%d"}, {152, "%s"},
-        {156, "%d"}, {157, "%d"},
+        {156, "%d"}, {157, "%d"}, {163, "%s"}, {165, "%s"}, {166, "%s"}, {167, "%s"}, {173, "%d%d"},
     };
     for (int number = 0; number < static_cast<int>(texts.size()); ++number) {
         SCOPED_TRACE("message " + std::to_string(number) + " \"" + texts[number] + "\"");
@@ -149,7 +149,7 @@ TEST(EnglishTexts, HoldEveryMessageWithExactlyThePlaceholdersOfItsRole)
             EXPECT_FALSE(text.empty());
         }
     }
-    for (int label : {17, 18, 19, 20, 21, 22, 23, 24, 148, 149, 150, 151, 153})
+    for (int label : {17, 18, 19, 20, 21, 22, 23, 24, 148, 149, 150, 151, 153, 162, 164})
         EXPECT_LE(texts[label].size(), 6u) << "key-bar label " << label << " \"" << texts[label] << "\"";
 }
 

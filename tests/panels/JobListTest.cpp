@@ -70,7 +70,6 @@ TEST_F(JobListTest, SpoolerStatusTextWinsOverTheStatusWord)
         {JOB_STATUS_PRINTING, std::nullopt, Msg::JobPrinting, std::nullopt},
         {JOB_STATUS_OFFLINE, std::nullopt, Msg::JobOffline, std::nullopt},
         {JOB_STATUS_PAPEROUT, std::nullopt, Msg::JobPaperOut, std::nullopt},
-        {JOB_STATUS_PRINTED, std::nullopt, Msg::JobPrinted, std::nullopt},
         {0, std::nullopt, Msg::Blank, std::nullopt},  // no bit: the blank
         {JOB_STATUS_PAUSED | JOB_STATUS_PRINTING, std::nullopt, Msg::Blank, std::nullopt},  // two bits
         {JOB_STATUS_RESTART, std::nullopt, Msg::Blank, std::nullopt},  // a bit without text
@@ -96,6 +95,59 @@ TEST_F(JobListTest, SpoolerStatusTextWinsOverTheStatusWord)
         EXPECT_STREQ(ItemNamed("Job " + std::to_string(index)).Description,
                      c.Expected.value_or(TextOf(Host(), c.Message)).c_str());
     }
+}
+
+// A finished job (kept, or printed and not yet gone) says how it ended and
+// when, in the user's local time: its submission plus its time, which the
+// item's write time holds too. A spooler's status text does not hide it.
+TEST_F(JobListTest, FinishedJobsShowTheirOutcomeAndWhenTheyFinished)
+{
+    struct Case
+    {
+        const char* Document;
+        DWORD Status;
+        std::optional<std::string> StatusText;
+        Msg Outcome;
+    };
+    const DWORD kept = JOB_STATUS_RETAINED | JOB_STATUS_COMPLETE;
+    const Case cases[] = {
+        {"printed, kept", kept | JOB_STATUS_PRINTED, std::nullopt, Msg::FinishedPrinted},
+        {"printed, as older Windows marks it", JOB_STATUS_PRINTED, std::nullopt, Msg::FinishedPrinted},
+        {"failed", kept | JOB_STATUS_ERROR, std::string("Paper jam"), Msg::FinishedFailed},
+        {"cancelled", kept | JOB_STATUS_DELETED, std::nullopt, Msg::FinishedCancelled},
+        {"cancelled after printing once", kept | JOB_STATUS_DELETED | JOB_STATUS_PRINTED, std::nullopt,
+         Msg::FinishedCancelled},
+    };
+    std::vector<JobSpec> jobs;
+    for (const Case& c : cases) {
+        JobSpec job{c.Document};
+        job.Status = c.Status;
+        job.StatusText = c.StatusText;
+        job.Time = 61500;   // submitted 09:30:12 UTC, finished 09:31:13.5
+        jobs.push_back(job);
+    }
+    JobSpec waiting{"waiting"};
+    waiting.Status = JOB_STATUS_PAUSED;
+    jobs.push_back(waiting);
+    AddJobs("Laser", jobs);
+    struct ZoneScope
+    {
+        ZoneScope() { PlatformSetTimeZoneBias(120); }   // two hours east of UTC
+        ~ZoneScope() { PlatformSetTimeZoneBias(PLATFORM_REAL_TIME_ZONE); }
+    } zone;
+    OpenPanel();
+    EnterPrinter("Laser");
+
+    const SYSTEMTIME end = MakeTime(2024, 3, 14, 9, 31, 13, 500);
+    FILETIME endTime = {};
+    SystemTimeToFileTime(&end, &endTime);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Document);
+        const PanelItem& item = ItemNamed(c.Document);
+        EXPECT_EQ(std::string(item.Description), MessageWithText(c.Outcome, "03/14/2024 11:31:13"));
+        EXPECT_TRUE(SameTime(item.LastWriteTime, endTime));
+    }
+    EXPECT_STREQ(ItemNamed("waiting").Description, TextOf(Host(), Msg::JobPaused).c_str());
 }
 
 TEST_F(JobListTest, LongDocumentNamesAreCutAndMissingTextsReadEmpty)

@@ -142,7 +142,8 @@ TEST_F(KeyCommandsTest, KeyTableRoutesKeysByLevelAndControlState)
         {"Alt+Shift+F7", false, "Alpha", HostKey::F7, Alt | Shift, -2, 1, snapshotOnly, 0, false, 2},
         {"Ctrl+Shift+F8", false, "Alpha", HostKey::F8, Ctrl | Shift, -2, 0, snapshotOnly, 0},
         {"Ctrl+F8", false, "Alpha", HostKey::F8, Ctrl, -2, 0, snapshotOnly, 0},
-        {"Alt+Shift+F8", false, "Alpha", HostKey::F8, Alt | Shift, -2, 0, snapshotOnly, 0},
+        {"Alt+Shift+F8 on a printer", false, "Alpha", HostKey::F8, Alt | Shift, -2, 1, updateRedraw, 0},
+        {"Alt+Shift+F8 on ..", false, "..", HostKey::F8, Alt | Shift, -2, 1, snapshotOnly, 0},
         {"Alt+F5", false, "Alpha", HostKey::F5, Alt, -2, 0, snapshotOnly, 0},
         {"Shift+F6", false, "Alpha", HostKey::F6, Shift, -2, 0, snapshotOnly, 0},
         {"Shift+F3", false, "Alpha", HostKey::F3, Shift, -2, 0, snapshotOnly, 0},
@@ -168,6 +169,7 @@ TEST_F(KeyCommandsTest, KeyTableRoutesKeysByLevelAndControlState)
         {"Ctrl+F7 in a queue", true, "Own one", HostKey::F7, Ctrl, -2, 0, snapshotOnly, 0},
         {"Alt+Shift+F4 in a queue", true, "Own one", HostKey::F4, Alt | Shift, -2, 1, updateRedrawTop, 0},
         {"Alt+Shift+F4 at the printer level", false, "Alpha", HostKey::F4, Alt | Shift, -2, 0, snapshotOnly, 0},
+        {"Alt+Shift+F8 in a queue", true, "Own one", HostKey::F8, Alt | Shift, -2, 1, updateRedrawTop, 0},
         {"Alt+F4 in a queue", true, "Own one", HostKey::F4, Alt, -2, 0, snapshotOnly, 0},
     };
     for (const Case& c : cases) {

@@ -45,6 +45,7 @@ struct JobSpec
     DWORD Position = 0;                    // 0: at the end
     DWORD TotalPages = 0;
     DWORD PagesPrinted = 0;
+    DWORD Time = 0;                        // milliseconds: printing, or from submission to the end
 };
 
 // Switches the console and Windows code pages for one test and puts the
@@ -195,6 +196,7 @@ protected:
             record.Position = spec.Position;
             record.TotalPages = spec.TotalPages;
             record.PagesPrinted = spec.PagesPrinted;
+            record.Time = spec.Time;
             record.Priority = 1;   // the lowest, as a printer without a default priority gives
             DWORD id = 0;
             EXPECT_TRUE(PlatformSpoolerAddJobs(printer.c_str(), &record, 1, &id))

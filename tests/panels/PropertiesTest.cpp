@@ -78,12 +78,13 @@ TEST_F(PropertiesTest, PrinterLinesInTableOrder)
         bool NullTexts;          // every text field left null
         size_t LongFields;       // 0, or the length of comment, location and parameters
         bool IsDefault;          // the system's default printer
+        bool KeepsPrinted;       // "keep printed documents"
     };
     const Case cases[] = {
-        {"Full", false, 0, true},
-        {"Bare", true, 0, false},
+        {"Full", false, 0, true, true},
+        {"Bare", true, 0, false, false},
         // Larger than the first buffer the information is read into.
-        {"Verbose", false, 6000, false},
+        {"Verbose", false, 6000, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -110,6 +111,7 @@ TEST_F(PropertiesTest, PrinterLinesInTableOrder)
         record.DefaultPriority = static_cast<DWORD>(-3);
         record.Status = PRINTER_STATUS_PAUSED;
         record.AveragePPM = 24;
+        record.Attributes = PRINTER_ATTRIBUTE_LOCAL | (c.KeepsPrinted ? PRINTER_ATTRIBUTE_KEEPPRINTEDJOBS : 0);
         ASSERT_TRUE(PlatformSpoolerAddPrinters(&record, 1));
         AddJobs(c.Name, {{"a"}, {"b"}});
         if (c.IsDefault) {
@@ -138,6 +140,7 @@ TEST_F(PropertiesTest, PrinterLinesInTableOrder)
             Line(Msg::PrinterPagesPerMinuteProperty, "24"),
             Line(Msg::PrinterDefaultProperty,
                  TextOf(Host(), c.IsDefault ? Msg::PrinterIsDefaultValue : Msg::PrinterIsNotDefaultValue)),
+            Line(Msg::PrinterKeepPrintedProperty, TextOf(Host(), c.KeepsPrinted ? Msg::KeepPrintedOn : Msg::KeepPrintedOff)),
         };
         EXPECT_EQ(ShowProperties(c.Name), expected);
     }
@@ -154,13 +157,30 @@ TEST_F(PropertiesTest, JobLinesInTableOrder)
         Msg StatusMessage;
         DWORD TotalPages, PagesPrinted;
         std::string PagesLine;
+        DWORD Time;                  // milliseconds
+        std::string PagesOf;         // the pages printed of all; empty: unknown
+        Msg TimeLabel;               // printing for, or finished
+        std::string TimeLine;
     };
+    const DWORD finished = JOB_STATUS_RETAINED | JOB_STATUS_COMPLETE | JOB_STATUS_PRINTED;
     const Case cases[] = {
-        {"Plain.txt", JOB_STATUS_PAUSED, std::nullopt, "", Msg::JobPaused, 3, 1, "4"},
-        {"Told.txt", JOB_STATUS_PAUSED, std::string("Toner low"), "Toner low", Msg::Blank, 0, 0, "0"},
-        {"Mixed.txt", JOB_STATUS_PAUSED | JOB_STATUS_PRINTING, std::nullopt, "", Msg::Blank, 10, 10, "20"},
-        {"Long.txt", 0, std::string(9000, 's'), std::string(9000, 's'), Msg::Blank, 1, 0, "1"},
+        {"Plain.txt", JOB_STATUS_PAUSED, std::nullopt, "", Msg::JobPaused, 3, 1, "4", 0, "1 of 3",
+         Msg::JobPrintingTimeProperty, "0:00:00"},
+        {"Told.txt", JOB_STATUS_PAUSED, std::string("Toner low"), "Toner low", Msg::Blank, 0, 0, "0", 3723999, "",
+         Msg::JobPrintingTimeProperty, "1:02:03"},
+        {"Mixed.txt", JOB_STATUS_PAUSED | JOB_STATUS_PRINTING, std::nullopt, "", Msg::Blank, 10, 10, "20", 59000,
+         "10 of 10", Msg::JobPrintingTimeProperty, "0:00:59"},
+        {"Long.txt", 0, std::string(9000, 's'), std::string(9000, 's'), Msg::Blank, 1, 0, "1", 0, "0 of 1",
+         Msg::JobPrintingTimeProperty, "0:00:00"},
+        // Submitted at 09:30:12 UTC, finished 90 s later.
+        {"Done.txt", finished, std::nullopt, "Printed 03/14/2024 10:31:42", Msg::Blank, 2, 2, "4", 90000, "2 of 2",
+         Msg::JobFinishedProperty, "03/14/2024 10:31:42"},
     };
+    struct ZoneScope
+    {
+        ZoneScope() { PlatformSetTimeZoneBias(60); }   // an hour east of UTC
+        ~ZoneScope() { PlatformSetTimeZoneBias(PLATFORM_REAL_TIME_ZONE); }
+    } zone;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Document);
         ASSERT_TRUE(PlatformSpoolerReset());
@@ -185,6 +205,7 @@ TEST_F(PropertiesTest, JobLinesInTableOrder)
         record.Size = 123456;
         record.TotalPages = c.TotalPages;
         record.PagesPrinted = c.PagesPrinted;
+        record.Time = c.Time;
         ASSERT_TRUE(PlatformSpoolerAddJobs("Laser", &record, 1, nullptr));
         Host().CloseAllPanels();
         OpenPanel();
@@ -208,6 +229,9 @@ TEST_F(PropertiesTest, JobLinesInTableOrder)
             Line(Msg::JobPositionProperty, "2"),
             Line(Msg::JobPagesProperty, c.PagesLine),
             Line(Msg::JobPagesPrintedProperty, std::to_string(c.PagesPrinted)),
+            Line(Msg::JobSubmittedProperty, "03/14/2024 10:30:12"),
+            Line(Msg::JobPagesOfProperty, c.PagesOf.empty() ? TextOf(Host(), Msg::UnknownValue) : c.PagesOf),
+            Line(c.TimeLabel, c.TimeLine),
         };
         EXPECT_EQ(ShowProperties(c.Document), expected);
     }
@@ -225,7 +249,7 @@ TEST_F(PropertiesTest, NullJobTextsGiveTheLabelAlone)
     EnterPrinter("Laser");
 
     const Lines lines = ShowProperties("Anonymous");
-    ASSERT_EQ(lines.size(), 16u);
+    ASSERT_EQ(lines.size(), 19u);
     for (const Msg label : {Msg::JobMachineProperty, Msg::JobUserProperty, Msg::JobNotifyProperty,
                             Msg::JobProcessorProperty, Msg::JobParametersProperty, Msg::JobDriverProperty}) {
         const int32_t line = MessageNumber(label) - MessageNumber(Msg::JobIdProperty);
@@ -298,13 +322,13 @@ TEST_F(PropertiesTest, NameBeyondAsciiIsOpenedInTheWindowsCodePage)
     AddJobs("Caf\xE9", {{"R\xE9sum\xE9"}});
     OpenPanel();
     const Lines printer = ShowProperties("Caf\x82");
-    ASSERT_EQ(printer.size(), 17u);
+    ASSERT_EQ(printer.size(), 18u);
     EXPECT_EQ(printer[109 - 108], Line(Msg::PrinterNameProperty, "Caf\xE9"));
     EXPECT_EQ(printer[112 - 108], Line(Msg::PrinterDriverProperty, "Pilote \xE9"));
 
     EnterPrinter("Caf\x82");
     const Lines job = ShowProperties("R\x82sum\x82");
-    ASSERT_EQ(job.size(), 16u);
+    ASSERT_EQ(job.size(), 19u);
     EXPECT_EQ(job[125 - 124], Line(Msg::JobPrinterNameProperty, "Caf\xE9"));
     EXPECT_EQ(job[128 - 124], Line(Msg::JobDocumentProperty, "R\xE9sum\xE9"));
 }

@@ -844,13 +844,15 @@ TEST_F(EmbeddedSpooler, AStoreOfAnEarlierSchemaIsBroughtForward)
     AddJobs("Laser", {"tester", "guest"});
     const std::string before = StateText();
     ClosedStore();
-    // What the first version of the store held: no network model, no ports.
+    // What the first version of the store held: no network model, no
+    // ports, no finished jobs.
     sqlite3* database = nullptr;
     ASSERT_EQ(sqlite3_open((m_directory + "/spooler.db").c_str(), &database), SQLITE_OK);
     EXPECT_EQ(sqlite3_exec(database,
                            "DROP TABLE NetworkResources; ALTER TABLE Spooler DROP COLUMN NetworkSet; "
                            "DROP TABLE Ports; ALTER TABLE Spooler DROP COLUMN PortsSet; "
-                           "ALTER TABLE Jobs DROP COLUMN HasDocument; "
+                           "ALTER TABLE Jobs DROP COLUMN HasDocument; ALTER TABLE Jobs DROP COLUMN FinishedAt; "
+                           "ALTER TABLE Spooler DROP COLUMN StoreId; ALTER TABLE Spooler DROP COLUMN Commits; "
                            "PRAGMA user_version = 1;",
                            nullptr, nullptr, nullptr),
               SQLITE_OK)

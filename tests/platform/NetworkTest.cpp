@@ -316,7 +316,7 @@ TEST_F(Network, TheDemoNetworkHasASlowServer)
     EXPECT_EQ(Names(RESOURCETYPE_PRINT, nullptr), std::vector<std::string>{"Demo Network"});
     NETRESOURCEA workgroup = Container("WORKGROUP"), archive = Container("\\\\ARCHIVE");
     EXPECT_EQ(Names(RESOURCETYPE_PRINT, &workgroup),
-              (std::vector<std::string>{"\\\\PRINTSERVER", "\\\\FILESERVER", "\\\\ARCHIVE"}));
+              (std::vector<std::string>{"\\\\PRINTSERVER", "\\\\ARCHIVE", "\\\\FILESERVER"}));
 
     EnumerationHolder listing;
     ASSERT_EQ(WNetOpenEnumA(RESOURCE_GLOBALNET, RESOURCETYPE_PRINT, 0, &archive, listing.Out()), NO_ERROR);

@@ -1,5 +1,5 @@
 // The embedded spooler after something went wrong with its state folder:
-// the store's log or shared memory removed or damaged, the store emptied
+// the store's log or shared memory removed, damaged or another store's, the store emptied
 // or garbled, documents missing, cut short, replaced by a folder or a link,
 // jobs/ removed, the folder read-only, another user's, open to others, or
 // on a full disk. For each: what was acknowledged is still there byte for
@@ -190,6 +190,23 @@ protected:
         }
     }
 
+    // Another state folder, its store's log (and shared memory) left as a
+    // crash leaves them: its printer has this store's name, its jobs this
+    // store's ids, and their documents other names and bytes.
+    std::string OtherStore()
+    {
+        std::string own = m_directory;
+        m_directory = m_root + "-other";
+        fs::remove_all(m_directory);
+        EXPECT_TRUE(PlatformSpoolerSetDirectory(m_directory.c_str()));
+        AddPrinters({"Laser"}, PRINTER_STATUS_PAUSED);
+        PrintHere({"other-1", "other-2"});
+        Reload();
+        PrintInChild({"other-3", "other-4", "other-5", "other-6"});
+        std::swap(m_directory, own);
+        return own;
+    }
+
     // A fresh state folder for a case of a table.
     void StartCase(int number)
     {
@@ -240,6 +257,8 @@ TEST_F(SpoolerRecovery, JobsOnlyTheLostLogKnewComeBackAsJobsFromTheirSidecars)
         {"the shared memory garbled",
          [](const std::string&, const std::string& shm) { WriteFile(shm, std::string(32768, '\x33')); }, false},
         {"the shared memory removed", [](const std::string&, const std::string& shm) { fs::remove(shm); }, false},
+        {"the log of another store", [&](const std::string& wal, const std::string&) { WriteFile(wal, ReadFile(OtherStore() + "/spooler.db-wal")); },
+         true},
     };
     int number = 0;
     for (const Case& test : cases) {
@@ -248,11 +267,21 @@ TEST_F(SpoolerRecovery, JobsOnlyTheLostLogKnewComeBackAsJobsFromTheirSidecars)
         Reload();   // the first two are in the store itself
         for (const Acknowledged& ack : PrintInChild({"logged-1", "logged-2", "logged-3"}))
             acknowledged.push_back(ack);
-        ASSERT_TRUE(fs::exists(m_directory + "/spooler.db-wal")) << test.Name;
-        test.Fault(m_directory + "/spooler.db-wal", m_directory + "/spooler.db-shm");
+        const std::string wal = m_directory + "/spooler.db-wal";
+        ASSERT_TRUE(fs::exists(wal)) << test.Name;
+        test.Fault(wal, m_directory + "/spooler.db-shm");
+        const std::string faulty = ReadFile(wal);
 
         const std::string reports = NextProcessReports();
         ExpectAllQueued(acknowledged, reports, test.Name);
+        // Only this store's jobs, by their own names.
+        EXPECT_EQ(ListJobs("Laser").size(), acknowledged.size()) << test.Name;
+        if (Contains(test.Name, "another store")) {
+            // Said with the file and the reason, and kept as it came.
+            EXPECT_TRUE(Contains(reports, "Quillet spooler: " + wal + ": the log of another job store (store ")) << reports;
+            EXPECT_TRUE(Contains(reports, "; moved aside as " + wal + ".foreign and not read")) << reports;
+            EXPECT_EQ(ReadFile(wal + ".foreign"), faulty);
+        }
         if (test.Loses)
             EXPECT_TRUE(Contains(reports, "recovered as job")) << test.Name << ": " << reports;
         else
@@ -508,8 +537,15 @@ TEST_F(SpoolerElsewhere, AFolderThatCannotBeWrittenIsReadAndOnlyChangesFail)
     const std::string id = std::to_string(acknowledged[0].Id);
     Park();
     const std::string steps = QUILLET_SPOOLER_STEPS_PATH;
-    const std::string folder = m_directory, mounted = m_root + "-tmpfs";
+    const std::string folder = m_directory, mounted = m_root + "-tmpfs", foreign = m_root + "-foreign";
     fs::create_directories(mounted);
+    // A copy of the folder with another store's log in it (and the shared
+    // memory, without which no log is read where nothing can be written).
+    const std::string other = OtherStore();
+    fs::remove_all(foreign);
+    fs::copy(folder, foreign, fs::copy_options::recursive);
+    for (const char* suffix : {"-wal", "-shm"})
+        fs::copy_file(other + "/spooler.db" + suffix, foreign + "/spooler.db" + suffix);
     struct Case
     {
         const char* Name;
@@ -522,6 +558,11 @@ TEST_F(SpoolerElsewhere, AFolderThatCannotBeWrittenIsReadAndOnlyChangesFail)
              folder + " list Laser print Laser cancel Laser " + id,
          {folder + "/spooler.db: the state folder cannot be written; opened for reading only, changes fail",
           "list 0 printers=1 jobs=1 " + id + ":before", "print 5 0", "cancel 5"}},
+        {"read-only media with another store's log",
+         "mount --bind " + foreign + " " + foreign + " && mount -o remount,bind,ro " + foreign + " && exec " + steps +
+             " " + foreign + " list Laser",
+         {foreign + "/spooler.db-wal: the log of another job store (store ",
+          "; not read, and it cannot be moved aside here", "list 0 printers=1 jobs=1 " + id + ":before"}},
         {"a full disk",
          "mount -t tmpfs -o size=400k tmpfs " + mounted + " && cp -a " + folder + " " + mounted + "/s && exec " + steps +
              " " + mounted + "/s fill " + mounted + "/filler list Laser print Laser cancel Laser " + id +

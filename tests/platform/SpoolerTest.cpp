@@ -227,7 +227,7 @@ TEST_F(Spooler, OpenPrinterFindsByNameAndGrantsOnlyWhatThePrinterAllows)
         {"unknown data type", "Laser", true, "BOGUS", PRINTER_ACCESS_USE, ERROR_INVALID_DATATYPE},
         {"unknown printer", "Nowhere", false, nullptr, 0, ERROR_INVALID_PRINTER_NAME},
         {"empty name", "", false, nullptr, 0, ERROR_INVALID_PRINTER_NAME},
-        {"no name", nullptr, false, nullptr, 0, ERROR_INVALID_PRINTER_NAME},
+        {"no name: the print server", nullptr, false, nullptr, 0, ERROR_SUCCESS},
     };
     for (const Case& test : cases) {
         PrinterHolder printer;
@@ -536,7 +536,9 @@ TEST_F(Spooler, PrinterCommandsChangeStatusAndQueue)
     };
     for (const Case& test : {Case{"unknown command", 0, 9, ERROR_INVALID_PRINTER_COMMAND},
                              Case{"no command", 0, 0, ERROR_INVALID_PRINTER_COMMAND},
-                             Case{"a record level", 2, PRINTER_CONTROL_PAUSE, ERROR_INVALID_LEVEL}}) {
+                             Case{"a level 2 record missing", 2, 0, ERROR_INVALID_PARAMETER},
+                             Case{"a level 2 record with a command", 2, PRINTER_CONTROL_PAUSE, ERROR_INVALID_PARAMETER},
+                             Case{"a level not served", 1, PRINTER_CONTROL_PAUSE, ERROR_INVALID_LEVEL}}) {
         ArmLastError();
         EXPECT_FALSE(SetPrinterA(printer.Get(), test.Level, nullptr, test.Command)) << test.Name;
         EXPECT_EQ(GetLastError(), test.Error) << test.Name;

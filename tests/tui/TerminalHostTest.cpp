@@ -328,7 +328,9 @@ TEST_F(TerminalHostTest, CancelsAJobWithItsConfirmationAndResumesThePrinter)
     EXPECT_NE(colours.substr(lineStart, question - lineStart).find(RedBackground), std::string::npos);
     EXPECT_NE(colours.find(CyanOnBlue), std::string::npos);
     tui.Keys({"Enter"});
-    ASSERT_TRUE(tui.WaitFor("Quarterly report.txt", true)) << tui.Screen();
+    // The demo printers keep printed documents: the cancelled job stays,
+    // finished, with when it was cancelled.
+    ASSERT_TRUE(tui.WaitFor("Cancelled ")) << tui.Screen();
     EXPECT_NE(tui.Screen().find("Letter to the editor.txt"), std::string::npos);
 
     // Two jobs marked with Insert: the question counts them; No keeps both.
@@ -492,6 +494,8 @@ TEST_F(TerminalHostTest, FollowsAResizeAndQuitsRestoringTheTerminal)
     ASSERT_TRUE(tui.WaitFor("11Plugin  12Ctrl")) << tui.Screen();
     EXPECT_NE(tui.Screen().find("Office Laser"), std::string::npos);
     tui.Keys({"F10"});
+    ASSERT_TRUE(tui.WaitFor("Do you want to quit")) << tui.Screen();
+    tui.Keys({"y"});
     ASSERT_TRUE(tui.WaitFor("host ended: 0")) << tui.Screen();
     EXPECT_EQ(tui.Screen().find("Office Laser"), std::string::npos) << tui.Screen();
 }

@@ -27,12 +27,14 @@ class TmuxSession
 {
 public:
     // Starts command (a shell command line) in a detached session of width
-    // by height cells; folder holds the socket and the configuration.
-    TmuxSession(const std::string& folder, const std::string& command, int width, int height)
+    // by height cells; folder holds the socket and the configuration. The
+    // pane's TERM is terminal.
+    TmuxSession(const std::string& folder, const std::string& command, int width, int height,
+                const std::string& terminal = "tmux-256color")
         : m_socket(folder + "/tmux.socket")
     {
         const std::string configuration = folder + "/tmux.conf";
-        std::ofstream(configuration) << "set -g default-terminal tmux-256color\n"
+        std::ofstream(configuration) << "set -g default-terminal " << terminal << "\n"
                                         "set -s escape-time 0\n"
                                         "set -g status off\n";
         m_started = Run("-f " + ShellWord(configuration) + " new-session -d -x " + std::to_string(width) + " -y " +
@@ -109,6 +111,53 @@ public:
         if (!(stat >> number >> name >> state))
             return false;
         return state != "Z" && state != "X";
+    }
+
+    // A value of the pane as tmux formats it ("mouse_sgr_flag").
+    std::string Format(const std::string& name)
+    {
+        std::string value = Output("display-message -p -t 0 '#{" + name + "}'");
+        while (!value.empty() && (value.back() == '\n' || value.back() == '\r'))
+            value.pop_back();
+        return value;
+    }
+
+    // Mouse reports typed into the pane as the terminal sends them, in the
+    // encoding the program asked for (SGR, else the X10 one); x and y are
+    // cells from 0.
+    enum class MouseEvent
+    {
+        Click,
+        DoubleClick,
+        WheelUp,
+        WheelDown,
+    };
+    void Mouse(MouseEvent event, int x, int y)
+    {
+        const bool sgr = Format("mouse_sgr_flag") == "1";
+        auto report = [&](int button, bool release) {
+            if (sgr)
+                return "\x1b[<" + std::to_string(button) + ";" + std::to_string(x + 1) + ";" + std::to_string(y + 1) +
+                       (release ? "m" : "M");
+            return std::string("\x1b[M") + static_cast<char>(32 + (release ? 3 : button)) + static_cast<char>(33 + x) +
+                   static_cast<char>(33 + y);
+        };
+        std::string bytes;
+        switch (event) {
+        case MouseEvent::DoubleClick:
+            bytes = report(0, false) + report(0, true);
+            [[fallthrough]];
+        case MouseEvent::Click:
+            bytes += report(0, false) + report(0, true);
+            break;
+        case MouseEvent::WheelUp:
+            bytes = report(64, false);
+            break;
+        case MouseEvent::WheelDown:
+            bytes = report(65, false);
+            break;
+        }
+        Literal(bytes);
     }
 
     void Resize(int width, int height)

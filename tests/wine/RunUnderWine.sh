@@ -6,6 +6,10 @@
 #   registry calls, system messages, time and locale, the user's name),
 #   once with the 437/1252 pair and once with 866/1251 (the C.UTF-8 and
 #   ru_RU.UTF-8 locales).
+# - SpoolerCallsTest: the spooler calls' error codes and buffer rules, once
+#   (no code page is involved), against the Linux build's embedded spooler
+#   and Wine's winspool over the private CUPS server below, whose queues it
+#   reads and leaves as they were.
 # - SystemSpoolerTest: the plug-in through the stand-in host over the
 #   system's spooler. Under Wine that is Wine's winspool printing to a
 #   private CUPS server (private-cupsd) whose raw queues hand every job to a
@@ -146,6 +150,10 @@ for locale in ${QUILLET_WINE_LOCALES-C.UTF-8 ru_RU.UTF-8}; do
     wineserver -k || true
     wineserver -w || true
 done
+
+run_case "SpoolerCallsTest" linux "$run/spooler-calls.linux" \
+    env QUILLET_TEST_ROOT="$run/linux-spooler-calls" "$linux/tests/platform/SpoolerCallsTest"
+run_case "SpoolerCallsTest" wine "$run/spooler-calls.wine" wine "$windows/SpoolerCallsTest.exe"
 
 mkdir -p "$run/reference"
 run_case "SystemSpoolerTest" linux "$run/spooler.linux" \

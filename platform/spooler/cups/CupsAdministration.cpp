@@ -59,6 +59,22 @@ DWORD CupsSpooler::ControlPrinter(SpoolerPrinterId id, DWORD command, DWORD stat
     }
 }
 
+// SetPrinterAttributes - "keep printed documents" is the queue's
+// job-retain-until-default, kept by the server as one of its options; the
+// other attributes say what the queue is and do not change.
+DWORD CupsSpooler::SetPrinterAttributes(SpoolerPrinterId id, DWORD attributes)
+{
+    std::lock_guard<std::recursive_mutex> guard(m_mutex);
+    CupsPrinter printer;
+    if (DWORD error = ReadPrinter(id, printer))
+        return error;
+    ipp_t* request = NewRequest(IPP_OP_CUPS_ADD_MODIFY_PRINTER, PrinterUri(printer.Name, m_connection.Server().Port),
+                                SpoolerUserName());
+    const bool keep = (attributes & PRINTER_ATTRIBUTE_KEEPPRINTEDJOBS) != 0;
+    ippAddString(request, IPP_TAG_PRINTER, IPP_TAG_KEYWORD, RetainAttribute, nullptr, keep ? RetainForever : RetainNone);
+    return m_connection.Simple(request, "/admin/");
+}
+
 // A new queue of the server: its port is the device URI, its driver
 // "raw" or a model the server offers, its processor "raw". Enabled and
 // taking jobs at once, as a printer Windows adds.

@@ -1,13 +1,16 @@
 // The CUPS back-end's queues and job commands (CupsSpooler.h): the
-// server's not-completed jobs in queue order, and what a caller may do to
-// them.
+// server's not-completed jobs in queue order, after them the completed
+// ones of a queue that keeps printed jobs (as finished jobs, oldest
+// first), and what a caller may do to them.
 #include "CupsSpooler.h"
 #include "CupsStatus.h"
+#include "spooler/HistoryLimits.h"
 
 #include <strings.h>
 
 #include <algorithm>
 #include <ctime>
+#include <unordered_set>
 #include <utility>
 
 namespace Cups {
@@ -19,14 +22,21 @@ constexpr int BytesPerKilobyte = 1024;
 constexpr uint64_t FileTimeEpochOffset = 11644473600ull;
 constexpr uint64_t FileTimeTicksPerSecond = 10000000ull;
 const char* const NotCompleted = "not-completed";
+const char* const Completed = "completed";
 // Only what a record is made of: a long queue's answer is held whole
 // while it becomes jobs, every attribute asked for in it once per job.
 const char* const JobAttributes[] = {
     "job-id",           "job-name",               "job-originating-user-name", "job-originating-host-name",
     "job-state",        "job-state-reasons",      "job-k-octets",              "job-impressions",
     "job-impressions-completed", "job-media-sheets-completed", "job-priority", "time-at-creation",
-    "time-at-processing",
+    "time-at-processing", "time-at-completed",
 };
+
+// Canceled, aborted and completed: the states a job ends in.
+bool HasEnded(const CupsJob& job)
+{
+    return job.State >= static_cast<int>(CupsJobState::Canceled);
+}
 
 CupsJob JobOf(const std::vector<ipp_attribute_t*>& attributes)
 {
@@ -45,6 +55,7 @@ CupsJob JobOf(const std::vector<ipp_attribute_t*>& attributes)
     job.Priority = IntegerOf(Named(attributes, "job-priority"), LowestPriority);
     job.Created = IntegerOf(Named(attributes, "time-at-creation"));
     job.Processing = IntegerOf(Named(attributes, "time-at-processing"));
+    job.Completed = IntegerOf(Named(attributes, "time-at-completed"));
     return job;
 }
 
@@ -81,6 +92,15 @@ JOB_INFO_2A JobRecordOf(CupsJob& job, CupsPrinter& printer, DWORD position)
     if (job.State == static_cast<int>(CupsJobState::Processing) && job.Processing > 0) {
         const time_t elapsed = std::time(nullptr) - job.Processing;
         record.Time = static_cast<DWORD>(std::max<time_t>(elapsed, 0) * static_cast<time_t>(MillisecondsPerSecond));
+    }
+    // A finished job, as a printer that keeps printed jobs lists it; its
+    // time runs from its submission to its end (time-at-completed), so
+    // that Submitted + Time is when it finished.
+    if (HasEnded(job)) {
+        record.Status |= JOB_STATUS_RETAINED | JOB_STATUS_COMPLETE;
+        if (job.Completed > 0 && job.Created > 0)
+            record.Time = static_cast<DWORD>(std::max<time_t>(job.Completed - job.Created, 0) *
+                                             static_cast<time_t>(MillisecondsPerSecond));
     }
     return record;
 }
@@ -147,6 +167,28 @@ DWORD CupsSpooler::ControlJob(SpoolerPrinterId id, DWORD jobId, DWORD command, c
         return request;
     };
     const std::string jobsResource = "/jobs/";
+    // A finished job prints again from the document the server kept
+    // (Restart-Job, which refuses a job whose files it did not keep), or
+    // leaves the history with its files; holding it means nothing.
+    if (HasEnded(job)) {
+        switch (command) {
+        case JOB_CONTROL_RESTART: {
+            const DWORD error = m_connection.Simple(jobRequest(IPP_OP_RESTART_JOB), jobsResource);
+            return error == ERROR_INVALID_PRINTER_STATE ? ERROR_FILE_NOT_FOUND : error;
+        }
+        case JOB_CONTROL_CANCEL:
+        case JOB_CONTROL_DELETE: {
+            ipp_t* request = jobRequest(IPP_OP_CANCEL_JOB);
+            ippAddBoolean(request, IPP_TAG_OPERATION, "purge-job", 1);
+            return m_connection.Simple(request, jobsResource);
+        }
+        case JOB_CONTROL_PAUSE:
+        case JOB_CONTROL_RESUME:
+            return ERROR_SUCCESS;
+        default:
+            return ERROR_INVALID_PARAMETER;
+        }
+    }
     switch (command) {
     case JOB_CONTROL_PAUSE:
         return m_connection.Simple(jobRequest(IPP_OP_HOLD_JOB), jobsResource);
@@ -179,14 +221,52 @@ DWORD CupsSpooler::ControlJob(SpoolerPrinterId id, DWORD jobId, DWORD command, c
     }
 }
 
-// A printer and its not-completed jobs in queue order.
+// A printer and its jobs in queue order: for a printer that keeps printed
+// jobs first the completed ones within the limits (HistoryLimits.h), in
+// the order they ended, as they stood at the front of the queue when they
+// printed; then the not-completed.
 DWORD CupsSpooler::ReadQueue(SpoolerPrinterId id, CupsPrinter& printer, std::vector<CupsJob>& jobs)
 {
     if (DWORD error = ReadPrinter(id, printer))
         return error;
+    if (printer.KeepsPrintedJobs) {
+        if (DWORD error = ReadJobs(printer, Completed, jobs))
+            return error;
+        std::sort(jobs.begin(), jobs.end(), [](const CupsJob& a, const CupsJob& b) {
+            return a.Completed != b.Completed ? a.Completed < b.Completed : a.Id < b.Id;
+        });
+        // Past the limits the oldest leave the list; the server keeps its
+        // history as long as its own settings say.
+        const HistoryLimits limits = CurrentHistoryLimits();
+        uint64_t bytes = 0;
+        for (const CupsJob& job : jobs)
+            bytes += static_cast<uint64_t>(std::max(job.KOctets, 0)) * BytesPerKilobyte;
+        size_t leaving = 0;
+        while (leaving < jobs.size() && (jobs.size() - leaving > limits.Jobs || bytes > limits.Bytes))
+            bytes -= static_cast<uint64_t>(std::max(jobs[leaving++].KOctets, 0)) * BytesPerKilobyte;
+        jobs.erase(jobs.begin(), jobs.begin() + static_cast<std::ptrdiff_t>(leaving));
+    }
+    const size_t finished = jobs.size();
+    if (DWORD error = ReadJobs(printer, NotCompleted, jobs))
+        return error;
+    // A job restarted between the two reads is in both: it is a waiting
+    // one now.
+    std::unordered_set<int> waiting;
+    for (size_t index = finished; index < jobs.size(); ++index)
+        waiting.insert(jobs[index].Id);
+    const auto firstWaiting = jobs.begin() + static_cast<std::ptrdiff_t>(finished);
+    jobs.erase(std::remove_if(jobs.begin(), firstWaiting, [&](const CupsJob& job) { return waiting.count(job.Id) != 0; }),
+               firstWaiting);
+    return ERROR_SUCCESS;
+}
+
+// The jobs of a printer that which-jobs names, added to jobs in the
+// server's order.
+DWORD CupsSpooler::ReadJobs(const CupsPrinter& printer, const char* which, std::vector<CupsJob>& jobs)
+{
     ipp_t* request =
         NewRequest(IPP_OP_GET_JOBS, PrinterUri(printer.Name, m_connection.Server().Port), SpoolerUserName());
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "which-jobs", nullptr, NotCompleted);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "which-jobs", nullptr, which);
     AskFor(request, JobAttributes);
     DWORD error = ERROR_SUCCESS;
     IppHolder answer = m_connection.Exchange(request, PrinterResource(printer.Name), error);
@@ -198,7 +278,7 @@ DWORD CupsSpooler::ReadQueue(SpoolerPrinterId id, CupsPrinter& printer, std::vec
     // one block, and each leaves the answer as it becomes a job.
     size_t count = 0;
     ForEachObject(answer.get(), IPP_TAG_JOB, [&](const std::vector<ipp_attribute_t*>&) { ++count; });
-    jobs.reserve(count);
+    jobs.reserve(jobs.size() + count);
     TakeEachObject(answer.get(), IPP_TAG_JOB, [&](const std::vector<ipp_attribute_t*>& attributes) {
         jobs.push_back(JobOf(attributes));
     });

@@ -19,6 +19,7 @@ const char* const PrinterAttributes[] = {
     "printer-name",     "printer-id",          "printer-type",     "printer-state",
     "printer-state-reasons", "printer-info",   "printer-location", "printer-make-and-model",
     "device-uri",       "printer-is-shared",   "queued-job-count", "printer-uri-supported",
+    RetainAttribute,
 };
 
 // The host of a URI, empty when it has none.
@@ -47,6 +48,8 @@ CupsPrinter PrinterOf(const std::vector<ipp_attribute_t*>& attributes)
     ipp_attribute_t* shared = Named(attributes, "printer-is-shared");
     printer.Shared = shared && ippGetBoolean(shared, 0);
     printer.QueuedJobs = IntegerOf(Named(attributes, "queued-job-count"));
+    const std::optional<std::string> retain = TextOf(Named(attributes, RetainAttribute));
+    printer.KeepsPrintedJobs = retain && !retain->empty() && *retain != RetainNone;
     printer.DisplayName = printer.Name;
     if (printer.Remote()) {
         // A queue of another server: a connection to that server's queue.
@@ -75,7 +78,8 @@ PRINTER_INFO_2A PrinterRecordOf(CupsPrinter& printer, bool isDefault)
     record.pLocation = text(printer.Location);
     record.pDatatype = const_cast<char*>(RawDatatype);
     record.Attributes = PRINTER_ATTRIBUTE_QUEUED | (printer.Remote() ? PRINTER_ATTRIBUTE_NETWORK : PRINTER_ATTRIBUTE_LOCAL) |
-                        (printer.Shared ? PRINTER_ATTRIBUTE_SHARED : 0) | (isDefault ? PRINTER_ATTRIBUTE_DEFAULT : 0);
+                        (printer.Shared ? PRINTER_ATTRIBUTE_SHARED : 0) | (isDefault ? PRINTER_ATTRIBUTE_DEFAULT : 0) |
+                        (printer.KeepsPrintedJobs ? PRINTER_ATTRIBUTE_KEEPPRINTEDJOBS : 0);
     record.Priority = LowestPriority;
     record.Status = CupsPrinterStatus(printer.State, printer.Reasons);
     record.cJobs = static_cast<DWORD>(std::max(printer.QueuedJobs, 0));

@@ -24,6 +24,12 @@ namespace Cups {
 constexpr int LowestPriority = 1;
 constexpr int HighestPriority = 99;
 
+// The printer attribute that says a queue keeps its printed jobs, its
+// value then: lpadmin -p queue -o job-retain-until-default=indefinite.
+const char* const RetainAttribute = "job-retain-until-default";
+const char* const RetainForever = "indefinite";
+const char* const RetainNone = "none";
+
 // The one data type documents have: bytes as they are.
 const char* const RawDatatype = "RAW";
 
@@ -43,6 +49,10 @@ struct CupsPrinter
     std::optional<std::string> Info, Location, MakeAndModel, DeviceUri;
     bool Shared = false;
     int QueuedJobs = 0;
+    // Its job-retain-until-default is set and not "none": completed jobs
+    // are listed as finished ones, as for a printer that keeps printed
+    // jobs.
+    bool KeepsPrintedJobs = false;
 
     bool Remote() const { return (Type & RemotePrinterType) != 0; }
 };
@@ -56,7 +66,7 @@ struct CupsJob
     std::vector<std::string> Reasons;
     int KOctets = 0, Impressions = 0, ImpressionsCompleted = 0, SheetsCompleted = 0;
     int Priority = 0;
-    time_t Created = 0, Processing = 0;
+    time_t Created = 0, Processing = 0, Completed = 0;
 };
 
 // Whether a document of that data type goes to the server raw: null,
@@ -70,6 +80,7 @@ public:
     DWORD OpenPrinter(const char* name, ACCESS_MASK, const char* datatype, SpoolerPrinterId& id) override;
     DWORD GetPrinter(SpoolerPrinterId id, const PrinterRecordSink& sink) override;
     DWORD ControlPrinter(SpoolerPrinterId id, DWORD command, DWORD status) override;
+    DWORD SetPrinterAttributes(SpoolerPrinterId id, DWORD attributes) override;
     DWORD AddPrinter(const PRINTER_INFO_2A& info, SpoolerPrinterId& id) override;
     DWORD DeletePrinter(SpoolerPrinterId id) override;
     DWORD AddConnection(const char*) override;
@@ -117,6 +128,7 @@ private:
 
     // Jobs (CupsJobs.cpp).
     DWORD ReadQueue(SpoolerPrinterId id, CupsPrinter& printer, std::vector<CupsJob>& jobs);
+    DWORD ReadJobs(const CupsPrinter& printer, const char* which, std::vector<CupsJob>& jobs);
     DWORD ReadCallersJob(SpoolerPrinterId id, DWORD jobId, const SpoolerCaller& caller, CupsPrinter& printer,
                          CupsJob& job);
 

@@ -27,7 +27,9 @@ DWORD EmbeddedSpooler::AddDemoState()
     printers[0].pPrintProcessor = text("WinPrint");
     printers[0].pDatatype = text("RAW");
     printers[0].pParameters = text("");
-    printers[0].Attributes = PRINTER_ATTRIBUTE_QUEUED | PRINTER_ATTRIBUTE_LOCAL;
+    // Every demo printer keeps its printed jobs, so that the history of
+    // finished jobs shows from the first print on.
+    printers[0].Attributes = PRINTER_ATTRIBUTE_QUEUED | PRINTER_ATTRIBUTE_LOCAL | PRINTER_ATTRIBUTE_KEEPPRINTEDJOBS;
     printers[0].Priority = 1;
     printers[0].DefaultPriority = 1;
     printers[0].AveragePPM = 24;
@@ -40,7 +42,7 @@ DWORD EmbeddedSpooler::AddDemoState()
     printers[1].pSepFile = text("");
     printers[1].pPrintProcessor = text("WinPrint");
     printers[1].pDatatype = text("RAW");
-    printers[1].Attributes = PRINTER_ATTRIBUTE_LOCAL;
+    printers[1].Attributes = PRINTER_ATTRIBUTE_LOCAL | PRINTER_ATTRIBUTE_KEEPPRINTEDJOBS;
     printers[1].Priority = 1;
     printers[1].Status = PRINTER_STATUS_PAUSED;
     printers[1].AveragePPM = 6;
@@ -54,7 +56,7 @@ DWORD EmbeddedSpooler::AddDemoState()
     printers[2].pLocation = text("Drawing office");
     printers[2].pPrintProcessor = text("WinPrint");
     printers[2].pDatatype = text("RAW");
-    printers[2].Attributes = PRINTER_ATTRIBUTE_NETWORK;
+    printers[2].Attributes = PRINTER_ATTRIBUTE_NETWORK | PRINTER_ATTRIBUTE_KEEPPRINTEDJOBS;
     printers[2].Priority = 1;
     printers[2].AveragePPM = 2;
 
@@ -139,11 +141,13 @@ std::vector<NetworkResource> DemoNetwork()
         {2, RESOURCETYPE_PRINT, RESOURCEDISPLAYTYPE_SHARE, share, 0, "\\\\PRINTSERVER\\Plotter", "Large format, A0"},
         {2, RESOURCETYPE_PRINT, RESOURCEDISPLAYTYPE_SHARE, share, 0, "\\\\PRINTSERVER\\Colour", "Colour laser"},
         {2, RESOURCETYPE_DISK, RESOURCEDISPLAYTYPE_SHARE, share, 0, "\\\\PRINTSERVER\\Drivers", "Printer drivers"},
-        {1, RESOURCETYPE_ANY, RESOURCEDISPLAYTYPE_SERVER, container, 0, "\\\\FILESERVER", nullptr},
-        {6, RESOURCETYPE_DISK, RESOURCEDISPLAYTYPE_SHARE, share, 0, "\\\\FILESERVER\\Archive", nullptr},
-        {6, RESOURCETYPE_PRINT, RESOURCEDISPLAYTYPE_SHARE, share, 0, "\\\\FILESERVER\\Labels", "Label printer"},
+        // The slow server comes before the last one, so that Esc while it is
+        // read stops the scan at the next.
         {1, RESOURCETYPE_ANY, RESOURCEDISPLAYTYPE_SERVER, container, 2000, "\\\\ARCHIVE", "Slow to answer"},
-        {9, RESOURCETYPE_PRINT, RESOURCEDISPLAYTYPE_SHARE, share, 0, "\\\\ARCHIVE\\Old Laser", "In the cellar"},
+        {6, RESOURCETYPE_PRINT, RESOURCEDISPLAYTYPE_SHARE, share, 0, "\\\\ARCHIVE\\Old Laser", "In the cellar"},
+        {1, RESOURCETYPE_ANY, RESOURCEDISPLAYTYPE_SERVER, container, 0, "\\\\FILESERVER", nullptr},
+        {8, RESOURCETYPE_DISK, RESOURCEDISPLAYTYPE_SHARE, share, 0, "\\\\FILESERVER\\Archive", nullptr},
+        {8, RESOURCETYPE_PRINT, RESOURCEDISPLAYTYPE_SHARE, share, 0, "\\\\FILESERVER\\Labels", "Label printer"},
     };
     std::vector<NetworkResource> network;
     for (const Demo& node : demo) {

@@ -5,12 +5,14 @@
 #include "EmbeddedSpooler.h"
 
 #include "SpoolerDrain.h"
+#include "SpoolerHistory.h"
 
 
 namespace {
 
 // A printer's queue as its device reads it: from the store, the finished
-// jobs' documents moved to printed/.
+// jobs' documents moved to printed/, the jobs kept where their printer
+// keeps printed jobs.
 class StoredQueue final : public DrainQueue
 {
 public:
@@ -27,9 +29,16 @@ public:
         folder.Move(DocumentPlace::Waiting, SpoolerFolder::DocumentName(job.Id), DocumentPlace::Printed,
                     SpoolerFolder::DocumentName(job.Id));
         folder.Remove(DocumentPlace::Waiting, SpoolerFolder::SidecarName(job.Id));
-        m_store.RemoveJob(job.Id);
+        if (IsFinished(job)) {
+            m_store.PutJob(m_printerId, job);
+            Kept = true;
+        } else {
+            m_store.RemoveJob(job.Id);
+        }
     }
     void Changed(const SpoolJob& job) override { m_store.PutJob(m_printerId, job); }
+
+    bool Kept = false;   // a printed job stayed, finished
 
 private:
     SpoolerStore& m_store;
@@ -51,6 +60,8 @@ void EmbeddedSpooler::AdvancePrinter(SpoolPrinter& printer, bool mayRun)
     }
     StoredQueue queue(m_store, printer.Id);
     DrainResult result = DrainPrinter(printer, queue, m_now, Rate());
+    if (queue.Kept)
+        PruneHistory(printer);
     if (result.Changed)
         m_store.PutPrinter(printer);
     SetEvent(printer.Id, result.NextEvent);

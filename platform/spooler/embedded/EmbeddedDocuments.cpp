@@ -6,6 +6,7 @@
 #include "EmbeddedSpooler.h"
 
 #include "JobSidecar.h"
+#include "SpoolerHistory.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -110,7 +111,8 @@ DWORD EmbeddedSpooler::StartDocument(SpoolerPrinterId id, const SpoolerDocumentR
 }
 
 // Records what a document being spooled has stored so far; final ends
-// its spooling (failed: with an error status, the job kept for a look).
+// its spooling (failed: with an error status, the job kept for a look,
+// finished where finished jobs are kept).
 // A job cancelled meanwhile gives ERROR_PRINT_CANCELLED.
 DWORD EmbeddedSpooler::UpdateSpooledJob(SpoolerPrinterId id, DWORD jobId, uint64_t size, DWORD pages, bool final,
                                         bool failed)
@@ -121,6 +123,17 @@ DWORD EmbeddedSpooler::UpdateSpooledJob(SpoolerPrinterId id, DWORD jobId, uint64
             return ERROR_PRINT_CANCELLED;
         SpoolJob& job = target.Job;
         job.Size = static_cast<DWORD>(size);
+        // Cancelled while it was written, and kept as finished: the bytes
+        // it got stay its document.
+        if (IsFinished(job)) {
+            if (final) {
+                job.Writer = false;
+                m_writing.erase(jobId);
+            }
+            m_store.PutJob(target.Printer->Id, job);
+            Touch(*target.Printer);
+            return ERROR_PRINT_CANCELLED;
+        }
         job.TotalPages = pages;
         if (final) {
             job.Status &= ~JOB_STATUS_SPOOLING;
@@ -132,6 +145,8 @@ DWORD EmbeddedSpooler::UpdateSpooledJob(SpoolerPrinterId id, DWORD jobId, uint64
             // cannot be written leaves the one of the start, from which a
             // lost job comes back as a document of unknown end.
             WriteSidecar(*target.Printer, job);
+            if (failed && EndJob(*target.Printer, job, JOB_STATUS_ERROR))
+                return ERROR_SUCCESS;
         }
         m_store.PutJob(target.Printer->Id, job);
         Touch(*target.Printer);
@@ -179,7 +194,9 @@ DWORD EmbeddedSpooler::ReadDocument(DWORD jobId, LPBYTE buffer, DWORD size, LPDW
 bool EmbeddedSpooler::DocumentFault(DocumentCheck& check, const SpoolJob& job, std::string& fault, std::string& marked)
 {
     // A document being written grows; one marked already was said.
-    if (!job.HasDocument || job.Writer || (job.Status & JOB_STATUS_ERROR) || m_ownDocuments.count(job.Id))
+    // A finished job's document may be gone, which its restart says.
+    if (!job.HasDocument || job.Writer || (job.Status & JOB_STATUS_ERROR) || m_ownDocuments.count(job.Id) ||
+        IsFinished(job))
         return false;
     const SpoolerFolder& folder = m_store.Folder();
     if (!check.Opened) {
@@ -249,6 +266,7 @@ DWORD EmbeddedDocument::WriteBeyondRoom(const BYTE* bytes, DWORD count)
     if (count >= DocumentBufferSize) {
         size_t done = 0;
         DWORD error = WriteAll(m_file.Get(), bytes, count, &done);
+        CountFeeds(bytes, done);
         m_stored += done;
         if (error)
             return Fail(error);
@@ -268,6 +286,7 @@ DWORD EmbeddedDocument::Flush()
     // always its file's.
     size_t done = 0;
     DWORD error = WriteAll(m_file.Get(), m_buffer.get(), m_used, &done);
+    CountFeeds(m_buffer.get(), done);
     m_stored += done;
     m_used = 0;
     if (error)
@@ -283,7 +302,7 @@ DWORD EmbeddedDocument::EndPage()
     if (DWORD error = Flush())
         return error;
     ++m_pages;
-    if (DWORD error = m_spooler.UpdateSpooledJob(m_printer, m_jobId, m_stored, m_pages, false, false))
+    if (DWORD error = m_spooler.UpdateSpooledJob(m_printer, m_jobId, m_stored, Pages(), false, false))
         return Fail(error);
     return ERROR_SUCCESS;
 }
@@ -308,14 +327,36 @@ DWORD EmbeddedDocument::End()
     // The job's spooling ends in the store before the file (and with it
     // the writer's lock) is closed, so no other process takes a finished
     // document for an abandoned one.
-    DWORD finish = m_spooler.UpdateSpooledJob(m_printer, m_jobId, m_stored, m_pages, true, error != ERROR_SUCCESS);
+    DWORD finish = m_spooler.UpdateSpooledJob(m_printer, m_jobId, m_stored, Pages(), true, error != ERROR_SUCCESS);
     if (finish == ERROR_PRINT_CANCELLED)
         finish = ERROR_SUCCESS;
     if (::close(m_file.Release()) != 0 && error == ERROR_SUCCESS && finish == ERROR_SUCCESS) {
         error = Fail(FileError(errno));
-        m_spooler.UpdateSpooledJob(m_printer, m_jobId, m_stored, m_pages, true, true);
+        m_spooler.UpdateSpooledJob(m_printer, m_jobId, m_stored, Pages(), true, true);
     }
     return error ? error : finish;
+}
+
+// CountFeeds - memchr finds the few form feeds of a text at the speed of
+// memory, once per buffer that goes to the file.
+void EmbeddedDocument::CountFeeds(const BYTE* bytes, size_t count)
+{
+    if (count == 0)
+        return;
+    const BYTE* const end = bytes + count;
+    for (const BYTE* feed = bytes; (feed = static_cast<const BYTE*>(std::memchr(feed, '\f', end - feed))); ++feed)
+        ++m_feeds;
+    m_afterFeed = end[-1] != '\f';
+}
+
+// Pages - a writer that ends pages tells them; a document sent as one
+// page, as a text with its own page ejects is, has one per form feed, and
+// one more for what follows the last.
+DWORD EmbeddedDocument::Pages() const
+{
+    if (m_pages > 1)
+        return m_pages;
+    return std::max<DWORD>(m_pages, m_feeds + (m_afterFeed ? 1 : 0));
 }
 
 EmbeddedDocument::~EmbeddedDocument()

@@ -5,6 +5,7 @@
 #include "EmbeddedSpooler.h"
 
 #include "SpoolerDrain.h"
+#include "SpoolerHistory.h"
 
 #include <cerrno>
 #include <cstring>
@@ -141,6 +142,24 @@ DWORD EmbeddedSpooler::ControlJob(SpoolerPrinterId id, DWORD jobId, DWORD comman
         if (target.Error)
             return target.Error;
         SpoolJob& job = target.Job;
+        // A finished job is printed again or removed; holding it means
+        // nothing, as it waits for nothing.
+        if (IsFinished(job)) {
+            switch (command) {
+            case JOB_CONTROL_RESTART:
+                return RestartFinished(*target.Printer, job);
+            case JOB_CONTROL_CANCEL:
+            case JOB_CONTROL_DELETE:
+                RemoveFinishedJob(job.Id);
+                Touch(*target.Printer);
+                return ERROR_SUCCESS;
+            case JOB_CONTROL_PAUSE:
+            case JOB_CONTROL_RESUME:
+                return ERROR_SUCCESS;
+            default:
+                return ERROR_INVALID_PARAMETER;
+            }
+        }
         switch (command) {
         case JOB_CONTROL_PAUSE:
             job.Status |= JOB_STATUS_PAUSED;
@@ -150,6 +169,10 @@ DWORD EmbeddedSpooler::ControlJob(SpoolerPrinterId id, DWORD jobId, DWORD comman
             break;
         case JOB_CONTROL_CANCEL:
         case JOB_CONTROL_DELETE:
+            // A cancelled job is kept as finished where printed ones are;
+            // deleting takes it away all the same.
+            if (command == JOB_CONTROL_CANCEL && EndJob(*target.Printer, job, JOB_STATUS_DELETED))
+                return ERROR_SUCCESS;
             DiscardDocument(job.Id);
             m_store.RemoveJob(job.Id);
             Touch(*target.Printer);
@@ -171,7 +194,8 @@ DWORD EmbeddedSpooler::ControlJob(SpoolerPrinterId id, DWORD jobId, DWORD comman
 
 // The waiting jobs stand in the order of their priority, highest
 // first, the order they came in among the same priority; a job that
-// prints stays ahead of them. The drain takes them in queue order.
+// prints, and a finished one, stays ahead of them. The drain takes them
+// in queue order.
 DWORD EmbeddedSpooler::SetJobPriority(SpoolerPrinterId id, DWORD jobId, DWORD priority, const SpoolerCaller& caller)
 {
     return Transact([&]() -> DWORD {
@@ -185,7 +209,7 @@ DWORD EmbeddedSpooler::SetJobPriority(SpoolerPrinterId id, DWORD jobId, DWORD pr
             if (job.Id == jobId)
                 job.Priority = priority;
         std::stable_sort(jobs.begin(), jobs.end(), [](const SpoolJob& a, const SpoolJob& b) {
-            const bool aPrints = a.PrintingSince != 0, bPrints = b.PrintingSince != 0;
+            const bool aPrints = a.PrintingSince != 0 || IsFinished(a), bPrints = b.PrintingSince != 0 || IsFinished(b);
             if (aPrints != bPrints)
                 return aPrints;
             return !aPrints && a.Priority > b.Priority;
@@ -197,7 +221,7 @@ DWORD EmbeddedSpooler::SetJobPriority(SpoolerPrinterId id, DWORD jobId, DWORD pr
 }
 
 // A new job takes its place by its priority, as a raised job does:
-// behind the printing jobs and every waiting one of its priority or
+// behind the printing and finished jobs and every waiting one of its priority or
 // higher, ahead of the lower ones after them. Jobs of one priority, the
 // usual queue, simply grow at the end, which reads only the queue's last
 // job; otherwise the queue is read and the jobs behind the new one move one
@@ -205,7 +229,7 @@ DWORD EmbeddedSpooler::SetJobPriority(SpoolerPrinterId id, DWORD jobId, DWORD pr
 void EmbeddedSpooler::QueueNewJob(SpoolPrinter& printer, SpoolJob job)
 {
     const auto ahead = [&job](const SpoolJob& queued) {
-        return queued.PrintingSince != 0 || std::max<DWORD>(queued.Priority, 1) >= job.Priority;
+        return queued.PrintingSince != 0 || IsFinished(queued) || std::max<DWORD>(queued.Priority, 1) >= job.Priority;
     };
     SpoolJob last;
     const bool any = m_store.LastJob(printer.Id, last);
@@ -251,6 +275,15 @@ JOB_INFO_2A EmbeddedSpooler::JobRecord(const SpoolPrinter& printer, const SpoolJ
     record.Submitted = job.Submitted;
     record.PagesPrinted = PagesPrintedBy(job, m_now, Rate());
     record.Time = static_cast<DWORD>(PrintedMilliseconds(job, m_now, Rate()));
+    // The record has no field for the end: a finished job's time runs
+    // from its submission to its end, so that Submitted + Time is when it
+    // finished.
+    FILETIME submitted = {};
+    if (IsFinished(job) && job.FinishedAt != 0 && SystemTimeToFileTime(&job.Submitted, &submitted)) {
+        const uint64_t from = (static_cast<uint64_t>(submitted.dwHighDateTime) << 32) | submitted.dwLowDateTime;
+        const uint64_t span = job.FinishedAt > from ? (job.FinishedAt - from) / TicksPerMillisecond : 0;
+        record.Time = static_cast<DWORD>(std::min<uint64_t>(span, 0xFFFFFFFFu));
+    }
     return record;
 }
 

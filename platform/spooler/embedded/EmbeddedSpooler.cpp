@@ -5,6 +5,8 @@
 
 #include "EmbeddedSpooler.h"
 
+#include "SpoolerHistory.h"
+
 #include "spooler/SpoolerText.h"
 
 #include <cerrno>
@@ -103,7 +105,7 @@ DWORD EmbeddedSpooler::EndRequest(DWORD error, RequestKind kind)
             AdvancePrinter(*printer);
     for (SpoolerPrinterId id : m_doomed)
         if (SpoolPrinter* printer = FindPrinter(id);
-            printer && (printer->Status & PRINTER_STATUS_PENDING_DELETION) && m_store.QueueEmpty(id))
+            printer && (printer->Status & PRINTER_STATUS_PENDING_DELETION) && !m_store.HasLiveJobs(id))
             RemovePrinter(id);
 
     std::vector<DWORD> discarded;
@@ -150,6 +152,7 @@ void EmbeddedSpooler::FindWriters()
 // its document. Documents this process writes are alive.
 void EmbeddedSpooler::MarkAbandonedJobs()
 {
+    std::vector<std::pair<DWORD, SpoolerPrinterId>> gone;
     for (auto entry = m_writing.begin(); entry != m_writing.end();) {
         auto [jobId, printerId] = *entry;
         if (m_ownDocuments.count(jobId)) {
@@ -167,12 +170,23 @@ void EmbeddedSpooler::MarkAbandonedJobs()
             continue;
         }
         SpoolJob& job = target.Job;
-        job.Status = (job.Status & ~JOB_STATUS_SPOOLING) | JOB_STATUS_ERROR;
         job.Writer = false;
         job.Size = static_cast<DWORD>(std::min<uint64_t>(size, DocumentSizeLimit));
+        if (!IsFinished(job))
+            job.Status = (job.Status & ~JOB_STATUS_SPOOLING) | JOB_STATUS_ERROR;
         m_store.PutJob(target.Printer->Id, job);
         Touch(*target.Printer);
+        gone.emplace_back(jobId, printerId);
         entry = m_writing.erase(entry);
+    }
+    // A job finished meanwhile (cancelled while it was written) keeps its
+    // outcome; another one failed, and is kept as such where finished jobs
+    // are. Done once the writers are walked, as keeping one may drop
+    // others past the limits.
+    for (auto [jobId, printerId] : gone) {
+        Located target = Locate(printerId, jobId);
+        if (!target.Error && !IsFinished(target.Job))
+            EndJob(*target.Printer, target.Job, JOB_STATUS_ERROR);
     }
 }
 

@@ -140,6 +140,8 @@ public:
 private:
     DWORD WriteBeyondRoom(const BYTE* bytes, DWORD count);
     DWORD Flush();
+    void CountFeeds(const BYTE* bytes, size_t count);
+    DWORD Pages() const;
     void UpdateRoom()
     {
         const uint64_t left = DocumentSizeLimit - m_stored - m_used;
@@ -160,7 +162,9 @@ private:
     size_t m_used = 0;                  // bytes in the buffer
     size_t m_room = DocumentBufferSize; // bytes the buffer takes before a flush or the size limit
     uint64_t m_stored = 0;              // bytes in the file
-    DWORD m_pages = 0;
+    DWORD m_pages = 0;                  // pages the writer ended
+    DWORD m_feeds = 0;                  // form feeds stored
+    bool m_afterFeed = false;           // bytes stored after the last form feed
     DWORD m_error = ERROR_SUCCESS;      // once a write failed, the document stays failed
 };
 
@@ -173,6 +177,7 @@ public:
     DWORD OpenPrinter(const char* name, ACCESS_MASK access, const char* datatype, SpoolerPrinterId& id) override;
     DWORD GetPrinter(SpoolerPrinterId id, const PrinterRecordSink& sink) override;
     DWORD ControlPrinter(SpoolerPrinterId id, DWORD command, DWORD status) override;
+    DWORD SetPrinterAttributes(SpoolerPrinterId id, DWORD attributes) override;
     DWORD AddPrinter(const PRINTER_INFO_2A& info, SpoolerPrinterId& id) override;
     DWORD DeletePrinter(SpoolerPrinterId id) override;
     DWORD AddConnection(const char* name) override;
@@ -342,10 +347,20 @@ private:
     {
         m_store.Folder().Remove(DocumentPlace::Waiting, SpoolerFolder::DocumentName(jobId));
         m_store.Folder().Remove(DocumentPlace::Waiting, SpoolerFolder::SidecarName(jobId));
+        // A finished job's, once printed, is in printed/.
+        m_store.Folder().Remove(DocumentPlace::Printed, SpoolerFolder::DocumentName(jobId));
     }
     // Creates the document of a new job, taking the next id whose document
     // is free when that one's is not: nothing is ever written over.
     FileDescriptor CreateDocument(DWORD& jobId);
+
+    // --- Finished jobs (EmbeddedHistory.cpp) ---
+
+    bool EndJob(SpoolPrinter& printer, SpoolJob& job, DWORD outcome);
+    void PruneHistory(const SpoolPrinter& printer);
+    void DropHistory(const SpoolPrinter& printer);
+    DWORD RestartFinished(SpoolPrinter& printer, SpoolJob& job);
+    void RemoveFinishedJob(DWORD jobId);
 
     // --- What is installed (EmbeddedInstalled.cpp) ---
 

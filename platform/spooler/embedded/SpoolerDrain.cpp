@@ -1,5 +1,7 @@
 #include "SpoolerDrain.h"
 
+#include "SpoolerHistory.h"
+
 #ifndef _WIN32
 
 #include <cstdint>
@@ -98,6 +100,8 @@ DrainResult DrainPrinter(SpoolPrinter& printer, DrainQueue& queue, uint64_t now,
         job.ElapsedMs = static_cast<DWORD>((duration + TicksPerMillisecond - 1) / TicksPerMillisecond);
         job.PrintingSince = 0;
         job.Status = (job.Status & ~JOB_STATUS_PRINTING) | JOB_STATUS_PRINTED;
+        if (KeepsPrintedJobs(printer))
+            FinishJob(job, JOB_STATUS_PRINTED, end);
         queue.Printed(job);
         freeAt = end;
         running = false;

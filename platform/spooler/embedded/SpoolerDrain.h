@@ -31,7 +31,7 @@ constexpr DWORD PrinterHaltingStatus =
 constexpr DWORD JobWaitingStatus = JOB_STATUS_PAUSED | JOB_STATUS_ERROR | JOB_STATUS_DELETING |
                                    JOB_STATUS_SPOOLING | JOB_STATUS_OFFLINE | JOB_STATUS_PAPEROUT |
                                    JOB_STATUS_PRINTED | JOB_STATUS_DELETED | JOB_STATUS_BLOCKED_DEVQ |
-                                   JOB_STATUS_USER_INTERVENTION;
+                                   JOB_STATUS_USER_INTERVENTION | JOB_STATUS_RETAINED;
 
 bool PrinterHalted(const SpoolPrinter& printer);
 bool JobMayPrint(const SpoolJob& job);
@@ -69,14 +69,16 @@ public:
     virtual bool RunningJob(SpoolJob& job) = 0;
     // The first job at or after QueueKey fromKey that may print.
     virtual bool NextJobThatMayPrint(int64_t fromKey, SpoolJob& job) = 0;
-    // A job that finished: it leaves the queue.
+    // A job that finished: it leaves the queue, or stays, finished
+    // (SpoolerHistory.h), where its printer keeps printed jobs.
     virtual void Printed(const SpoolJob& job) = 0;
     // A job whose record changed, after the change.
     virtual void Changed(const SpoolJob& job) = 0;
 };
 
 // Brings a printer's device up to now. Jobs that finish are handed to
-// Printed, in order of finishing, and leave the queue; Changed sees every
+// Printed, in order of finishing, and leave the queue (or, where the
+// printer keeps printed jobs, stay in it finished); Changed sees every
 // other job whose record changed (a job that starts and finishes in one
 // pass is seen by both). A job that stops being allowed to print (paused,
 // or its printer halted) stops its run at now; a job that may print starts

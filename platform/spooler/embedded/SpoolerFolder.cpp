@@ -264,9 +264,4 @@ int SpoolerFolder::WriteMark(DWORD nextJobId, uint64_t store) const
     return wrote == static_cast<ssize_t>(MarkLength) ? 0 : EIO;
 }
 
-void SpoolerFolder::RemoveMark() const
-{
-    ::unlink((m_path + "/" + MarkName).c_str());
-}
-
 #endif // !_WIN32

@@ -80,14 +80,13 @@ public:
 
     // The mark of the job ids handed out (next-job-id in the folder): the
     // store's next job id, written before any document of a lower id is
-    // made, and the store it is of (its file's inode). The store's own
+    // made, and the store it is of (its identity). The store's own
     // next id lives in its log until a checkpoint, the mark beside it: a
     // store that reads a lower next id than its mark lost records with
     // the log. False when there is none, or it is not whole.
     bool ReadMark(DWORD& nextJobId, uint64_t& store) const;
     // 0 or errno.
     int WriteMark(DWORD nextJobId, uint64_t store) const;
-    void RemoveMark() const;
 
 private:
     std::string m_path;

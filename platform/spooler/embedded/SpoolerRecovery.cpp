@@ -105,7 +105,8 @@ void SpoolerStore::RecoverEnds()
 // recorded has an id at or above it (ids only grow). So the places are
 // read when:
 // - there is no sound mark of the ids handed out, or it is of another
-//   store (a new or restored file): the folder is not known;
+//   store (a new one, or one without an identity yet): the folder is not
+//   known;
 // - the mark is not the store's next id: the mark is written, under the
 //   store's lock, before any document of an id below it is made, so a
 //   store whose next id is below its mark lost commits (or a crash came
@@ -123,7 +124,10 @@ void SpoolerStore::RecoverEnds()
 // (PlatformSpoolerAddJobs) with an id below the next one whose record the
 // log lost. Neither can be overwritten meanwhile: their ids are below the
 // next one, and a new document never replaces a file (O_EXCL).
-void SpoolerStore::RecoverAtOpening(FolderContents contents)
+//
+// The next job id it leaves, for the mark (MarkAtOpening); 0 when the store
+// could not be read.
+int64_t SpoolerStore::RecoverAtOpening(FolderContents contents)
 {
     for (const std::string& name : contents.Unfinished) {
         const pid_t maker = static_cast<pid_t>(std::atol(name.c_str() + std::strlen("spooler.db.new-")));
@@ -136,11 +140,13 @@ void SpoolerStore::RecoverAtOpening(FolderContents contents)
     int64_t next = 0;
     if (m_database.Query(NextJobIdSql, next) != SQLITE_OK) {
         KeepFailure(m_database.LastResult());
-        return;
+        return 0;
     }
     DWORD marked = 0;
     uint64_t markedStore = 0;
-    const bool markSound = m_folder.ReadMark(marked, markedStore) && markedStore == m_opened.st_ino;
+    const bool markSound = m_folder.ReadMark(marked, markedStore) && m_identity != 0 &&
+                           markedStore == static_cast<uint64_t>(m_identity);
+    m_markFound = markSound ? marked : 0;
     if (!contents.PlacesRead &&
         (!markSound || marked != next || (next > 0 && next <= 0xFFFFFFFFll && m_folder.HoldsId(static_cast<DWORD>(next)))))
         contents = m_folder.Scan();
@@ -167,7 +173,7 @@ void SpoolerStore::RecoverAtOpening(FolderContents contents)
                 known.push_back(static_cast<DWORD>(use.Integer(0)));
             if (result != SQLITE_DONE) {
                 KeepFailure(result);
-                return;
+                return 0;
             }
         }
         for (DWORD id : contents.Waiting)
@@ -175,15 +181,20 @@ void SpoolerStore::RecoverAtOpening(FolderContents contents)
                 RecoverDocument(id);
     }
 
-    // The store is now in line with the folder: the mark says so, before
-    // the commit (under the lock; a commit that fails leaves a mark above
-    // the store's next id, read as doubt next time). One that cannot be
-    // written is tried again by the next change that hands out an id.
+    return wanted;
+}
+
+// The store is in line with the folder: the mark says so, with the
+// store's identity (given to a new store after RecoverAtOpening), before
+// the commit, under the lock. A commit that fails leaves a mark above the
+// store's next id, read as doubt next time; a mark that cannot be written
+// is tried again by the next change that hands out an id.
+void SpoolerStore::MarkAtOpening(int64_t nextJobId)
+{
     m_marking = true;
-    if (wanted > 0 && wanted <= 0xFFFFFFFFll && (!markSound || marked != wanted))
-        MarkJobIds(static_cast<DWORD>(wanted));
-    else if (markSound)
-        m_markedNextJobId = marked;
+    m_markedNextJobId = m_markFound;
+    if (nextJobId > 0 && nextJobId <= 0xFFFFFFFFll)
+        MarkJobIds(static_cast<DWORD>(nextJobId));
 }
 
 // A document (or sidecar) in jobs/ that no job refers to: a job again when

@@ -33,6 +33,7 @@ struct SpoolJob
     SYSTEMTIME Submitted = {};
     DWORD ElapsedMs = 0;          // printing time of earlier runs (a pause ends a run)
     uint64_t PrintingSince = 0;   // FILETIME ticks the current run began; 0: not printing
+    uint64_t FinishedAt = 0;      // FILETIME ticks it finished, kept by its printer (SpoolerHistory.h); 0: not finished
     int64_t QueueKey = 0;         // rising along the queue
     bool Writer = false;          // spooled by a process that holds its document locked while it writes
     bool HasDocument = true;      // given a document (a job set up by hand may have none)

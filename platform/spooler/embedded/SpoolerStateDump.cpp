@@ -104,6 +104,8 @@ std::string FormatSpoolState(const SpoolState& state,
             out.append(submitted, static_cast<size_t>(length));
             if (job.PrintingSince)
                 AppendNumber(out, "PrintingSince", job.PrintingSince);
+            if (job.FinishedAt)
+                AppendNumber(out, "FinishedAt", job.FinishedAt);
         }
     }
     if (state.Network) {

@@ -196,6 +196,12 @@ DWORD SpoolerStore::Open()
                 m_reported.clear();
                 return ERROR_SUCCESS;
             }
+            if (m_foreignLog) {
+                // Opened again without it.
+                if (!SetLogAside(reason))
+                    return ERROR_INVALID_DATA;
+                continue;
+            }
             if (!reason.empty()) {
                 if (!SetAside(reason))
                     return ERROR_INVALID_DATA;
@@ -242,14 +248,25 @@ DWORD SpoolerStore::OpenForReading(DWORD cause, const std::string& why)
     const bool hasLog = ::stat((path + "-wal").c_str(), &log) == 0 && log.st_size > 0;
     int result = SQLITE_CANTOPEN;
     std::string failure;
+    // A log of another store is not read: the file is read without it.
+    bool foreignLog = false;
     for (SqliteDatabase::Mode mode : {SqliteDatabase::Mode::ReadOnly, SqliteDatabase::Mode::Unchanging}) {
-        if (mode == SqliteDatabase::Mode::Unchanging && hasLog)
+        if (mode == SqliteDatabase::Mode::Unchanging && hasLog && !foreignLog)
             break;
         int64_t application = 0, version = 0;
         if ((result = m_database.Open(path, mode)) == SQLITE_OK &&
             (result = m_database.Execute("BEGIN")) == SQLITE_OK &&
             (result = m_database.Query("PRAGMA application_id", application)) == SQLITE_OK &&
             (result = m_database.Query("PRAGMA user_version", version)) == SQLITE_OK) {
+            std::string foreign;
+            if (mode == SqliteDatabase::Mode::ReadOnly && hasLog && version == SchemaVersion &&
+                ForeignLogForReading(foreign)) {
+                m_database.Execute("COMMIT");
+                m_database.Close();
+                ReportOnce(path + "-wal: " + foreign + "; not read, and it cannot be moved aside here");
+                foreignLog = true;
+                continue;
+            }
             m_database.Execute("COMMIT");
             if (application != StoreApplicationId || version != SchemaVersion) {
                 m_database.Close();
@@ -300,10 +317,6 @@ DWORD SpoolerStore::CreateStoreFile()
     if (!error && m_database.Execute("COMMIT") != SQLITE_OK)
         error = SqliteError(m_database.LastResult(), m_database.LastSystemError());
     m_database.Close();
-    // The mark beside the store is of another store's ids: the new one
-    // reads the folder whole at its first opening.
-    if (!error)
-        m_folder.RemoveMark();
     if (!error && ::link(building.c_str(), path.c_str()) != 0 && errno != EEXIST)
         error = FileError(errno);
     ::unlink(building.c_str());
@@ -319,6 +332,9 @@ DWORD SpoolerStore::CreateStoreFile()
 bool SpoolerStore::CheckStore(std::string& reason)
 {
     reason.clear();
+    m_foreignLog = false;
+    m_wrote = false;
+    ReadRecordedIdentity();
     auto fail = [&](int result) {
         m_checkResult = result;
         m_checkMessage = m_database.LastMessage();
@@ -368,6 +384,10 @@ bool SpoolerStore::CheckStore(std::string& reason)
         m_database.Execute("ROLLBACK");
         return false;
     } else {
+        if ((result = CheckIdentity(version, reason)) != SQLITE_OK)
+            return fail(result);
+        if (m_foreignLog)
+            return false;
         // The pages of every table but the jobs are read once per process:
         // a damaged file is found here, before a request takes any of it as
         // true. The jobs, which can be many, are checked row by row as a
@@ -390,7 +410,9 @@ bool SpoolerStore::CheckStore(std::string& reason)
             return fail(result);
     }
     m_failure = SQLITE_OK;
-    RecoverAtOpening(contents);
+    const int64_t nextJobId = RecoverAtOpening(contents);
+    KeepIdentity(version != SchemaVersion);
+    MarkAtOpening(nextJobId);
     if (m_failure != SQLITE_OK) {
         result = m_failure;
         m_failure = SQLITE_OK;
@@ -398,6 +420,7 @@ bool SpoolerStore::CheckStore(std::string& reason)
     }
     if ((result = m_database.Execute("COMMIT")) != SQLITE_OK)
         return fail(result);
+    RecordIdentity();
     // The log makes a change cost what it changes, and lets readers read
     // while a writer writes. NORMAL syncs the log at checkpoints, not at
     // every commit: a commit is safe from the crash of any process, and only
@@ -476,9 +499,6 @@ bool SpoolerStore::SetAside(const std::string& reason)
     struct stat current;
     if (::stat(path.c_str(), &current) != 0 || current.st_ino != m_opened.st_ino || current.st_dev != m_opened.st_dev)
         return true;
-    // The mark goes first: whatever store comes next reads the folder
-    // whole, even when a crash stops this half-way.
-    m_folder.RemoveMark();
     std::string aside = FreeName(path, ".damaged");
     ::rename((path + "-wal").c_str(), (aside + "-wal").c_str());
     ::unlink((path + "-shm").c_str());
@@ -488,6 +508,34 @@ bool SpoolerStore::SetAside(const std::string& reason)
         return false;
     }
     Report(path + ": " + reason + "; moved aside as " + aside + ", a new job store is started");
+    return true;
+}
+
+// Moves a log that is not this store's aside (CheckStore found it, and its
+// transaction still holds the write lock: no process writes to the log
+// while it moves). The connection that read it closes without the
+// checkpoint that would write it into the store; the shared memory, which
+// indexes it, goes too. False when it could not be moved (and the store is
+// not worked on).
+bool SpoolerStore::SetLogAside(const std::string& reason)
+{
+    m_foreignLog = false;
+    const std::string log = LogPath();
+    const std::string aside = FreeName(log, ".foreign");
+    const bool moved = ::rename(log.c_str(), aside.c_str()) == 0;
+    const int error = errno;
+    m_database.Execute("ROLLBACK");
+    m_database.CloseLeavingLog();
+    m_known = false;
+    if (!moved && error != ENOENT) {
+        ReportOnce(log + ": " + reason + "; it cannot be moved aside (" + std::strerror(error) +
+                   "), so the store is not opened");
+        return false;
+    }
+    ::unlink((DatabasePath() + "-shm").c_str());
+    if (moved)
+        Report(log + ": " + reason + "; moved aside as " + aside +
+               " and not read, the jobs only this store's own log knew come back from their sidecars");
     return true;
 }
 
@@ -612,6 +660,8 @@ DWORD SpoolerStore::Commit()
         Rollback();
         return m_readOnlyCause;
     }
+    if (m_wrote)
+        MarkLog();
     if (m_failure != SQLITE_OK) {
         DWORD error = SqliteError(m_failure, m_failureSystemError);
         Rollback();
@@ -644,7 +694,7 @@ DWORD SpoolerStore::MarkJobIds(DWORD nextJobId)
 {
     if (!m_marking || nextJobId == m_markedNextJobId)
         return ERROR_SUCCESS;
-    if (int error = m_folder.WriteMark(nextJobId, m_opened.st_ino)) {
+    if (int error = m_folder.WriteMark(nextJobId, static_cast<uint64_t>(m_identity))) {
         m_markedNextJobId = 0;
         errno = error;
         return FileError(error);

@@ -40,6 +40,13 @@
 //   (SpoolerFolder.h), or one that finds a document at its next id. Every
 //   other opening costs the same whatever the folder holds (see
 //   SpoolerRecovery.cpp).
+// - A log (spooler.db-wal) brought from another store is found out at
+//   opening: every write transaction rewrites the store's row with the
+//   identity the store was given when it was made, also kept in
+//   spooler.id, which no log can change. A log that shows another identity
+//   is moved aside (spooler.db-wal.foreign), reported once, never deleted
+//   and never read; the store opens without it, and what this store's own
+//   log held of its jobs comes back from their sidecars, as for a lost log.
 // - A store that cannot be opened is reported once (file and reason) and
 //   its request answers the error that names the cause. A folder or store
 //   the process cannot write (read-only media, another user's folder open
@@ -155,6 +162,10 @@ public:
                        const std::function<bool(const SpoolJob&, const char* const*)>& each);
     // A whole queue, for the requests that reorder it.
     void ReadQueue(DWORD printerId, std::vector<SpoolJob>& jobs);
+    // Whether a queue has a job that is not finished (SpoolerHistory.h).
+    bool HasLiveJobs(DWORD printerId);
+    // The finished jobs a printer keeps, the oldest first.
+    void ReadFinishedJobs(DWORD printerId, std::vector<SpoolJob>& jobs);
     // Every printing job, with its printer.
     void ReadRunningJobs(std::vector<std::pair<DWORD, SpoolJob>>& jobs);
     // Every job being written: its id and printer.
@@ -191,14 +202,27 @@ private:
     DWORD CreateSchema(DWORD firstJobId = 1);
     DWORD CreateStoreFile();
     bool SetAside(const std::string& reason);
+    bool SetLogAside(const std::string& reason);
     void KeepFailure(int result);
     DWORD LoadRows(SpoolState& state, std::string& fault);
+
+    // --- The store's identity (SpoolerIdentity.cpp) ---
+
+    void ReadRecordedIdentity();
+    int CheckIdentity(int64_t version, std::string& reason);
+    bool ForeignLogForReading(std::string& reason);
+    void KeepIdentity(bool changed);
+    void RecordIdentity();
+    void MarkLog();
+    std::string IdentityPath() { return Directory() + "/spooler.id"; }
+    std::string LogPath() { return DatabasePath() + "-wal"; }
 
     // --- At opening (SpoolerRecovery.cpp) ---
 
     DWORD HighestIdSetAside(const FolderContents& contents);
     void RecoverEnds();
-    void RecoverAtOpening(FolderContents contents);
+    int64_t RecoverAtOpening(FolderContents contents);
+    void MarkAtOpening(int64_t nextJobId);
     void RecoverDocument(DWORD jobId);
     void MoveToOrphans(DWORD jobId, const std::string& why);
     bool FindPrinterId(const std::string& name, DWORD& printerId);
@@ -230,6 +254,10 @@ private:
     bool m_crashDuringNextCommit = false;
     bool m_marking = false;         // the store is open for writing and was brought in line with the folder
     DWORD m_markedNextJobId = 0;    // the mark as this process last read or wrote it; 0: not known
+    DWORD m_markFound = 0;          // the sound mark of this store found at opening; 0: none
+    int64_t m_identity = 0;          // of the open store; 0: none yet
+    int64_t m_recordedIdentity = 0;  // in spooler.id at opening; 0: none there
+    bool m_foreignLog = false;       // the check found another store's log (SetLogAside follows)
 };
 
 #endif // !_WIN32

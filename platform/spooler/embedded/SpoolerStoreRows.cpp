@@ -53,6 +53,9 @@ const char RemoveJobsOfSql[] = "DELETE FROM Jobs WHERE \"PrinterId\" = ?";
 const char JobIdInUseSql[] = "SELECT 1 FROM Jobs WHERE \"Id\" = ?";
 const char QueueLengthSql[] = "SELECT count(*) FROM Jobs WHERE \"PrinterId\" = ?";
 const char QueueHasJobsSql[] = "SELECT 1 FROM Jobs WHERE \"PrinterId\" = ? LIMIT 1";
+// Live: not finished (JOB_STATUS_RETAINED, SpoolerHistory.h).
+const char QueueHasLiveJobsSql[] = "SELECT 1 FROM Jobs WHERE \"PrinterId\" = ? AND (\"Status\" & 8192) = 0 LIMIT 1";
+static_assert(JOB_STATUS_RETAINED == 8192, "the bit the statement tests");
 const char JobsAheadSql[] = "SELECT count(*) FROM Jobs WHERE \"PrinterId\" = ? AND \"QueueKey\" < ?";
 const char WritersSql[] = "SELECT \"Id\", \"PrinterId\" FROM Jobs WHERE \"Writer\" = 1";
 const char JobIdsOfSql[] = "SELECT \"Id\" FROM Jobs WHERE \"PrinterId\" = ?";
@@ -283,6 +286,7 @@ bool SpoolerStore::ReadJobRow(const StatementUse& use, SpoolJob& job, DWORD* pri
     job.PrintingSince = static_cast<uint64_t>(since);
     job.Writer = use.Integer(column++) != 0;
     job.HasDocument = use.Integer(column++) != 0;
+    job.FinishedAt = static_cast<uint64_t>(use.Integer(column++));
     ok &= printer >= 1 && printer <= 0xFFFFFFFFll && job.Id != 0;
     if (printerId)
         *printerId = static_cast<DWORD>(printer);
@@ -409,6 +413,29 @@ void SpoolerStore::ReadQueue(DWORD printerId, std::vector<SpoolJob>& jobs)
         jobs.push_back(job);
         return true;
     });
+}
+
+bool SpoolerStore::HasLiveJobs(DWORD printerId)
+{
+    StatementUse use(m_database.Statement(QueueHasLiveJobsSql));
+    int result = use.Bind(1, static_cast<int64_t>(printerId)).Step();
+    KeepReadFailure(result);
+    return result == SQLITE_ROW;
+}
+
+void SpoolerStore::ReadFinishedJobs(DWORD printerId, std::vector<SpoolJob>& jobs)
+{
+    jobs.clear();
+    StatementUse use(JobStatement(m_database, Sql().FinishedJobs));
+    use.Bind(1, static_cast<int64_t>(printerId));
+    int result;
+    while ((result = use.Step()) == SQLITE_ROW) {
+        SpoolJob job;
+        if (!ReadJobRow(use, job))
+            return;
+        jobs.push_back(std::move(job));
+    }
+    KeepReadFailure(result);
 }
 
 void SpoolerStore::ReadRunningJobs(std::vector<std::pair<DWORD, SpoolJob>>& jobs)
@@ -552,7 +579,8 @@ void SpoolerStore::PutJob(DWORD printerId, const SpoolJob& job)
         .Bind(index + 2, SubmittedText(job.Submitted))
         .Bind(index + 3, static_cast<int64_t>(job.PrintingSince))
         .Bind(index + 4, job.Writer ? 1 : 0)
-        .Bind(index + 5, job.HasDocument ? 1 : 0);
+        .Bind(index + 5, job.HasDocument ? 1 : 0)
+        .Bind(index + 6, static_cast<int64_t>(job.FinishedAt));
     KeepFailure(use.Run());
 }
 

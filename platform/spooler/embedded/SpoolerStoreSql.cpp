@@ -52,6 +52,12 @@ const char* const MigrationSteps[] = {
     // it: the jobs being written and the printing ones (a few at most)
     "CREATE INDEX IF NOT EXISTS JobsBeingWritten ON Jobs (\"Id\") WHERE \"Writer\" = 1;"
     "CREATE INDEX IF NOT EXISTS JobsPrinting ON Jobs (\"PrinterId\", \"QueueKey\") WHERE \"PrintingSince\" <> 0;",
+    // version 6: the store's identity, and a count of its write transactions
+    // that makes each of them rewrite the row (see SpoolerIdentity.cpp)
+    "ALTER TABLE Spooler ADD COLUMN \"StoreId\" INTEGER NOT NULL DEFAULT 0;"
+    "ALTER TABLE Spooler ADD COLUMN \"Commits\" INTEGER NOT NULL DEFAULT 0;",
+    // version 7: when a job its printer keeps finished
+    "ALTER TABLE Jobs ADD COLUMN \"FinishedAt\" INTEGER NOT NULL DEFAULT 0 CHECK (\"FinishedAt\" >= 0);",
 };
 static_assert(std::size(MigrationSteps) == SchemaVersion, "a schema version of its own for each step");
 
@@ -83,7 +89,8 @@ std::vector<std::string> FieldColumns(const FieldTable<Owner>& table)
 }
 
 const char* const PrinterExtras[] = {"FoldedName"};
-const char* const JobExtras[] = {"PrinterId", "QueueKey", "Submitted", "PrintingSince", "Writer", "HasDocument"};
+const char* const JobExtras[] = {"PrinterId", "QueueKey", "Submitted", "PrintingSince", "Writer", "HasDocument",
+                                 "FinishedAt"};
 
 std::vector<std::string> PrinterColumns()
 {
@@ -126,6 +133,9 @@ std::string Upsert(const char* table, const std::vector<std::string>& columns)
            ") ON CONFLICT (\"Id\") DO UPDATE SET " + updates;
 }
 
+// Spooler is made first, so that its one row is on page 2 in every store:
+// a log brought from another store then rewrites this store's row with its
+// own identity, and is found out (SpoolerIdentity.cpp).
 std::string CreateTables()
 {
     std::string printers = "CREATE TABLE Printers (\"Id\" INTEGER PRIMARY KEY CHECK (\"Id\" BETWEEN 1 AND 4294967295)";
@@ -195,6 +205,8 @@ const Statements& Sql()
                        "ORDER BY \"QueueKey\" LIMIT 1",
         SelectJobs() + "WHERE \"PrinterId\" = ? ORDER BY \"QueueKey\" LIMIT ? OFFSET ?",
         SelectJobs() + "WHERE \"PrintingSince\" <> 0",
+        SelectJobs() + "WHERE \"PrinterId\" = ? AND (\"Status\" & " + std::to_string(JOB_STATUS_RETAINED) +
+            ") <> 0 ORDER BY \"FinishedAt\", \"Id\"",
     };
     return statements;
 }

@@ -17,7 +17,9 @@ constexpr int64_t StoreApplicationId = 0x51534A31;
 // Schema versions: the store's is in the header's user version. Version N
 // is made by the steps up to N (MigrationStep(N - 1)); Open applies those a
 // store still lacks, a new store all of them.
-constexpr int64_t SchemaVersion = 5;
+constexpr int64_t SchemaVersion = 7;
+// The first version whose Spooler row holds the store's identity.
+constexpr int64_t IdentitySchemaVersion = 6;
 
 // The SQL that brings a store of version step to version step + 1; null
 // for step 0, as version 1 is the tables of Statements::Schema.
@@ -37,6 +39,7 @@ struct Statements
     std::string NextJobThatMayPrint;   // ? printer, ? from this QueueKey on, ? no status bit of these
     std::string ReadQueue;         // ? printer, ? at most this many, ? skipping this many: in queue order
     std::string RunningJobs;       // every printing job
+    std::string FinishedJobs;      // ? the printer: the finished jobs it keeps, the oldest first
 };
 
 const Statements& Sql();

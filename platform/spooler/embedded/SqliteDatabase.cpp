@@ -148,6 +148,13 @@ void SqliteDatabase::Close()
     m_connection = nullptr;
 }
 
+void SqliteDatabase::CloseLeavingLog()
+{
+    if (m_connection)
+        sqlite3_db_config(m_connection, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    Close();
+}
+
 int SqliteDatabase::Execute(const char* sql)
 {
     if (!m_connection)

@@ -92,6 +92,9 @@ public:
     // (the parent's locks are its own and stay) and checkpoints only when no
     // other connection is open.
     void Close();
+    // Closes the connection without the checkpoint of a last connection:
+    // what its log holds is not written into the database.
+    void CloseLeavingLog();
 
     // Runs statements that give no rows; an SQLite result code.
     int Execute(const char* sql);
