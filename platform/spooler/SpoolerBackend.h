@@ -1,8 +1,9 @@
 // The print system behind the winspool calls of the Linux layer.
 //
-// Spooler.cpp turns every winspool call into one request to a back-end. It
-// keeps what belongs to the caller: handles and the access they were opened
-// with, the caller's buffers, the last error, injected failures. A back-end
+// The winspool calls (Spooler.cpp, SpoolerCalls.cpp) turn each into one
+// request to a back-end. They keep what belongs to the caller: handles and
+// the access they were opened with, the caller's buffers, the last error,
+// injected failures. A back-end
 // keeps what belongs to the print system: printers, queues, documents and
 // the device that prints them. The embedded spooler (embedded/) is
 // the default back-end; another print system plugs in by implementing this
