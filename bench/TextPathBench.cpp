@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchHost.h"
 #include "BenchSupport.h"
 #include "CodeTables.h"
 #include "HexDump.h"
@@ -58,17 +59,9 @@ void HandOver(const char* bytes, size_t count)
         g_kept.append(bytes, count);
 }
 
-const char* HOSTAPI BenchLangString(int32_t, int32_t) { return ""; }
-int32_t HOSTAPI BenchMessageBox(int32_t, uint32_t, const char*, const char* const*, int32_t, int32_t) { return 0; }
-
 void InstallBenchHost()
 {
-    static HostInfoRecord record;
-    std::memset(&record, 0, sizeof record);
-    record.StructSize = 336;
-    record.LangString = BenchLangString;
-    record.ShowMessageBox = BenchMessageBox;
-    TakeHostInfo(&record);
+    TakeHostInfo(&BenchHostRecord(336));
 }
 
 // The output buffer of a reference: 64 KB, as the stream's, with room for
