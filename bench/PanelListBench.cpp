@@ -17,6 +17,7 @@
 
 #include <unistd.h>
 
+#include "BenchHost.h"
 #include "BenchSupport.h"
 #include "Host.h"
 #include "MemoryBlocks.h"
@@ -28,22 +29,16 @@ namespace {
 
 // A host that offers what the list needs and does nothing: texts are
 // empty, panel commands succeed, the version is 1.70.
-const char* HOSTAPI BenchLangString(int32_t, int32_t) { return ""; }
 int32_t HOSTAPI BenchPanelCommand(HANDLE, int32_t, void*) { return 1; }
 void HOSTAPI BenchScreenText(int32_t, int32_t, int32_t, const char*) { }
 intptr_t HOSTAPI BenchAdvancedCommand(int32_t, int32_t, void*) { return (1 << 8) | 70; }
-int32_t HOSTAPI BenchMessageBox(int32_t, uint32_t, const char*, const char* const*, int32_t, int32_t) { return 0; }
 
 void InstallBenchHost()
 {
-    static HostInfoRecord record;
-    std::memset(&record, 0, sizeof record);
-    record.StructSize = sizeof record;
-    record.LangString = BenchLangString;
+    HostInfoRecord& record = BenchHostRecord(sizeof(HostInfoRecord));
     record.PanelCommand = BenchPanelCommand;
     record.ScreenText = BenchScreenText;
     record.AdvancedCommand = BenchAdvancedCommand;
-    record.ShowMessageBox = BenchMessageBox;
     TakeHostInfo(&record);
 }
 

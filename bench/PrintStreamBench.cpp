@@ -27,6 +27,7 @@
 
 #include <unistd.h>
 
+#include "BenchHost.h"
 #include "BenchSupport.h"
 #include "Host.h"
 #include "MemoryBlocks.h"
@@ -41,17 +42,9 @@ char BenchPrinter[] = "Bench Printer";
 // While set, WritePrinter below drops what it is handed.
 bool g_dropWrites = false;
 
-const char* HOSTAPI BenchLangString(int32_t, int32_t) { return ""; }
-int32_t HOSTAPI BenchMessageBox(int32_t, uint32_t, const char*, const char* const*, int32_t, int32_t) { return 0; }
-
 void InstallBenchHost()
 {
-    static HostInfoRecord record;
-    std::memset(&record, 0, sizeof record);
-    record.StructSize = 336;
-    record.LangString = BenchLangString;
-    record.ShowMessageBox = BenchMessageBox;
-    TakeHostInfo(&record);
+    TakeHostInfo(&BenchHostRecord(336));
 }
 
 // How a run treats the text.

@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchHost.h"
 #include "BenchSupport.h"
 #include "CodeTables.h"
 #include "HexDump.h"
@@ -58,17 +59,9 @@ void HandOver(const char* bytes, size_t count)
         g_kept.append(bytes, count);
 }
 
-const char* HOSTAPI BenchLangString(int32_t, int32_t) { return ""; }
-int32_t HOSTAPI BenchMessageBox(int32_t, uint32_t, const char*, const char* const*, int32_t, int32_t) { return 0; }
-
 void InstallBenchHost()
 {
-    static HostInfoRecord record;
-    std::memset(&record, 0, sizeof record);
-    record.StructSize = 336;
-    record.LangString = BenchLangString;
-    record.ShowMessageBox = BenchMessageBox;
-    TakeHostInfo(&record);
+    TakeHostInfo(&BenchHostRecord(336));
 }
 
 // The output buffer of a reference: 64 KB, as the stream's, with room for
@@ -91,6 +84,30 @@ private:
     std::vector<char> m_buffer;
     size_t m_filled = 0;
 };
+
+// Both references end a row with CR LF, and a page with a form feed once
+// it holds PageLength rows.
+inline char* EndReferenceRow(char* out, uint32_t& lines)
+{
+    out[0] = '\r';
+    out[1] = '\n';
+    out += 2;
+    if (++lines == PageLength) {
+        *out++ = '\f';
+        lines = 0;
+    }
+    return out;
+}
+
+// The end of a reference's document: the open line stays open, a page that
+// holds a line end gets its form feed.
+void EndReferenceDocument(ReferenceOutput& output, uint32_t lines)
+{
+    char* out = output.Cursor();
+    if (lines > 0)
+        *out++ = '\f';
+    output.Advance(out);
+}
 
 // The tight single-pass formatter: tabs as eight spaces, wrapping at the
 // width, CR LF for every line end (CR LF and LF CR pairs within a read are
@@ -155,28 +172,13 @@ public:
         output.Advance(out);
     }
 
-    // The end of the document: the open line stays open, a page that holds
-    // a line end gets its form feed.
-    void End(ReferenceOutput& output)
-    {
-        char* out = output.Cursor();
-        if (m_lines > 0)
-            *out++ = '\f';
-        output.Advance(out);
-    }
+    void End(ReferenceOutput& output) { EndReferenceDocument(output, m_lines); }
 
 private:
     static char* EndRow(char* out, uint32_t& column, uint32_t& lines)
     {
-        out[0] = '\r';
-        out[1] = '\n';
-        out += 2;
         column = 0;
-        if (++lines == PageLength) {
-            *out++ = '\f';
-            lines = 0;
-        }
-        return out;
+        return EndReferenceRow(out, lines);
     }
 
     unsigned char m_map[256];
@@ -228,26 +230,13 @@ public:
             out += fill;
             for (uint32_t i = 0; i < b; ++i)
                 out[i] = m_text[row[i]];
-            out += b;
-            out[0] = '\r';
-            out[1] = '\n';
-            out += 2;
-            if (++m_lines == PageLength) {
-                *out++ = '\f';
-                m_lines = 0;
-            }
+            out = EndReferenceRow(out + b, m_lines);
             m_offset += b;
         }
         output.Advance(out);
     }
 
-    void End(ReferenceOutput& output)
-    {
-        char* out = output.Cursor();
-        if (m_lines > 0)
-            *out++ = '\f';
-        output.Advance(out);
-    }
+    void End(ReferenceOutput& output) { EndReferenceDocument(output, m_lines); }
 
 private:
     char m_hex[256][4];

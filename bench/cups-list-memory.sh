@@ -18,6 +18,8 @@
 # Usage: bench/cups-list-memory.sh [--jobs N] [--runs N]    (default 10000, 3)
 set -euo pipefail
 
+source "$(dirname "$0")/bench-lib.sh"
+
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${QUILLET_BUILD:-$root/build/linux32}
 host=$build/host/quillet-host
@@ -33,36 +35,13 @@ while (($#)); do
     *) echo "usage: $0 [--jobs N] [--runs N]" >&2; exit 2 ;;
     esac
 done
-for needed in "$host" "$private_cupsd" "$fill" "$list" /usr/bin/time; do
-    [[ -x $needed ]] || { echo "$0: $needed is missing: build the linux32 preset first" >&2; exit 1; }
-done
+bench_require "build the linux32 preset first" "$host" "$private_cupsd" "$fill" "$list" /usr/bin/time
 
-run=$(mktemp -d /tmp/quillet-test-cupslist.XXXXXX)
-chmod 755 "$run"
-cupsd_runner=
-cleanup() {
-    local status=$?
-    if [[ -n $cupsd_runner ]]; then
-        kill "$cupsd_runner" 2>/dev/null || true
-        wait "$cupsd_runner" 2>/dev/null || true
-    fi
-    rm -rf "$run"
-    exit "$status"
-}
-trap cleanup EXIT
-trap 'exit 130' INT TERM
+bench_scratch /tmp/quillet-test-cupslist.XXXXXX
 
 queue=Bench
-mkdir -p "$run/cups" "$run/tmp"
-TMPDIR=$run/cups "$private_cupsd" --no-stdin --lazy-state --queue $queue >"$run/cups/info" 2>"$run/cups/errors" &
-cupsd_runner=$!
-for _ in $(seq 300); do
-    grep -q '^READY=' "$run/cups/info" && break
-    sleep 0.1
-done
-grep -q '^READY=' "$run/cups/info" || { echo "$0: the private CUPS server did not start" >&2; exit 1; }
-export CUPS_SERVER
-CUPS_SERVER=$(sed -n 's/^CUPS_SERVER=//p' "$run/cups/info")
+mkdir -p "$run/tmp"
+bench_start_cupsd "$private_cupsd" --lazy-state --queue $queue
 export QUILLET_SPOOLER=cups QUILLET_REGISTRY=$run/registry.txt QUILLET_SPOOLER_DIR=$run/spooler QUILLET_TEMP=$run/tmp
 unset QUILLET_PLUGIN
 
@@ -70,8 +49,6 @@ unset QUILLET_PLUGIN
 listed=$(lpstat -o $queue | wc -l)
 [[ $listed -eq $jobs ]] || { echo "$0: lpstat -o lists $listed jobs, not $jobs" >&2; exit 1; }
 
-peak() { /usr/bin/time -v "$@" 2>&1 >/dev/null | sed -n 's/.*Maximum resident set size (kbytes): //p'; }
-median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 "$list" $queue | grep -q "^$jobs jobs" || { echo "$0: the layer did not list $jobs jobs" >&2; exit 1; }
 : >"$run/layer"
 : >"$run/host"

@@ -16,6 +16,8 @@
 # Usage: bench/host-startup.sh [--runs N]     (default 30)
 set -euo pipefail
 
+source "$(dirname "$0")/bench-lib.sh"
+
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${QUILLET_BUILD:-$root/build/linux32}
 host=$build/host/quillet-host
@@ -27,35 +29,12 @@ while (($#)); do
     *) echo "usage: $0 [--runs N]" >&2; exit 2 ;;
     esac
 done
-for needed in "$host" "$private_cupsd" /usr/bin/time; do
-    [[ -x $needed ]] || { echo "$0: $needed is missing: build the linux32 preset first" >&2; exit 1; }
-done
+bench_require "build the linux32 preset first" "$host" "$private_cupsd" /usr/bin/time
 
-run=$(mktemp -d /tmp/quillet-test-startup.XXXXXX)
-chmod 755 "$run"
-cupsd_runner=
-cleanup() {
-    local status=$?
-    if [[ -n $cupsd_runner ]]; then
-        kill "$cupsd_runner" 2>/dev/null || true
-        wait "$cupsd_runner" 2>/dev/null || true
-    fi
-    rm -rf "$run"
-    exit "$status"
-}
-trap cleanup EXIT
-trap 'exit 130' INT TERM
+bench_scratch /tmp/quillet-test-startup.XXXXXX
 
-mkdir -p "$run/cups" "$run/tmp"
-TMPDIR=$run/cups "$private_cupsd" --no-stdin --queue Laser >"$run/cups/info" 2>"$run/cups/errors" &
-cupsd_runner=$!
-for _ in $(seq 300); do
-    grep -q '^READY=' "$run/cups/info" && break
-    sleep 0.1
-done
-grep -q '^READY=' "$run/cups/info" || { echo "$0: the private CUPS server did not start" >&2; exit 1; }
-export CUPS_SERVER
-CUPS_SERVER=$(sed -n 's/^CUPS_SERVER=//p' "$run/cups/info")
+mkdir -p "$run/tmp"
+bench_start_cupsd "$private_cupsd" --queue Laser
 export QUILLET_REGISTRY=$run/registry.txt QUILLET_SPOOLER_DIR=$run/spooler QUILLET_TEMP=$run/tmp
 unset QUILLET_SPOOLER QUILLET_PLUGIN
 "$host" --demo >/dev/null
@@ -70,7 +49,6 @@ nanoseconds() {
     end=$(date +%s%N)
     echo $((end - start))
 }
-median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 for _ in 1 2; do
     nanoseconds "${host_command[@]}" >/dev/null
@@ -86,7 +64,6 @@ for _ in $(seq "$runs"); do
     echo "$b" >>"$run/b"
     awk -v a="$a" -v b="$b" 'BEGIN { printf "%.4f\n", a / b }' >>"$run/ratios"
 done
-peak() { /usr/bin/time -v "$@" 2>&1 >/dev/null | sed -n 's/.*Maximum resident set size (kbytes): //p'; }
 LD_DEBUG=files "${host_command[@]}" 2>&1 >/dev/null | sed -n 's/.*file=\([^ ]*\) .*generating link map.*/\1/p' |
     sort -u >"$run/libraries"
 

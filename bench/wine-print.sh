@@ -21,6 +21,8 @@
 #   --dll LABEL=PATH   a Quillet.dll to time (default: the win32 build's, "current")
 set -euo pipefail
 
+source "$(dirname "$0")/bench-lib.sh"
+
 root=$(cd "$(dirname "$0")/.." && pwd)
 host=$root/build/win32/quillet-host.exe
 private_cupsd=${PRIVATE_CUPSD:-$root/build/linux32/tests/cups/private-cupsd}
@@ -36,38 +38,14 @@ while (($#)); do
     esac
 done
 ((${#dlls[@]})) || dlls=("current=$root/build/win32/Quillet.dll")
-for needed in "$host" "$private_cupsd"; do
-    [[ -x $needed ]] || { echo "$0: $needed is missing: build both presets first" >&2; exit 1; }
-done
+bench_require "build both presets first" "$host" "$private_cupsd"
 
-run=$(mktemp -d "${TMPDIR:-/tmp}/qwine-bench.XXXXXX")
-chmod 755 "$run"
+bench_before_cleanup() { WINEPREFIX=$run/prefix wineserver -k 2>/dev/null || true; }
+bench_scratch "${TMPDIR:-/tmp}/qwine-bench.XXXXXX"
 export WINEPREFIX=$run/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree=d;mshtml=d"
-cupsd_runner=
-cleanup() {
-    local status=$?
-    WINEPREFIX=$run/prefix wineserver -k 2>/dev/null || true
-    if [[ -n $cupsd_runner ]]; then
-        kill "$cupsd_runner" 2>/dev/null || true
-        wait "$cupsd_runner" 2>/dev/null || true
-    fi
-    rm -rf "$run"
-    exit "$status"
-}
-trap cleanup EXIT
-trap 'exit 130' INT TERM
 windows_path() { printf 'Z:%s' "${1//\//\\}"; }
 
-mkdir -p "$run/cups"
-TMPDIR=$run/cups "$private_cupsd" --no-stdin --queue Bench_Printer >"$run/cups/info" 2>"$run/cups/errors" &
-cupsd_runner=$!
-for _ in $(seq 300); do
-    grep -q '^READY=' "$run/cups/info" && break
-    sleep 0.1
-done
-grep -q '^READY=' "$run/cups/info" || { echo "$0: the private CUPS server did not start" >&2; exit 1; }
-export CUPS_SERVER
-CUPS_SERVER=$(sed -n 's/^CUPS_SERVER=//p' "$run/cups/info")
+bench_start_cupsd "$private_cupsd" --queue Bench_Printer
 jobs=$(sed -n 's/^QUEUE=Bench_Printer .* JOBS=//p' "$run/cups/info")
 
 timeout 180 wineboot -i >/dev/null 2>&1

@@ -51,22 +51,6 @@ struct Column
     std::string Title;
 };
 
-// The host's own title of a column type, for those the plug-in leaves.
-std::string HostTitle(const std::string& type)
-{
-    if (type == "N")
-        return "Name";
-    if (type == "S")
-        return "Size";
-    if (type == "Z")
-        return "Description";
-    if (type == "O")
-        return "Owner";
-    if (type == "LN")
-        return "Links";
-    return type;
-}
-
 // A column's text of an item, padded to the column's width.
 std::string Cell(const std::string& type, const PanelItem& item, bool isUp, const std::string& title)
 {
@@ -108,14 +92,14 @@ std::vector<Column> ListedColumns(const PanelModel& panel, std::vector<std::stri
         const std::vector<std::string> types = SplitList(layout.Types);
         for (size_t i = 0; i < types.size(); ++i) {
             const bool titled = i < layout.Titles.size() && layout.Titles[i];
-            columns.push_back({types[i], titled ? *layout.Titles[i] : HostTitle(types[i])});
+            columns.push_back({types[i], titled ? *layout.Titles[i] : HostColumnTitle(types[i])});
         }
         if (!layout.StatusTypes.empty())
             statusTypes = SplitList(layout.StatusTypes);
         return columns;
     }
     for (const char* type : {"N", "S", "Z", "O"})
-        columns.push_back({type, HostTitle(type)});
+        columns.push_back({type, HostColumnTitle(type)});
     return columns;
 }
 

@@ -29,6 +29,21 @@ bool IsUpItem(const PanelItem& item)
 
 } // namespace
 
+std::string HostColumnTitle(const std::string& type)
+{
+    if (type == "N")
+        return "Name";
+    if (type == "S")
+        return "Size";
+    if (type == "Z")
+        return "Description";
+    if (type == "O")
+        return "Owner";
+    if (type == "LN")
+        return "Links";
+    return type;
+}
+
 PanelInfoRecord PanelInfoRecord::From(const PanelDescription& description)
 {
     PanelInfoRecord info;

@@ -24,6 +24,10 @@ struct ColumnLayoutRecord
     std::string StatusWidths;
 };
 
+// The host's own title of a column type ("N": "Name"), for the columns whose
+// title the plug-in leaves to the host; a type it has none for is its own.
+std::string HostColumnTitle(const std::string& type);
+
 // A copy of the last panel description, taken when GetOpenPluginInfo
 // returned. Texts the plug-in left null are none.
 struct PanelInfoRecord

@@ -21,21 +21,6 @@ constexpr int LongestSequence = 64;
 
 constexpr wchar_t Escape = 27, Bell = 7;
 
-// The xterm modifier number (2 to 8) as a control state: one more than
-// its bits Shift 1, Alt 2, Ctrl 4.
-uint32_t ModifierState(int number)
-{
-    const int bits = number - 1;
-    uint32_t state = ControlState::None;
-    if (bits & 1)
-        state |= ControlState::Shift;
-    if (bits & 2)
-        state |= ControlState::Alt;
-    if (bits & 4)
-        state |= ControlState::Ctrl;
-    return state;
-}
-
 // Keys a final letter names: after CSI 1;m, after CSI alone (cursor keys),
 // after SS3 alone (application mode and F1-F4) and after SS3 m (F1-F4 of
 // older terminals).
@@ -124,16 +109,16 @@ void RegisterKeySequences()
         if (letter.AfterCsi)
             Register(csi + letter.Final, letter.Key, ControlState::None);
         for (int modifier = 2; modifier <= 8; ++modifier) {
-            Register(csi + "1;" + std::to_string(modifier) + letter.Final, letter.Key, ModifierState(modifier));
+            Register(csi + "1;" + std::to_string(modifier) + letter.Final, letter.Key, XtermModifierState(modifier));
             if (!letter.AfterCsi)
-                Register(ss3 + std::to_string(modifier) + letter.Final, letter.Key, ModifierState(modifier));
+                Register(ss3 + std::to_string(modifier) + letter.Final, letter.Key, XtermModifierState(modifier));
         }
     }
     for (const TildeKey& tilde : TildeKeys) {
         const std::string number = std::to_string(tilde.Number);
         Register(csi + number + "~", tilde.Key, ControlState::None);
         for (int modifier = 2; modifier <= 8; ++modifier)
-            Register(csi + number + ";" + std::to_string(modifier) + "~", tilde.Key, ModifierState(modifier));
+            Register(csi + number + ";" + std::to_string(modifier) + "~", tilde.Key, XtermModifierState(modifier));
     }
     // The Linux console's F1-F5, Shift+Tab, and the keypad's Enter.
     for (int key = 0; key < 5; ++key)

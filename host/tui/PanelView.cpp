@@ -20,22 +20,6 @@ struct Column
 
 constexpr int NameColumnMinimum = 8;
 
-// The host's titles, for the columns whose title the plug-in leaves to it.
-std::string HostTitle(const std::string& type)
-{
-    if (type == "N")
-        return "Name";
-    if (type == "S")
-        return "Size";
-    if (type == "Z")
-        return "Description";
-    if (type == "O")
-        return "Owner";
-    if (type == "LN")
-        return "Links";
-    return type;
-}
-
 std::vector<std::string> SplitList(const std::string& text)
 {
     std::vector<std::string> parts;
@@ -58,7 +42,7 @@ std::vector<Column> ColumnsOf(const std::string& types, const std::string& width
         Column column;
         column.Type = typeList[i];
         column.Width = i < widthList.size() ? std::atoi(widthList[i].c_str()) : 0;
-        column.Title = titles != nullptr && i < titles->size() && (*titles)[i] ? *(*titles)[i] : HostTitle(column.Type);
+        column.Title = titles != nullptr && i < titles->size() && (*titles)[i] ? *(*titles)[i] : HostColumnTitle(column.Type);
         fixed += column.Width;
         if (column.Width == 0)
             ++shared;

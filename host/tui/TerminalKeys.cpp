@@ -74,19 +74,6 @@ const NamedKey NamedKeys[] = {
     {"kIC", VirtualKey::Insert}, {"kDC", VirtualKey::Delete},
 };
 
-uint32_t XtermModifier(int number)
-{
-    const int bits = number - 1;
-    uint32_t state = 0;
-    if (bits & 1)
-        state |= ControlState::Shift;
-    if (bits & 2)
-        state |= ControlState::Alt;
-    if (bits & 4)
-        state |= ControlState::Ctrl;
-    return state;
-}
-
 bool DecodeCursesKey(int code, TerminalKey& key)
 {
     for (const CursesKey& known : CursesKeys) {
@@ -110,7 +97,7 @@ bool DecodeCursesKey(int code, TerminalKey& key)
         if (std::strncmp(name, named.Prefix, length) == 0 && name[length] >= '2' && name[length] <= '8' &&
             name[length + 1] == '\0') {
             key.Code = named.Key;
-            key.State = XtermModifier(name[length] - '0');
+            key.State = XtermModifierState(name[length] - '0');
             return true;
         }
     }
@@ -359,6 +346,19 @@ bool TakeConsoleKey(TerminalKey& key)
 }
 
 } // namespace
+
+uint32_t XtermModifierState(int number)
+{
+    const int bits = number - 1;
+    uint32_t state = ControlState::None;
+    if (bits & 1)
+        state |= ControlState::Shift;
+    if (bits & 2)
+        state |= ControlState::Alt;
+    if (bits & 4)
+        state |= ControlState::Ctrl;
+    return state;
+}
 
 TerminalKeyInput::TerminalKeyInput(bool mouse)
 {

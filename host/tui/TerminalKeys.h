@@ -30,6 +30,10 @@ namespace ControlState {
 constexpr uint32_t None = 0, Ctrl = 1, Alt = 2, Shift = 4;
 } // namespace ControlState
 
+// The control state an xterm modifier number (2 to 8) stands for: one more
+// than its bits Shift 1, Alt 2, Ctrl 4.
+uint32_t XtermModifierState(int number);
+
 struct TerminalKey
 {
     enum class Kind

@@ -26,6 +26,25 @@ std::string ErrorOf(const std::string& contents, size_t required = 0)
     return "(no error)";
 }
 
+// Starts the scripted host on the language file at path, which it must
+// refuse before it loads the plug-in: what the refusal says ("(the host
+// started)" when there was none). Nothing of the plug-in stays loaded and
+// no host core is left either way.
+std::string HostRefusal(const std::string& path)
+{
+    HostOptions options;
+    options.LanguagePath = path;
+    std::string refusal = "(the host started)";
+    try {
+        ScriptedHost host(options);
+    } catch (const LanguageFileError& error) {
+        refusal = error.what();
+    }
+    EXPECT_FALSE(PluginLibrary::IsLoaded(ScriptedHost::DefaultPluginPath()));
+    EXPECT_EQ(HostCore::Current(), nullptr);
+    return refusal;
+}
+
 TEST(LanguageFile, ReadsNumberedTextsWithEscapesCommentsAndBlankLines)
 {
     const std::vector<std::string> texts = ParseLanguageText("# heading\n"
@@ -84,16 +103,7 @@ TEST(LanguageFile, TheHostRefusesToStartOnAFaultyFileBeforeLoadingThePlugin)
         std::ofstream file(path);
         file << "0 \"\"\n1 \"OK\"\n3 \"gap\"\n";
     }
-    HostOptions options;
-    options.LanguagePath = path;
-    try {
-        ScriptedHost host(options);
-        FAIL() << "the host started";
-    } catch (const LanguageFileError& error) {
-        EXPECT_EQ(std::string(error.what()), path + ":3: expected message 2, found 3");
-    }
-    EXPECT_FALSE(PluginLibrary::IsLoaded(ScriptedHost::DefaultPluginPath()));
-    EXPECT_EQ(HostCore::Current(), nullptr);
+    EXPECT_EQ(HostRefusal(path), path + ":3: expected message 2, found 3");
 }
 
 // The host holds a file to the catalogue of messages, not to a count: one
@@ -107,17 +117,7 @@ TEST(LanguageFile, TheHostRefusesAFileThatLacksAMessageOfTheCatalogue)
         for (std::string line; std::getline(english, line) && line.rfind("148 ", 0) != 0;)
             cut << line << "\n";
     }
-    HostOptions options;
-    options.LanguagePath = path;
-    try {
-        ScriptedHost host(options);
-        FAIL() << "the host started";
-    } catch (const LanguageFileError& error) {
-        EXPECT_EQ(std::string(error.what()),
-                  path + ": message 148 (DefaultKeyLabel) missing: the file ends after message 147");
-    }
-    EXPECT_FALSE(PluginLibrary::IsLoaded(ScriptedHost::DefaultPluginPath()));
-    EXPECT_EQ(HostCore::Current(), nullptr);
+    EXPECT_EQ(HostRefusal(path), path + ": message 148 (DefaultKeyLabel) missing: the file ends after message 147");
 }
 
 // What the shipped English texts must be: every message of the catalogue,

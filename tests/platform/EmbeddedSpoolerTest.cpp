@@ -28,6 +28,14 @@
 
 namespace {
 
+// A store file the spooler must set aside, and what its report says why.
+struct DamagedStore
+{
+    const char* Name;
+    std::string Contents;
+    const char* Reason;
+};
+
 class EmbeddedSpooler : public PrivateSpooler
 {
 protected:
@@ -78,6 +86,17 @@ protected:
                                   &needed, &returned))
             << GetLastError();
         return testing::internal::GetCapturedStderr();
+    }
+
+    // After the spooler found the store damaged (report is what it said):
+    // the store was named as moved aside, is kept whole beside the new one,
+    // and the new one starts empty.
+    void ExpectSetAside(const DamagedStore& test, const std::string& report)
+    {
+        EXPECT_NE(report.find("moved aside as " + m_directory + "/spooler.db.damaged"), std::string::npos)
+            << test.Name << ": " << report;
+        EXPECT_EQ(ReadFile("spooler.db.damaged"), test.Contents) << test.Name;
+        EXPECT_TRUE(PrinterNames(PRINTER_ENUM_LOCAL).empty()) << test.Name;
     }
 
     // Runs work in a child process; its exit code (-1 when it did not exit).
@@ -735,13 +754,7 @@ TEST_F(EmbeddedSpooler, ADamagedOrForeignStoreIsReportedOnceSetAsideAndStartedAn
         file.replace(offset, bytes.size(), bytes);
         return file;
     };
-    struct Case
-    {
-        const char* Name;
-        std::string Contents;
-        const char* Reason;
-    };
-    const Case cases[] = {
+    const DamagedStore cases[] = {
         {"garbage", std::string(8192, 'x'), "file is not a database"},
         {"a text file", "[Spooler]\nVersion=1\n[End]\n", "file is not a database"},
         {"another program's database", patched(68, std::string("\0\0\0\7", 4)), "not a job store of this spooler"},
@@ -749,16 +762,13 @@ TEST_F(EmbeddedSpooler, ADamagedOrForeignStoreIsReportedOnceSetAsideAndStartedAn
         {"a damaged page of printers", patched(2 * 4096, std::string(4000, '\xA5')), "damaged"},
         {"cut short", good.substr(0, good.size() / 2), ""},
     };
-    for (const Case& test : cases) {
+    for (const DamagedStore& test : cases) {
         std::filesystem::remove(m_directory + "/spooler.db-shm");
         WriteFile("spooler.db", test.Contents);
         std::string report = FirstRequestReports();
         EXPECT_NE(report.find(m_directory + "/spooler.db: "), std::string::npos) << test.Name << ": " << report;
         EXPECT_NE(report.find(test.Reason), std::string::npos) << test.Name << ": " << report;
-        EXPECT_NE(report.find("moved aside as " + m_directory + "/spooler.db.damaged"), std::string::npos)
-            << test.Name << ": " << report;
-        EXPECT_EQ(ReadFile("spooler.db.damaged"), test.Contents) << test.Name;
-        EXPECT_TRUE(PrinterNames(PRINTER_ENUM_LOCAL).empty()) << test.Name;
+        ExpectSetAside(test, report);
 
         // Once: the new store is sound, and works.
         EXPECT_EQ(FirstRequestReports(), "") << test.Name;
@@ -805,18 +815,12 @@ TEST_F(EmbeddedSpooler, DamagedJobsAreFoundWhenReadAndSetTheStoreAside)
         file.replace((page - 1) * 4096, 4000, std::string(4000, '\xA5'));
         return file;
     };
-    struct Case
-    {
-        const char* Name;
-        std::string Contents;
-        const char* Reason;
-    };
-    const Case cases[] = {
+    const DamagedStore cases[] = {
         {"a job's submission time that is none", changed("UPDATE Jobs SET Submitted = 'soon' WHERE Id = 2"),
          "job 2: a record out of range"},
         {"a damaged page of jobs", jobsPage(), "database disk image is malformed"},
     };
-    for (const Case& test : cases) {
+    for (const DamagedStore& test : cases) {
         std::filesystem::remove(m_directory + "/spooler.db-shm");
         WriteFile("spooler.db", test.Contents);
         Reload();
@@ -830,10 +834,7 @@ TEST_F(EmbeddedSpooler, DamagedJobsAreFoundWhenReadAndSetTheStoreAside)
         const std::string report = testing::internal::GetCapturedStderr();
         EXPECT_NE(report.find(m_directory + "/spooler.db: " + test.Reason), std::string::npos)
             << test.Name << ": " << report;
-        EXPECT_NE(report.find("moved aside as " + m_directory + "/spooler.db.damaged"), std::string::npos)
-            << test.Name << ": " << report;
-        EXPECT_EQ(ReadFile("spooler.db.damaged"), test.Contents) << test.Name;
-        EXPECT_TRUE(PrinterNames(PRINTER_ENUM_LOCAL).empty()) << test.Name;
+        ExpectSetAside(test, report);
         std::filesystem::remove(m_directory + "/spooler.db.damaged");
     }
 }

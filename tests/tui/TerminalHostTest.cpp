@@ -20,6 +20,7 @@
 #include "StoredDocuments.h"
 #include "TestTime.h"
 #include "TmuxSession.h"
+#include "TuiHostFixture.h"
 
 namespace {
 
@@ -91,47 +92,28 @@ bool BannerTime(const std::string& document, SYSTEMTIME& time)
     return true;
 }
 
-class TerminalHostTest : public testing::Test
+class TerminalHostTest : public TuiHostFixture
 {
 protected:
+    TerminalHostTest() : TuiHostFixture("tui") { }
+
     void SetUp() override
     {
-        m_folder = TestScratchDirectory() + "/" + testing::UnitTest::GetInstance()->current_test_info()->name();
-        fs::remove_all(m_folder);
-        fs::create_directories(m_folder + "/files");
-        fs::create_directories(m_folder + "/tmp");
-        std::ofstream(m_folder + "/files/" + FixtureName, std::ios::binary) << FixtureText;
+        TuiHostFixture::SetUp();
+        WriteFile(FixtureName, FixtureText);
     }
 
-    void TearDown() override
-    {
-        m_session.reset();
-        std::error_code ignored;
-        fs::remove_all(m_folder, ignored);
-    }
-
-    // Starts the host on the demo spooler; the shell says how it ended.
+    // At 100 by 30 cells, up once the key bar shows F11.
     TmuxSession& Start()
     {
-        const std::string command = "cd " + ShellWord(m_folder) + " && env QUILLET_SPOOLER_DIR=spooler" +
-                                    " QUILLET_REGISTRY=registry.txt QUILLET_TEMP=tmp LANG=C.UTF-8 " +
-                                    ShellWord(QUILLET_TUI_PROGRAM) + " --demo --dir files --idle 300; echo \"host ended: $?\"; exec sleep 600";
-        m_session = std::make_unique<TmuxSession>(m_socket.Path(), command, Width, Height);
-        EXPECT_TRUE(m_session->Started());
-        EXPECT_TRUE(m_session->WaitFor("11Plugin")) << m_session->Screen();
-        return *m_session;
+        TuiStart start;
+        start.Width = Width;
+        start.Height = Height;
+        start.Ready = "11Plugin";
+        return StartHost(start);
     }
 
-    // F11, the plug-in's entry, then its own menu's first entry: the panel.
-    void OpenPrinterPanel(TmuxSession& tui)
-    {
-        tui.Keys({"F11"});
-        ASSERT_TRUE(tui.WaitFor("Plugins")) << tui.Screen();
-        tui.Keys({"Enter"});
-        ASSERT_TRUE(tui.WaitFor("Open the printer panel")) << tui.Screen();
-        tui.Keys({"Enter"});
-        ASSERT_TRUE(tui.WaitFor("Office Laser")) << tui.Screen();
-    }
+    void OpenPrinterPanel(TmuxSession& tui) { TuiHostFixture::OpenPrinterPanel(tui, "Office Laser"); }
 
     // The paused printer is the first one in the list.
     void EnterPausedPrinter(TmuxSession& tui)
@@ -174,11 +156,6 @@ protected:
         PlatformSpoolerSetDirectory(nullptr);
         return NewestDocument(folder + "/spooler", PausedPrinter);
     }
-
-    std::string m_folder;
-    // A short folder of its own for the tmux socket, whose path has a limit.
-    ScratchFolder m_socket = ScratchFolder::Unique("tui");
-    std::unique_ptr<TmuxSession> m_session;
 };
 
 TEST_F(TerminalHostTest, PrintsAFileFromTheFilePanelThroughTheOptionsDialog)

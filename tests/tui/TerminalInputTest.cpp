@@ -16,6 +16,7 @@
 #include "PlatformControl.h"
 #include "ScratchFolder.h"
 #include "TmuxSession.h"
+#include "TuiHostFixture.h"
 #include "spooler/SpoolerControl.h"
 
 namespace {
@@ -31,16 +32,6 @@ struct Cell
     bool Found() const { return Y >= 0; }
 };
 
-std::vector<std::string> Lines(const std::string& screen)
-{
-    std::vector<std::string> lines;
-    std::istringstream stream(screen);
-    std::string line;
-    while (std::getline(stream, line))
-        lines.push_back(line);
-    return lines;
-}
-
 // The cells of a line's text up to a byte of it (the frames are UTF-8).
 int Columns(const std::string& line, size_t bytes)
 {
@@ -54,7 +45,7 @@ int Columns(const std::string& line, size_t bytes)
 // Where the screen shows text first.
 Cell Locate(const std::string& screen, const std::string& text)
 {
-    const std::vector<std::string> lines = Lines(screen);
+    const std::vector<std::string> lines = LinesOf(screen);
     for (size_t y = 0; y < lines.size(); ++y) {
         const size_t at = lines[y].find(text);
         if (at != std::string::npos)
@@ -66,7 +57,7 @@ Cell Locate(const std::string& screen, const std::string& text)
 // What the command line holds after the prompt (the file panel's folder).
 std::string CommandLine(const std::string& screen)
 {
-    for (const std::string& line : Lines(screen)) {
+    for (const std::string& line : LinesOf(screen)) {
         const size_t prompt = line.find("files>");
         if (prompt == std::string::npos)
             continue;
@@ -84,66 +75,28 @@ std::string CommandLine(const std::string& screen)
 
 std::string LastLine(const std::string& screen)
 {
-    std::vector<std::string> lines = Lines(screen);
+    std::vector<std::string> lines = LinesOf(screen);
     while (!lines.empty() && lines.back().find_first_not_of(' ') == std::string::npos)
         lines.pop_back();
     return lines.empty() ? "" : lines.back();
 }
 
-class TerminalInputTest : public testing::Test
+class TerminalInputTest : public TuiHostFixture
 {
 protected:
+    using Start = TuiStart;
+
+    TerminalInputTest() : TuiHostFixture("tui") { }
+
     void SetUp() override
     {
-        m_folder = TestScratchDirectory() + "/" + testing::UnitTest::GetInstance()->current_test_info()->name();
-        fs::remove_all(m_folder);
-        fs::create_directories(m_folder + "/files");
-        fs::create_directories(m_folder + "/tmp");
-        std::ofstream(m_folder + "/files/letter.txt", std::ios::binary) << "Dear reader,\r\nRegards\r\n";
+        TuiHostFixture::SetUp();
+        WriteFile("letter.txt", "Dear reader,\r\nRegards\r\n");
     }
 
-    void TearDown() override
-    {
-        m_session.reset();
-        std::error_code ignored;
-        fs::remove_all(m_folder, ignored);
-    }
-
-    struct Start
-    {
-        std::string Terminal = "tmux-256color";
-        int Width = 80, Height = 24;
-        std::string Arguments;     // more of quillet-tui's
-        std::string Environment;   // more VARIABLE=value words
-    };
-
-    // Starts the host on the demo spooler; the shell says how it ended.
-    TmuxSession& Run(const Start& start)
-    {
-        const std::string command = "cd " + ShellWord(m_folder) + " && env QUILLET_SPOOLER_DIR=spooler" +
-                                    " QUILLET_REGISTRY=registry.txt QUILLET_TEMP=tmp LANG=C.UTF-8 " +
-                                    start.Environment + " " + ShellWord(QUILLET_TUI_PROGRAM) +
-                                    " --demo --dir files --idle 300 " + start.Arguments +
-                                    "; echo \"host ended: $?\"; exec sleep 600";
-        m_session.reset();
-        m_session = std::make_unique<TmuxSession>(m_socket.Path(), command, start.Width, start.Height, start.Terminal);
-        EXPECT_TRUE(m_session->Started());
-        EXPECT_TRUE(m_session->WaitFor("10Quit")) << m_session->Screen();
-        return *m_session;
-    }
-
-    // F11, the plug-in's entry, then its own menu's first entry: the panel.
-    void OpenPrinterPanel(TmuxSession& tui)
-    {
-        tui.Keys({"F11"});
-        ASSERT_TRUE(tui.WaitFor("Plugins")) << tui.Screen();
-        tui.Keys({"Enter"});
-        ASSERT_TRUE(tui.WaitFor("Open the printer panel")) << tui.Screen();
-        tui.Keys({"Enter"});
-        // A prefix: on a narrow panel the default printer's mark takes the
-        // last cell its name is given.
-        ASSERT_TRUE(tui.WaitFor("Office Las")) << tui.Screen();
-    }
+    // A prefix: on a narrow panel the default printer's mark takes the last
+    // cell its name is given.
+    void OpenPrinterPanel(TmuxSession& tui) { TuiHostFixture::OpenPrinterPanel(tui, "Office Las"); }
 
     // Clicks (or else) on the cell where the screen shows text.
     void MouseOn(TmuxSession& tui, MouseEvent event, const std::string& text)
@@ -152,11 +105,6 @@ protected:
         ASSERT_TRUE(cell.Found()) << text << "\n" << tui.Screen();
         tui.Mouse(event, cell.X, cell.Y);
     }
-
-    std::string m_folder;
-    // A short folder of its own for the tmux socket, whose path has a limit.
-    ScratchFolder m_socket = ScratchFolder::Unique("tui");
-    std::unique_ptr<TmuxSession> m_session;
 };
 
 // ---- Esc during the network scan ----
@@ -166,7 +114,7 @@ protected:
 // server, and the menu offers what was found before it.
 TEST_F(TerminalInputTest, EscDuringTheSlowServerStopsTheScanWithWhatWasFound)
 {
-    TmuxSession& tui = Run({});
+    TmuxSession& tui = StartHost({});
     OpenPrinterPanel(tui);
     tui.Keys({"M-S-F7"});
     ASSERT_TRUE(tui.WaitFor("\\\\ARCHIVE")) << tui.Screen();
@@ -194,7 +142,7 @@ TEST_P(TerminalKeysTest, ModifiedKeysReachThePanelAndUnknownSequencesAreDropped)
 {
     Start start;
     start.Terminal = GetParam();
-    TmuxSession& tui = Run(start);
+    TmuxSession& tui = StartHost(start);
     OpenPrinterPanel(tui);
     struct Case
     {
@@ -215,7 +163,7 @@ TEST_P(TerminalKeysTest, ModifiedKeysReachThePanelAndUnknownSequencesAreDropped)
         if (test.Shows != nullptr) {
             bool shown = false;
             for (int tries = 0; tries < 100 && !shown; ++tries) {
-                for (const std::string& line : Lines(tui.Screen()))
+                for (const std::string& line : LinesOf(tui.Screen()))
                     shown = shown || (line.find(test.Shows) != std::string::npos && line.find(test.Beside) != std::string::npos);
                 if (!shown)
                     std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -257,7 +205,7 @@ TEST_P(TerminalMouseTest, ClicksMoveSwitchEnterScrollAndPressKeys)
 {
     Start start;
     start.Terminal = GetParam();
-    TmuxSession& tui = Run(start);
+    TmuxSession& tui = StartHost(start);
     OpenPrinterPanel(tui);
     // The host asked the terminal for clicks.
     EXPECT_EQ(tui.Format("mouse_standard_flag"), "1");
@@ -321,7 +269,7 @@ TEST_F(TerminalInputTest, TheMouseCanBeLeftToTheTerminal)
     const Start ways[] = {{"tmux-256color", 80, 24, "--no-mouse", ""},
                           {"xterm-256color", 80, 24, "", "QUILLET_TUI_MOUSE=0"}};
     for (const Start& way : ways) {
-        TmuxSession& tui = Run(way);
+        TmuxSession& tui = StartHost(way);
         EXPECT_EQ(tui.Format("mouse_standard_flag"), "0") << way.Arguments << way.Environment;
         EXPECT_EQ(tui.Format("mouse_sgr_flag"), "0") << way.Arguments << way.Environment;
         const Cell cell = Locate(tui.Screen(), "letter.txt");
@@ -336,7 +284,7 @@ TEST_F(TerminalInputTest, TheMouseCanBeLeftToTheTerminal)
 
 TEST_F(TerminalInputTest, ButtonsAndCheckBoxesAnswerTheirHotKeys)
 {
-    TmuxSession& tui = Run({});
+    TmuxSession& tui = StartHost({});
     OpenPrinterPanel(tui);
     tui.Keys({"Home", "Down", "Enter"});
     ASSERT_TRUE(tui.WaitFor("Inventory.csv")) << tui.Screen();
@@ -396,7 +344,7 @@ TEST_F(TerminalInputTest, KeyBarLabelsStaySeparatedAtEveryWidth)
         Start start;
         start.Width = size.Width;
         start.Height = size.Height;
-        TmuxSession& tui = Run(start);
+        TmuxSession& tui = StartHost(start);
         OpenPrinterPanel(tui);
         for (const char* held : {"", "[Ctrl]", "[Alt]", "[Shift]", "[Alt+Shift]"}) {
             if (*held != '\0') {
@@ -439,7 +387,7 @@ TEST_F(TerminalInputTest, ADialogLargerThanTheScreenIsFittedAndScrolled)
     Start start;
     start.Width = 60;
     start.Height = 20;
-    TmuxSession& tui = Run(start);
+    TmuxSession& tui = StartHost(start);
     OpenPrinterPanel(tui);
     tui.Keys({"Tab", "Down", "F5"});
     ASSERT_TRUE(tui.WaitFor("Print to")) << tui.Screen();
@@ -448,7 +396,7 @@ TEST_F(TerminalInputTest, ADialogLargerThanTheScreenIsFittedAndScrolled)
     const std::string fitted = tui.Screen();
     std::cout << "fitted dialog at 60x20:\n" << fitted;
     int marked = 0;
-    for (const std::string& line : Lines(fitted))
+    for (const std::string& line : LinesOf(fitted))
         if (line.find("chars per line") != std::string::npos || line.find("banner") != std::string::npos)
             marked += !line.empty() && line.back() == '>' ? 1 : 0;
     EXPECT_EQ(marked, 2) << fitted;
@@ -476,9 +424,9 @@ TEST_F(TerminalInputTest, AfterAResizeTheFilePanelShowsItsFirstRows)
 {
     for (int i = 0; i < 30; ++i)
         std::ofstream(m_folder + "/files/file" + std::to_string(10 + i) + ".txt") << i;
-    TmuxSession& tui = Run({});
+    TmuxSession& tui = StartHost({});
     auto firstRow = [&]() {
-        const std::vector<std::string> lines = Lines(tui.Screen());
+        const std::vector<std::string> lines = LinesOf(tui.Screen());
         return lines.size() > 2 ? lines[2].substr(0, 40) : std::string();
     };
     for (int i = 0; i < 12; ++i)
@@ -507,7 +455,7 @@ TEST_F(TerminalInputTest, TheIdleRefreshReachesThePassivePanel)
     RegCloseKey(key);
     PlatformSetRegistryFile(nullptr);
 
-    TmuxSession& tui = Run({});
+    TmuxSession& tui = StartHost({});
     OpenPrinterPanel(tui);
     // The printers on the passive side; the user is on the file panel.
     tui.Keys({"Tab"});
@@ -523,7 +471,7 @@ TEST_F(TerminalInputTest, TheIdleRefreshReachesThePassivePanel)
 
     bool shown = false;
     for (int tries = 0; tries < 300 && !shown; ++tries) {
-        for (const std::string& line : Lines(tui.Screen()))
+        for (const std::string& line : LinesOf(tui.Screen()))
             shown = shown || (line.find("Office Laser") != std::string::npos && line.find("Paused") != std::string::npos);
         if (!shown)
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -550,7 +498,7 @@ TEST_F(TerminalInputTest, F10AsksFirstUnlessToldNotTo)
         {{"tmux-256color", 80, 24, "", "QUILLET_TUI_CONFIRM_QUIT=0"}, {}, true},
     };
     for (const Way& way : ways) {
-        TmuxSession& tui = Run(way.How);
+        TmuxSession& tui = StartHost(way.How);
         tui.Keys({"F10"});
         if (!way.Keys.empty()) {
             ASSERT_TRUE(tui.WaitFor("Do you want to quit")) << tui.Screen();
@@ -568,7 +516,7 @@ TEST_F(TerminalInputTest, F10AsksFirstUnlessToldNotTo)
 // Ctrl+C in a window closes that window only; on the panels it leaves.
 TEST_F(TerminalInputTest, CtrlCInAWindowClosesOnlyTheWindow)
 {
-    TmuxSession& tui = Run({});
+    TmuxSession& tui = StartHost({});
     OpenPrinterPanel(tui);
     struct Window
     {
@@ -600,7 +548,7 @@ TEST_F(TerminalInputTest, F1ListsTheKeysOfWhereTheUserIs)
     Start start;
     start.Width = 60;
     start.Height = 20;
-    TmuxSession& tui = Run(start);
+    TmuxSession& tui = StartHost(start);
     OpenPrinterPanel(tui);
     struct Place
     {
@@ -626,7 +574,7 @@ TEST_F(TerminalInputTest, F1ListsTheKeysOfWhereTheUserIs)
         int column = -1;
         for (const auto& [keys, what] : place.Lines) {
             bool found = false;
-            for (const std::string& line : Lines(screen)) {
+            for (const std::string& line : LinesOf(screen)) {
                 const size_t at = line.find(" " + keys + " ");
                 const size_t text = at == std::string::npos ? at : line.find(what, at + keys.size() + 1);
                 if (text == std::string::npos)

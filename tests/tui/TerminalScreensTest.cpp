@@ -20,6 +20,7 @@
 #include "ScratchFolder.h"
 #include "spooler/SpoolerControl.h"
 #include "TmuxSession.h"
+#include "TuiHostFixture.h"
 
 namespace {
 
@@ -49,17 +50,6 @@ const char* const DamagedName = "bad\xFF\xFEname.txt";
 const char* const TabsName = "tabs.txt";
 const char* const TabsText = "a\tb\tc\n\xE6\x97\xA5\xE6\x9C\xAC\tx\ncaf\xC3\xA9\tz\n";
 const char* const LastLine = "the very last line";
-
-// The lines of a capture.
-std::vector<std::string> LinesOf(const std::string& screen)
-{
-    std::vector<std::string> lines;
-    std::istringstream stream(screen);
-    std::string line;
-    while (std::getline(stream, line))
-        lines.push_back(line);
-    return lines;
-}
 
 // The cells a captured line (UTF-8) takes.
 int CellsOf(const std::string& line)
@@ -106,28 +96,10 @@ long ResidentKilobytes(pid_t pid)
     return 0;
 }
 
-class TerminalScreensTest : public testing::Test
+class TerminalScreensTest : public TuiHostFixture
 {
 protected:
-    void SetUp() override
-    {
-        m_folder = TestScratchDirectory() + "/" + testing::UnitTest::GetInstance()->current_test_info()->name();
-        fs::remove_all(m_folder);
-        fs::create_directories(m_folder + "/files");
-        fs::create_directories(m_folder + "/tmp");
-    }
-
-    void TearDown() override
-    {
-        m_session.reset();
-        std::error_code ignored;
-        fs::remove_all(m_folder, ignored);
-    }
-
-    void WriteFile(const std::string& name, const std::string& bytes)
-    {
-        std::ofstream(m_folder + "/files/" + name, std::ios::binary) << bytes;
-    }
+    TerminalScreensTest() : TuiHostFixture("tuiscr") { }
 
     // A sparse file of size bytes whose last line is LastLine.
     void WriteSparseFile(const std::string& name, uint64_t size)
@@ -142,32 +114,21 @@ protected:
         close(descriptor);
     }
 
-    // Starts the host on the demo spooler in the terminal given (a session
-    // of its own; the one before it is stopped first).
+    // Starts the host in the terminal given: TERM and LANG are the
+    // program's alone, the pane's terminal stays tmux's own.
     TmuxSession& Start(const Terminal& terminal)
     {
-        m_session.reset();
-        const std::string command = "cd " + ShellWord(m_folder) + " && env QUILLET_SPOOLER_DIR=spooler" +
-                                    " QUILLET_REGISTRY=registry.txt QUILLET_TEMP=tmp LANG=" + terminal.Lang +
-                                    " LC_ALL= TERM=" + terminal.Term + " " + ShellWord(QUILLET_TUI_PROGRAM) +
-                                    " --demo --dir files --idle 300; echo \"host ended: $?\"; exec sleep 600";
-        m_session = std::make_unique<TmuxSession>(m_socket.Path(), command, terminal.Width, terminal.Height);
-        EXPECT_TRUE(m_session->Started());
-        EXPECT_TRUE(m_session->WaitFor("Help")) << m_session->Screen();
-        return *m_session;
+        TuiStart start;
+        start.Width = terminal.Width;
+        start.Height = terminal.Height;
+        start.Lang = terminal.Lang;
+        start.Environment = std::string("LC_ALL= TERM=") + terminal.Term;
+        start.Ready = "Help";
+        return StartHost(start);
     }
 
-    // F11, the plug-in's entry, then its own menu's first entry: the panel.
-    void OpenPrinterPanel(TmuxSession& tui)
-    {
-        tui.Keys({"F11"});
-        ASSERT_TRUE(tui.WaitFor("Plugins")) << tui.Screen();
-        tui.Keys({"Enter"});
-        ASSERT_TRUE(tui.WaitFor("Open the printer panel")) << tui.Screen();
-        tui.Keys({"Enter"});
-        // Cut to "Office Las" in the narrow name column of 60 columns.
-        ASSERT_TRUE(tui.WaitFor("Office Las")) << tui.Screen();
-    }
+    // Cut to "Office Las" in the narrow name column of 60 columns.
+    void OpenPrinterPanel(TmuxSession& tui) { TuiHostFixture::OpenPrinterPanel(tui, "Office Las"); }
 
     // Puts the cursor on the item whose row shows text, counting rows down
     // from ".." on the screen. Up, not Home: tmux sends Home as the
@@ -195,11 +156,6 @@ protected:
         for (int row = 0; row < terminal.Height - 3; ++row)
             EXPECT_EQ(CellsOf(lines[row]), terminal.Width) << "row " << row << ": " << lines[row];
     }
-
-    std::string m_folder;
-    // A short folder of its own for the tmux socket, whose path has a limit.
-    ScratchFolder m_socket = ScratchFolder::Unique("tuiscr");
-    std::unique_ptr<TmuxSession> m_session;
 };
 
 TEST_F(TerminalScreensTest, ViewerPagesThroughFilesOfAnySizeWithFlatMemory)

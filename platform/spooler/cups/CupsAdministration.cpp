@@ -197,15 +197,8 @@ DWORD CupsSpooler::ReadModels(std::vector<Model>& models)
 {
     ipp_t* request = NewRequest(IPP_OP_CUPS_GET_PPDS, std::string(), SpoolerUserName());
     AskFor(request, ModelAttributes);
-    DWORD error = ERROR_SUCCESS;
-    IppHolder answer = m_connection.Exchange(request, "/", error);
-    // A server without models answers not-found.
-    if (error == ERROR_INVALID_PRINTER_NAME)
-        return ERROR_SUCCESS;
-    if (error)
-        return error;
     std::unordered_set<std::string> seen;
-    ForEachObject(answer.get(), IPP_TAG_PRINTER, [&](const std::vector<ipp_attribute_t*>& attributes) {
+    return m_connection.ListServer(request, [&](const std::vector<ipp_attribute_t*>& attributes) {
         Model model{TextOf(Named(attributes, "ppd-make-and-model")).value_or(""),
                     TextOf(Named(attributes, "ppd-name")).value_or("")};
         // The server's own "raw" model is the driver "raw" listed first.
@@ -213,7 +206,6 @@ DWORD CupsSpooler::ReadModels(std::vector<Model>& models)
             seen.insert(model.MakeAndModel).second)
             models.push_back(std::move(model));
     });
-    return ERROR_SUCCESS;
 }
 
 // The server's name of a driver; empty for "raw".

@@ -181,6 +181,22 @@ public:
     // Exchange for a request whose answer says nothing but its status.
     DWORD Simple(ipp_t* request, const std::string& resource);
 
+    // Exchange for a listing of the whole server (CUPS-Get-Printers,
+    // CUPS-Get-PPDs): visit gets each printer-group object of the answer.
+    // A server that has none answers not-found, which lists nothing.
+    template <class Visit>
+    DWORD ListServer(ipp_t* request, Visit visit)
+    {
+        DWORD error = ERROR_SUCCESS;
+        IppHolder answer = Exchange(request, "/", error);
+        if (error == ERROR_INVALID_PRINTER_NAME)
+            return ERROR_SUCCESS;
+        if (error)
+            return error;
+        ForEachObject(answer.get(), IPP_TAG_PRINTER, visit);
+        return ERROR_SUCCESS;
+    }
+
     // Closes the connection, to be opened again by the next request.
     void Drop() { m_http.reset(); }
 

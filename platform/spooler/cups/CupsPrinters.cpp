@@ -197,19 +197,11 @@ DWORD CupsSpooler::ReadPrinters(std::vector<CupsPrinter>& printers)
 {
     ipp_t* request = NewRequest(IPP_OP_CUPS_GET_PRINTERS, std::string(), SpoolerUserName());
     AskFor(request, PrinterAttributes);
-    DWORD error = ERROR_SUCCESS;
-    IppHolder answer = m_connection.Exchange(request, "/", error);
-    // A server without printers answers not-found.
-    if (error == ERROR_INVALID_PRINTER_NAME)
-        return ERROR_SUCCESS;
-    if (error)
-        return error;
-    ForEachObject(answer.get(), IPP_TAG_PRINTER, [&](const std::vector<ipp_attribute_t*>& attributes) {
+    return m_connection.ListServer(request, [&](const std::vector<ipp_attribute_t*>& attributes) {
         CupsPrinter printer = PrinterOf(attributes);
         if (!printer.Name.empty())
             printers.push_back(std::move(printer));
     });
-    return ERROR_SUCCESS;
 }
 
 // The printer behind an id, as the server describes it now;
