@@ -47,7 +47,7 @@ CupsJob JobOf(const std::vector<ipp_attribute_t*>& attributes)
     if (std::optional<std::string> host = TextOf(Named(attributes, "job-originating-host-name")))
         job.MachineName = "\\\\" + *host;
     job.State = IntegerOf(Named(attributes, "job-state"));
-    job.Reasons = KeywordsOf(Named(attributes, "job-state-reasons"));
+    job.Status = CupsJobStatus(job.State, KeywordsOf(Named(attributes, "job-state-reasons")));
     job.KOctets = IntegerOf(Named(attributes, "job-k-octets"));
     job.Impressions = IntegerOf(Named(attributes, "job-impressions"));
     job.ImpressionsCompleted = IntegerOf(Named(attributes, "job-impressions-completed"));
@@ -81,7 +81,7 @@ JOB_INFO_2A JobRecordOf(CupsJob& job, CupsPrinter& printer, DWORD position)
     record.pNotifyName = text(job.User);
     record.pDatatype = const_cast<char*>(RawDatatype);
     record.pDriverName = text(printer.MakeAndModel);
-    record.Status = CupsJobStatus(job.State, job.Reasons);
+    record.Status = job.Status;
     record.Priority = static_cast<DWORD>(std::clamp(job.Priority, LowestPriority, HighestPriority));
     record.Position = position;
     record.TotalPages = static_cast<DWORD>(std::max(job.Impressions, 0));
@@ -107,20 +107,66 @@ JOB_INFO_2A JobRecordOf(CupsJob& job, CupsPrinter& printer, DWORD position)
 
 } // namespace
 
+DWORD CupsSpooler::ReadQueuePart(SpoolerPrinterId id, DWORD first, DWORD count, CupsPrinter& printer,
+                                 std::vector<CupsJob>& jobs, size_t& begin, size_t& end)
+{
+    if (DWORD error = ReadQueue(id, printer, jobs))
+        return error;
+    begin = std::min<size_t>(first, jobs.size());
+    end = count < jobs.size() - begin ? begin + count : jobs.size();
+    return ERROR_SUCCESS;
+}
+
 DWORD CupsSpooler::ListJobs(SpoolerPrinterId id, DWORD first, DWORD count, const JobRecordSink& sink)
 {
     std::lock_guard<std::recursive_mutex> guard(m_mutex);
     CupsPrinter printer;
     std::vector<CupsJob> jobs;
-    if (DWORD error = ReadQueue(id, printer, jobs))
+    size_t begin = 0, end = 0;
+    if (DWORD error = ReadQueuePart(id, first, count, printer, jobs, begin, end))
         return error;
-    const size_t begin = std::min<size_t>(first, jobs.size());
-    const size_t end = count < jobs.size() - begin ? begin + count : jobs.size();
     std::vector<JOB_INFO_2A> records;
     records.reserve(end - begin);
     for (size_t index = begin; index < end; ++index)
         records.push_back(JobRecordOf(jobs[index], printer, static_cast<DWORD>(index + 1)));
     return sink(records.data(), records.size());
+}
+
+// The listing of EnumJobsA at level 2, as CopyRecords packs it: each job's
+// record is made, measured and, when they all fit, made again and packed
+// into the caller's buffer, so that the records are never held as a list
+// beside the jobs they point into.
+DWORD CupsSpooler::PackJobs(SpoolerPrinterId id, DWORD first, DWORD count, const RecordTarget& target)
+{
+    std::lock_guard<std::recursive_mutex> guard(m_mutex);
+    if (target.Returned)
+        *target.Returned = 0;
+    CupsPrinter printer;
+    std::vector<CupsJob> jobs;
+    size_t begin = 0, end = 0;
+    if (DWORD error = ReadQueuePart(id, first, count, printer, jobs, begin, end))
+        return error;
+    uint64_t total = 0;
+    for (size_t index = begin; index < end; ++index) {
+        const JOB_INFO_2A record = JobRecordOf(jobs[index], printer, static_cast<DWORD>(index + 1));
+        total += MeasureRecord(target.Layout, &record);
+    }
+    if (total > 0xFFFFFFFFu) {
+        *target.Needed = 0;
+        return ERROR_NOT_ENOUGH_MEMORY;
+    }
+    *target.Needed = static_cast<DWORD>(total);
+    if (total > target.Size)
+        return ERROR_INSUFFICIENT_BUFFER;
+    const size_t listed = end - begin;
+    BYTE* texts = target.Buffer + target.Layout.Size * listed;
+    for (size_t index = begin; index < end; ++index) {
+        const JOB_INFO_2A record = JobRecordOf(jobs[index], printer, static_cast<DWORD>(index + 1));
+        PackRecord(target.Layout, &record, target.Buffer + target.Layout.Size * (index - begin), texts);
+    }
+    if (target.Returned)
+        *target.Returned = static_cast<DWORD>(listed);
+    return ERROR_SUCCESS;
 }
 
 DWORD CupsSpooler::GetJob(SpoolerPrinterId id, DWORD jobId, const JobRecordSink& sink)

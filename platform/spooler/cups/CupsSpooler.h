@@ -63,7 +63,9 @@ struct CupsJob
     int Id = 0;
     std::optional<std::string> Name, User, MachineName;
     int State = 0;
-    std::vector<std::string> Reasons;
+    // Its level-2 status, of job-state and job-state-reasons: the
+    // reasons are kept as what they mean, not as a long queue's words.
+    DWORD Status = 0;
     int KOctets = 0, Impressions = 0, ImpressionsCompleted = 0, SheetsCompleted = 0;
     int Priority = 0;
     time_t Created = 0, Processing = 0, Completed = 0;
@@ -86,6 +88,7 @@ public:
     DWORD AddConnection(const char*) override;
     DWORD DeleteConnection(const char*) override;
     DWORD ListJobs(SpoolerPrinterId id, DWORD first, DWORD count, const JobRecordSink& sink) override;
+    DWORD PackJobs(SpoolerPrinterId id, DWORD first, DWORD count, const RecordTarget& target) override;
     DWORD GetJob(SpoolerPrinterId id, DWORD jobId, const JobRecordSink& sink) override;
     DWORD SetJobPriority(SpoolerPrinterId id, DWORD jobId, DWORD priority, const SpoolerCaller& caller) override;
     DWORD ControlJob(SpoolerPrinterId id, DWORD jobId, DWORD command, const SpoolerCaller& caller) override;
@@ -128,6 +131,9 @@ private:
 
     // Jobs (CupsJobs.cpp).
     DWORD ReadQueue(SpoolerPrinterId id, CupsPrinter& printer, std::vector<CupsJob>& jobs);
+    // Jobs first to first + count - 1 of the queue, [begin, end) of jobs.
+    DWORD ReadQueuePart(SpoolerPrinterId id, DWORD first, DWORD count, CupsPrinter& printer,
+                        std::vector<CupsJob>& jobs, size_t& begin, size_t& end);
     DWORD ReadJobs(const CupsPrinter& printer, const char* which, std::vector<CupsJob>& jobs);
     DWORD ReadCallersJob(SpoolerPrinterId id, DWORD jobId, const SpoolerCaller& caller, CupsPrinter& printer,
                          CupsJob& job);
