@@ -601,6 +601,12 @@ TEST_F(SpoolerElsewhere, AnotherUserReadsOnlyWhatTheFolderLetsThemAndCommandsOnl
         fs::permissions(above, fs::perms::others_exec, fs::perm_options::add);
     const std::string asNobody = std::string("setpriv --reuid=nobody --regid=nogroup --clear-groups ") +
                                  QUILLET_SPOOLER_STEPS_PATH + " " + m_directory;
+    // The build tree may sit where the other user cannot reach it (below a
+    // private home): the program run without steps only prints its usage.
+    const ProgramResult probe =
+        Steps(std::string("setpriv --reuid=nobody --regid=nogroup --clear-groups ") + QUILLET_SPOOLER_STEPS_PATH);
+    if (!Contains(probe.Output, "usage: spooler-steps"))
+        GTEST_SKIP() << "the other user cannot run " << QUILLET_SPOOLER_STEPS_PATH << ": " << probe.Output;
     // Private to its owner: the other user is told so, by its name.
     ProgramResult result = Steps(asNobody + " list Laser");
     EXPECT_TRUE(Contains(result.Output, "Quillet spooler: " + m_directory + "/spooler.db: cannot be read (Permission denied)"))
