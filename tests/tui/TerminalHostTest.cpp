@@ -372,28 +372,9 @@ TEST_F(TerminalHostTest, ShowsPropertiesAndTheKeyBarOfEachModifier)
     EXPECT_TRUE(tui.WaitFor("5Copy")) << tui.Screen();
 }
 
-// Whether one line of the screen shows both texts.
-bool LineShows(const std::string& screen, const std::string& first, const std::string& second)
-{
-    std::istringstream lines(screen);
-    std::string line;
-    while (std::getline(lines, line))
-        if (line.find(first) != std::string::npos && line.find(second) != std::string::npos)
-            return true;
-    return false;
-}
-
 TEST_F(TerminalHostTest, RefreshesThePanelWhileIdleWhenTheMonitorIsOn)
 {
-    // The interface setting "Monitor" on, as the configuration stores it.
-    ASSERT_TRUE(PlatformSetRegistryFile((m_folder + "/registry.txt").c_str()));
-    HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Orvel\\Plugins\\Quillet\\INTERFACE", 0, nullptr, 0,
-                              KEY_ALL_ACCESS, nullptr, &key, nullptr),
-              ERROR_SUCCESS);
-    EXPECT_EQ(RegSetValueExA(key, "Monitor", 0, REG_SZ, reinterpret_cast<const BYTE*>("1"), 2), ERROR_SUCCESS);
-    RegCloseKey(key);
-    PlatformSetRegistryFile(nullptr);
+    ASSERT_NO_FATAL_FAILURE(TurnMonitorOn());
 
     TmuxSession& tui = Start();
     OpenPrinterPanel(tui);

@@ -445,15 +445,7 @@ TEST_F(TerminalInputTest, AfterAResizeTheFilePanelShowsItsFirstRows)
 
 TEST_F(TerminalInputTest, TheIdleRefreshReachesThePassivePanel)
 {
-    // The interface setting "Monitor" on, as the configuration stores it.
-    ASSERT_TRUE(PlatformSetRegistryFile((m_folder + "/registry.txt").c_str()));
-    HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Orvel\\Plugins\\Quillet\\INTERFACE", 0, nullptr, 0,
-                              KEY_ALL_ACCESS, nullptr, &key, nullptr),
-              ERROR_SUCCESS);
-    EXPECT_EQ(RegSetValueExA(key, "Monitor", 0, REG_SZ, reinterpret_cast<const BYTE*>("1"), 2), ERROR_SUCCESS);
-    RegCloseKey(key);
-    PlatformSetRegistryFile(nullptr);
+    ASSERT_NO_FATAL_FAILURE(TurnMonitorOn());
 
     TmuxSession& tui = StartHost({});
     OpenPrinterPanel(tui);

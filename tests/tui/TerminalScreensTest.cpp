@@ -73,15 +73,6 @@ int CellsOf(const std::string& line)
     return cells;
 }
 
-// Whether one line of the screen shows both texts.
-bool LineShows(const std::string& screen, const std::string& first, const std::string& second)
-{
-    for (const std::string& line : LinesOf(screen))
-        if (line.find(first) != std::string::npos && line.find(second) != std::string::npos)
-            return true;
-    return false;
-}
-
 // The resident memory of a process in KiB (0 when it cannot be read).
 long ResidentKilobytes(pid_t pid)
 {

@@ -14,6 +14,7 @@
 #include <system_error>
 #include <vector>
 
+#include "PlatformControl.h"
 #include "ScratchFolder.h"
 #include "TmuxSession.h"
 
@@ -26,6 +27,15 @@ inline std::vector<std::string> LinesOf(const std::string& screen)
     while (std::getline(stream, line))
         lines.push_back(line);
     return lines;
+}
+
+// Whether one line of the screen shows both texts.
+inline bool LineShows(const std::string& screen, const std::string& first, const std::string& second)
+{
+    for (const std::string& line : LinesOf(screen))
+        if (line.find(first) != std::string::npos && line.find(second) != std::string::npos)
+            return true;
+    return false;
 }
 
 // How the host is started: the pane's terminal and size, more of
@@ -66,6 +76,20 @@ protected:
     void WriteFile(const std::string& name, const std::string& bytes)
     {
         std::ofstream(m_folder + "/files/" + name, std::ios::binary) << bytes;
+    }
+
+    // The interface setting "Monitor" on in the test's settings, as the
+    // configuration stores it, so that the panels refresh while idle.
+    void TurnMonitorOn()
+    {
+        ASSERT_TRUE(PlatformSetRegistryFile((m_folder + "/registry.txt").c_str()));
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Orvel\\Plugins\\Quillet\\INTERFACE", 0, nullptr, 0,
+                                  KEY_ALL_ACCESS, nullptr, &key, nullptr),
+                  ERROR_SUCCESS);
+        EXPECT_EQ(RegSetValueExA(key, "Monitor", 0, REG_SZ, reinterpret_cast<const BYTE*>("1"), 2), ERROR_SUCCESS);
+        RegCloseKey(key);
+        PlatformSetRegistryFile(nullptr);
     }
 
     // Starts the host on the demo spooler in a session of its own (the one
